@@ -1,0 +1,61 @@
+#pragma once
+// TObject, TComponent and the class registry that stored layouts create
+// components through.
+//
+// Covers: Owner, Name, Tag, ComponentCount/Components, FindComponent; an owner
+// deletes what it owns (newest first) when it is deleted.
+// Leaves out: streaming of properties (the layout reader in Forms does it),
+// notifications, interfaces.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vcl/SysUtils.h"
+
+class TObject {
+ public:
+  virtual ~TObject() = default;
+};
+
+// An event without arguments beyond the object that raised it.
+using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+class TComponent : public TObject {
+ public:
+  explicit TComponent(TComponent* AOwner);
+  ~TComponent() override;
+  TComponent(const TComponent&) = delete;
+  TComponent& operator=(const TComponent&) = delete;
+
+  TComponent* Owner() const { return owner_; }
+  const String& Name() const { return name_; }
+  void SetName(const String& name) { name_ = name; }
+  int Tag() const { return tag_; }
+  void SetTag(int tag) { tag_ = tag; }
+
+  int ComponentCount() const { return static_cast<int>(components_.size()); }
+  TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
+  // The owned component of that name, or nullptr.
+  TComponent* FindComponent(const String& name) const;
+
+ private:
+  TComponent* owner_;
+  String name_;
+  int tag_ = 0;
+  std::vector<TComponent*> components_;
+};
+
+// Stored layouts name classes; the reader creates them through this registry.
+// The layer registers its own component classes; a program registers its
+// frame classes (RegisterClass<TFrameFilterSetting>("TFrameFilterSetting"))
+// before it loads a layout that places them.
+using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
+void RegisterComponentClass(const String& className, TComponentFactory factory);
+// The factory of a registered class, or an empty function.
+TComponentFactory FindComponentClass(const String& className);
+
+template <class T>
+void RegisterClass(const String& className) {
+  RegisterComponentClass(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
+}

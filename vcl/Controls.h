@@ -1,0 +1,121 @@
+#pragma once
+// TControl and TWinControl: position, size, alignment, caption, colour, font,
+// visibility, enabled state and tab order of the controls on a form.
+//
+// Every control is backed by one Qt widget, positioned by the layer itself
+// (no Qt layouts): Left/Top are relative to the parent control, and
+// AlignControls places aligned children as the classic library does: alTop
+// controls stack downwards in tab order, alBottom upwards, alLeft and alRight
+// inwards from the sides, and alClient takes what is left. A parent re-runs it
+// whenever its size changes. A panel's bevels shrink the area its children
+// are aligned in.
+// Covers: Parent, Left, Top, Width, Height, SetBounds, ClientWidth,
+// ClientHeight, Align, Caption, Color, Font (every control uses its form's
+// font: ParentFont), Visible, Enabled, TabOrder, OnClick, Handle.
+// Leaves out: anchors, constraints, docking, drag and drop, hints, mouse and
+// key events beyond OnClick.
+
+#include <functional>
+
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+#include "vcl/Types.h"
+
+class QWidget;
+class TWinControl;
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+enum TCursor { crDefault = 0, crHourGlass = -11 };
+
+class TControl : public TComponent {
+ public:
+  explicit TControl(TComponent* AOwner);
+  ~TControl() override;
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+
+  int Left() const { return bounds_.Left; }
+  int Top() const { return bounds_.Top; }
+  int Width() const { return bounds_.Width(); }
+  int Height() const { return bounds_.Height(); }
+  void SetLeft(int left) { SetBounds(left, Top(), Width(), Height()); }
+  void SetTop(int top) { SetBounds(Left(), top, Width(), Height()); }
+  void SetWidth(int width) { SetBounds(Left(), Top(), width, Height()); }
+  void SetHeight(int height) { SetBounds(Left(), Top(), Width(), height); }
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return bounds_; }
+  virtual int ClientWidth() const { return Width(); }
+  virtual int ClientHeight() const { return Height(); }
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& caption);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  TFont* Font() { return &font_; }
+  void SetFont(const TFont& font);
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+
+  TNotifyEvent OnClick;
+
+  // The Qt widget behind the control (for the layer and for tests).
+  QWidget* Handle() const { return widget_; }
+
+ protected:
+  // The layer's subclasses create their widget and hand it over once.
+  void SetHandle(QWidget* widget);
+  // Raises OnClick inside the layer's event guard.
+  void Click();
+  // Called after the caption, colour or font changed, to show the change.
+  virtual void CaptionChanged() {}
+  virtual void ColorChanged() {}
+  virtual void FontChanged();
+
+ private:
+  TWinControl* parent_ = nullptr;
+  TRect bounds_;
+  TAlign align_ = alNone;
+  String caption_;
+  TColor color_ = clBtnFace;
+  TFont font_;
+  bool visible_ = true;
+  bool enabled_ = true;
+  QWidget* widget_ = nullptr;
+};
+
+class TWinControl : public TControl {
+ public:
+  explicit TWinControl(TComponent* AOwner);
+  ~TWinControl() override;
+
+  int TabOrder() const { return tabOrder_; }
+  void SetTabOrder(int tabOrder);
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_.at(static_cast<size_t>(index)); }
+
+  // Places the aligned children; runs by itself after every change of size.
+  void AlignControls();
+  // The area children are aligned in, in this control's coordinates.
+  virtual TRect AlignRect() const;
+
+  void SetBounds(int left, int top, int width, int height) override;
+  void SetFocus();
+  bool Focused() const;
+
+ private:
+  friend class TControl;
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+
+  int tabOrder_ = -1;
+  std::vector<TControl*> controls_;
+};

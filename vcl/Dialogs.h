@@ -1,0 +1,55 @@
+#pragma once
+// The common dialogs: colour and open-file. Both are Qt's own dialogs, shown
+// modally on screen; a test answers them through vcl/Seams.h.
+//
+// TColorDialog: Color (the dialog opens on it and holds the accepted colour
+// afterwards), Ctl3D, Execute (true when a colour was accepted), OnClose
+// (raised when the dialog closes, accepted or not, before Execute returns).
+// TOpenDialog: Filter in the classic form "description|pattern|..." with
+// patterns matched without regard to case, FilterIndex (1-based, the first
+// entry by default), FileName (proposed when the dialog opens, the chosen
+// full path afterwards), Execute (true when a file was chosen; a name of a
+// file that does not exist is accepted), OnClose.
+// Leaves out: font, print, save and find dialogs; multiple selection.
+
+#include "vcl/Classes.h"
+#include "vcl/Graphics.h"
+
+class TColorDialog : public TComponent {
+ public:
+  explicit TColorDialog(TComponent* AOwner);
+
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  bool Ctl3D() const { return ctl3D_; }
+  void SetCtl3D(bool ctl3D) { ctl3D_ = ctl3D; }
+
+  bool Execute();
+
+  TNotifyEvent OnClose;
+
+ private:
+  TColor color_ = clBlack;
+  bool ctl3D_ = true;
+};
+
+class TOpenDialog : public TComponent {
+ public:
+  explicit TOpenDialog(TComponent* AOwner);
+
+  const String& Filter() const { return filter_; }
+  void SetFilter(const String& filter) { filter_ = filter; }
+  int FilterIndex() const { return filterIndex_; }
+  void SetFilterIndex(int index) { filterIndex_ = index; }
+  const String& FileName() const { return fileName_; }
+  void SetFileName(const String& fileName) { fileName_ = fileName; }
+
+  bool Execute();
+
+  TNotifyEvent OnClose;
+
+ private:
+  String filter_;
+  int filterIndex_ = 1;
+  String fileName_;
+};

@@ -1,0 +1,78 @@
+#pragma once
+// Panel, paint box and timer.
+//
+// Covers: TPanel (Caption, Color, BevelOuter, BevelInner, BevelWidth,
+// OnClick), TPaintBox (Canvas: an image of the paint box's own size, kept until
+// the size changes; shown when Qt paints the box, which never raises the
+// form's OnPaint), TTimer (Enabled, Interval, OnTimer; periodic while enabled).
+// Leaves out: images, splitters, radio groups, shapes.
+
+#include "vcl/Controls.h"
+
+class QTimer;
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+
+class TPanel : public TWinControl {
+ public:
+  explicit TPanel(TComponent* AOwner);
+
+  TBevelCut BevelOuter() const { return bevelOuter_; }
+  void SetBevelOuter(TBevelCut bevel);
+  TBevelCut BevelInner() const { return bevelInner_; }
+  void SetBevelInner(TBevelCut bevel);
+  int BevelWidth() const { return bevelWidth_; }
+  void SetBevelWidth(int width);
+
+  // Inside the bevels.
+  TRect AlignRect() const override;
+
+ protected:
+  void CaptionChanged() override;
+  void ColorChanged() override;
+
+ private:
+  TBevelCut bevelOuter_ = bvRaised;
+  TBevelCut bevelInner_ = bvNone;
+  int bevelWidth_ = 1;
+};
+
+class TPaintBox : public TControl {
+ public:
+  explicit TPaintBox(TComponent* AOwner);
+  ~TPaintBox() override;
+
+  // Drawing here shows on screen at the next paint of the box.
+  TCanvas* Canvas() { return &canvas_; }
+
+  void SetBounds(int left, int top, int width, int height) override;
+
+  // Raised when Qt paints the box, after the image is shown.
+  TNotifyEvent OnPaint;
+
+ protected:
+  void FontChanged() override;
+
+ private:
+  TCanvas canvas_;
+};
+
+// Enabling an enabled timer neither restarts its countdown nor queues a
+// second event. OnTimer runs inside the layer's event guard.
+class TTimer : public TComponent {
+ public:
+  explicit TTimer(TComponent* AOwner);
+  ~TTimer() override;
+
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  unsigned Interval() const { return interval_; }
+  void SetInterval(unsigned milliseconds);
+
+  TNotifyEvent OnTimer;
+
+ private:
+  bool enabled_ = true;
+  unsigned interval_ = 1000;
+  QTimer* timer_;
+};

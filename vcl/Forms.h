@@ -1,0 +1,161 @@
+#pragma once
+// Forms, frames, the application object and the screen.
+//
+// A form or frame is built from its stored layout: a resource named like
+// "TFORMMAINWINDOW", a JSON file embedded in the program at
+// ":/resources/<name>.json" (the format is described in vcl/Layout.md). The
+// layout holds every component with its class, name, properties and event
+// bindings; the code of a form only publishes its handlers by name before
+// loading, and fetches its components by name after.
+//
+// TForm covers: Caption (the window title), ClientWidth/ClientHeight (the area
+// below the menu bar), Width/Height (the outer size), Left/Top, Color, Font,
+// Menu, Show, Close, OnCreate (raised once the constructor has finished),
+// OnDestroy (raised before the destructor runs), OnShow, OnPaint (raised when
+// the system paints the form itself, never by drawing on a paint box),
+// OnResize.
+// TApplication covers: Initialize, Title, CreateForm, Run, Terminate,
+// ShowException (an error box titled with Title), MainForm, the icon MAINICON
+// (":/resources/MAINICON.png") as application and window icon.
+// Every event handler that the layer calls runs inside one guard that catches
+// Exception and std::exception and reports them with
+// Application->ShowException; no exception crosses Qt's event loop.
+
+#include <functional>
+#include <map>
+#include <variant>
+
+#include "vcl/ComCtrls.h"
+#include "vcl/Controls.h"
+#include "vcl/Menus.h"
+
+class TMainMenu;
+
+// Base of forms and frames: a control built from a stored layout.
+class TScrollingWinControl : public TWinControl {
+ public:
+  explicit TScrollingWinControl(TComponent* AOwner);
+
+  using THandler = std::variant<TNotifyEvent, TUDClickEvent>;
+  // The handler that a layout binds by this name; empty when not published.
+  const THandler* FindHandler(const String& name) const;
+
+ protected:
+  // Makes a handler available to the layout under its name.
+  void PublishHandler(const String& name, TNotifyEvent handler);
+  void PublishHandler(const String& name, TUDClickEvent handler);
+
+  // Reads the layout resource: creates every component it lists (owned by
+  // this form or frame), sets their properties and binds their events.
+  // Throws Exception naming the resource and the cause when the resource is
+  // missing or malformed, a class or handler is unknown, a property does not
+  // exist for the class or has a value of the wrong kind.
+  void LoadLayout(const String& resourceName);
+
+  // The component of this name that the layout created, of class T.
+  // Throws Exception when there is none or it is of another class.
+  template <class T>
+  T* FindChild(const String& name) const {
+    T* found = dynamic_cast<T*>(FindComponent(name));
+    if (!found) ThrowMissingChild(name);
+    return found;
+  }
+
+ private:
+  [[noreturn]] void ThrowMissingChild(const String& name) const;
+
+  std::map<String, THandler> handlers_;
+};
+
+class TFrame : public TScrollingWinControl {
+ public:
+  explicit TFrame(TComponent* AOwner);
+};
+
+class TForm : public TScrollingWinControl {
+ public:
+  explicit TForm(TComponent* AOwner);
+  ~TForm() override;
+
+  // The window title.
+  String Caption() const;
+  void SetCaption(const String& caption);
+  int ClientWidth() const override;
+  int ClientHeight() const override;
+  void SetClientWidth(int width);
+  void SetClientHeight(int height);
+  TMainMenu* Menu() const { return menu_; }
+  void SetMenu(TMainMenu* menu);
+
+  void Show();
+  void Close();
+
+  // Called by TApplication::CreateForm after the constructor: raises OnCreate.
+  void AfterConstruction();
+  // Called before the form is deleted: raises OnDestroy.
+  void BeforeDestruction();
+
+  TNotifyEvent OnCreate;
+  TNotifyEvent OnDestroy;
+  TNotifyEvent OnShow;
+  TNotifyEvent OnPaint;
+  TNotifyEvent OnResize;
+
+ private:
+  TMainMenu* menu_ = nullptr;
+};
+
+class TApplication : public TComponent {
+ public:
+  TApplication();
+  ~TApplication() override;
+
+  // Creates the Qt application when none exists yet.
+  void Initialize();
+  const String& Title() const { return title_; }
+  void SetTitle(const String& title);
+
+  // Creates a form owned by the application; the first becomes the main form.
+  template <class T>
+  void CreateForm(T*& reference) {
+    T* form = new T(this);
+    reference = form;
+    AddForm(form);
+  }
+  TForm* MainForm() const { return mainForm_; }
+
+  // Shows the main form and runs the message loop until it closes; then the
+  // application's forms are destroyed (OnDestroy first).
+  void Run();
+  void Terminate();
+  // Handles the pending events once.
+  void ProcessMessages();
+
+  // An error box with the exception's message, titled with Title.
+  void ShowException(const std::exception* e);
+
+  // Runs an event handler inside the guard: an Exception or std::exception
+  // that leaves it is reported with ShowException.
+  void Guard(const std::function<void()>& handler);
+
+ private:
+  void AddForm(TForm* form);
+
+  String title_;
+  TForm* mainForm_ = nullptr;
+  std::vector<TForm*> forms_;
+};
+
+extern TApplication* Application;
+
+class TScreen {
+ public:
+  TCursor Cursor() const { return cursor_; }
+  // crHourGlass shows the busy cursor over every window until crDefault.
+  void SetCursor(TCursor cursor);
+
+ private:
+  TCursor cursor_ = crDefault;
+};
+
+extern TScreen* Screen;

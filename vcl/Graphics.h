@@ -1,0 +1,172 @@
+#pragma once
+// Colours, pens, brushes, fonts and the canvas of a paint box.
+//
+// TCanvas draws into the paint box's own image with antialiasing off, in the
+// pixel rules of the classic canvas: FillRect and Rectangle leave out the right
+// column and the bottom row, LineTo leaves out its end point, Polyline leaves
+// out its last point. Text uses the canvas font and is drawn on an opaque
+// background of the brush colour.
+// Covers: Pen (Color, Style, Width), Brush (Color), Font (Name, Height, Size,
+// Style, Color, Charset), FillRect, Rectangle, MoveTo, LineTo, PenPos, TextOut,
+// TextExtent, Polyline, Pixels (read back). Leaves out: arcs, bitmaps, regions.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "vcl/SysUtils.h"
+#include "vcl/Types.h"
+
+class QImage;
+class QFont;
+
+// 0x00BBGGRR, or a system colour with the top byte 0xFF and the colour index
+// in the low byte.
+using TColor = std::int32_t;
+
+constexpr TColor clBlack = 0x000000;
+constexpr TColor clMaroon = 0x000080;
+constexpr TColor clGreen = 0x008000;
+constexpr TColor clNavy = 0x800000;
+constexpr TColor clGray = 0x808080;
+constexpr TColor clSilver = 0xC0C0C0;
+constexpr TColor clRed = 0x0000FF;
+constexpr TColor clLime = 0x00FF00;
+constexpr TColor clYellow = 0x00FFFF;
+constexpr TColor clBlue = 0xFF0000;
+constexpr TColor clFuchsia = 0xFF00FF;
+constexpr TColor clAqua = 0xFFFF00;
+constexpr TColor clWhite = 0xFFFFFF;
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clBtnFace = clSystemColor | 15;
+
+inline int GetRValue(TColor c) { return c & 0xFF; }
+inline int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
+inline int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+inline TColor RGB(int r, int g, int b) { return static_cast<TColor>(r | (g << 8) | (b << 16)); }
+// A system colour turned into its red, green and blue from the current palette.
+TColor ColorToRGB(TColor color);
+
+enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
+enum TBrushStyle { bsSolid, bsClear };
+enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
+using TFontStyles = unsigned;  // a set of TFontStyle bits
+using TFontCharset = int;
+constexpr TFontCharset DEFAULT_CHARSET = 1;
+constexpr TFontCharset SHIFTJIS_CHARSET = 128;
+
+class TPen {
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  TPenStyle Style() const { return style_; }
+  void SetStyle(TPenStyle style) { style_ = style; }
+  int Width() const { return width_; }
+  void SetWidth(int width) { width_ = width < 1 ? 1 : width; }
+
+ private:
+  TColor color_ = clBlack;
+  TPenStyle style_ = psSolid;
+  int width_ = 1;
+};
+
+class TBrush {
+ public:
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  TBrushStyle Style() const { return style_; }
+  void SetStyle(TBrushStyle style) { style_ = style; }
+
+ private:
+  TColor color_ = clWhite;
+  TBrushStyle style_ = bsSolid;
+};
+
+// Height < 0 is the character height in pixels without internal leading;
+// Height > 0 the cell height. The faces "MS Gothic" and its Japanese name are
+// drawn with the installed IPAGothic face (any monospace face without it).
+class TFont {
+ public:
+  const String& Name() const { return name_; }
+  void SetName(const String& name) { name_ = name; }
+  int Height() const { return height_; }
+  void SetHeight(int height) { height_ = height; }
+  TFontStyles Style() const { return style_; }
+  void SetStyle(TFontStyles style) { style_ = style; }
+  TColor Color() const { return color_; }
+  void SetColor(TColor color) { color_ = color; }
+  TFontCharset Charset() const { return charset_; }
+  void SetCharset(TFontCharset charset) { charset_ = charset; }
+  void Assign(const TFont& other) { *this = other; }
+
+  // The Qt font this describes (for the layer).
+  QFont ToQFont() const;
+
+ private:
+  String name_ = "MS Gothic";
+  int height_ = -12;
+  TFontStyles style_ = 0;
+  TColor color_ = clWindowText;
+  TFontCharset charset_ = DEFAULT_CHARSET;
+};
+
+// One drawing call as the canvas received it, for tests that read what was
+// drawn. Points hold the call's coordinates in the order given (FillRect and
+// Rectangle: the two corners; MoveTo, LineTo, TextOut: one point; Polyline:
+// every point). The pen, brush and text are those in effect for the call.
+struct TCanvasOperation {
+  enum Kind { FillRect, Rectangle, MoveTo, LineTo, TextOut, Polyline };
+  Kind kind;
+  std::vector<TPoint> points;
+  String text;
+  TColor penColor;
+  int penWidth;
+  TPenStyle penStyle;
+  TColor brushColor;
+};
+
+class TCanvas {
+ public:
+  TCanvas();
+  ~TCanvas();
+  TCanvas(const TCanvas&) = delete;
+  TCanvas& operator=(const TCanvas&) = delete;
+
+  TPen* Pen() { return &pen_; }
+  TBrush* Brush() { return &brush_; }
+  TFont* Font() { return &font_; }
+
+  void FillRect(const TRect& rect);
+  void Rectangle(int x1, int y1, int x2, int y2);
+  void MoveTo(int x, int y);
+  void LineTo(int x, int y);
+  TPoint PenPos() const { return penPos_; }
+  void TextOut(int x, int y, const String& text);
+  TSize TextExtent(const String& text);
+  // Draws from Points[0] through Points[lastIndex]: the classic call passes
+  // the index of the last point, not the count.
+  void Polyline(const TPoint* Points, int lastIndex);
+
+  // The colour of a pixel of the image; clBlack outside it.
+  TColor Pixels(int x, int y) const;
+
+  // Test seam: called with every drawing operation before it is drawn. A test
+  // records the operations, or throws to make the drawing fail.
+  void SetOperationHook(std::function<void(const TCanvasOperation&)> hook) { hook_ = std::move(hook); }
+
+  // The image drawn into (for the layer: the paint box sizes and shows it).
+  QImage& Image();
+
+ private:
+  TCanvasOperation MakeOperation(TCanvasOperation::Kind kind) const;
+  void Notify(const TCanvasOperation& operation);
+
+  TPen pen_;
+  TBrush brush_;
+  TFont font_;
+  TPoint penPos_;
+  std::function<void(const TCanvasOperation&)> hook_;
+  std::unique_ptr<QImage> image_;
+};

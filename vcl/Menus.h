@@ -1,0 +1,64 @@
+#pragma once
+// The main menu and its items.
+//
+// Covers: TMainMenu (Items: the items of the menu bar), TMenuItem (Caption with
+// "&" before the access key, "-" for a separator, Checked, Enabled, Visible,
+// OnClick, the items below it). An item with a check mark shows it; a disabled
+// item is greyed out and cannot be clicked.
+// Leaves out: shortcuts, images, radio items, pop-up menus, merging.
+
+#include "vcl/Classes.h"
+
+class QAction;
+class QMenu;
+
+class TMenuItem : public TComponent {
+ public:
+  explicit TMenuItem(TComponent* AOwner);
+  ~TMenuItem() override;
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& caption);
+  bool IsLine() const { return caption_ == "-"; }
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+
+  int Count() const { return static_cast<int>(items_.size()); }
+  TMenuItem* Items(int index) const { return items_.at(static_cast<size_t>(index)); }
+  void Add(TMenuItem* item);
+  TMenuItem* Parent() const { return parent_; }
+
+  // What choosing the item does: nothing while disabled, else raises OnClick.
+  void Click();
+
+  TNotifyEvent OnClick;
+
+  // The Qt action behind the item (for the layer and for tests).
+  QAction* Handle() const { return action_; }
+
+ private:
+  String caption_;
+  bool checked_ = false;
+  bool enabled_ = true;
+  bool visible_ = true;
+  std::vector<TMenuItem*> items_;
+  TMenuItem* parent_ = nullptr;
+  QAction* action_;
+  QMenu* menu_ = nullptr;
+};
+
+class TMainMenu : public TComponent {
+ public:
+  explicit TMainMenu(TComponent* AOwner);
+  ~TMainMenu() override;
+
+  // The invisible root whose items are the menu bar's entries.
+  TMenuItem* Items() { return &items_; }
+
+ private:
+  TMenuItem items_;
+};

@@ -1,0 +1,20 @@
+#pragma once
+// Hooks through which a test answers what would otherwise wait for a person,
+// and counters of what a person would hear. The program never sets them.
+//
+// A dialog hook receives the real Qt dialog, configured and open, and answers
+// it as a person would (selects a file or colour, accepts or rejects it).
+
+#include <functional>
+
+class QColorDialog;
+class QFileDialog;
+class QMessageBox;
+
+namespace Seams {
+std::function<void(QColorDialog&)>& ColorDialogAnswer();
+std::function<void(QFileDialog&)>& OpenDialogAnswer();
+std::function<void(QMessageBox&)>& MessageBoxAnswer();
+// Beeps sounded by Beep() since the program started.
+unsigned long BeepCount();
+}  // namespace Seams
