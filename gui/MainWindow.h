@@ -1,0 +1,75 @@
+#pragma once
+// TFormMainWindow: the program's only window. It holds the graph, the control
+// panel with the resolution box and the three filter setting frames, the menu,
+// the one measuring object and the loaded samples, and owns the redraw cycle:
+// every change only requests a redraw (enables the 100 ms timer), and the
+// timer then sets the caption, draws the graph frame and the selected traces.
+
+#include <memory>
+#include <vector>
+
+#include "engine/MeasureSignal.h"
+#include "gui/FilterSettingFrame.h"
+#include "vcl/ActnList.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Menus.h"
+#include "vcl/StdCtrls.h"
+
+class TFormMainWindow : public TForm {
+ public:
+  TPaintBox* ImageGraph;
+  TPanel* PanelControlArea;
+  TGroupBox* GroupBoxConfig;
+  TLabel* LabelTimeResolution;
+  TUpDown* UpDownTimeResolution;
+  TEdit* EditTimeResolution;
+  TLabel* LabelTimeResolutionUnit;
+  TMainMenu* MainMenu;
+  TMenuItem* MenuItemFile;
+  TMenuItem* MenuItemFileOpen;
+  TMenuItem* MenuItemFileSeparator;
+  TMenuItem* MenuItemFileExit;
+  TMenuItem* MenuItemMode;
+  TMenuItem* MenuItemModeDemo;
+  TFrameFilterSetting* FrameFilterSettingNone;
+  TFrameFilterSetting* FrameFilterSettingTypeA;
+  TFrameFilterSetting* FrameFilterSettingTypeB;
+  TOpenDialog* OpenDialogFileSelect;
+  TTimer* Timer;
+  TActionList* ActionList;
+  TAction* UpdateGraph;
+
+  explicit TFormMainWindow(TComponent* Owner);
+  ~TFormMainWindow() override;
+
+  void FormCreate(TObject* Sender);
+  void FormDestroy(TObject* Sender);
+  void FormShow(TObject* Sender);
+  void FormPaint(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void MenuItemFileOpenClick(TObject* Sender);
+  void MenuItemFileExitClick(TObject* Sender);
+  void MenuItemModeDemoClick(TObject* Sender);
+  void UpDownTimeResolutionClick(TObject* Sender, TUDBtnType Button);
+  void EditTimeResolutionChange(TObject* Sender);
+  void UpdateGraphExecute(TObject* Sender);
+  void TimerTimer(TObject* Sender);
+
+  void UpdateCaption();
+  void DrawGraphFrame();
+  void DrawWaves();
+  void LoadSignalFile(String fileName);
+
+  CMeasureSignal* MeasureSignal = nullptr;
+  T_DATASET_FOR_DISPLAY DisplayData{};
+  String FileName;
+  std::vector<T_DATASET_FOR_DISPLAY> DisplayDataList;
+  // The loaded samples, owned; the buffer source of MeasureSignal borrows them.
+  std::unique_ptr<short[]> SignalData;
+  int SignalDataCount = 0;
+};
+
+extern TFormMainWindow* FormMainWindow;
