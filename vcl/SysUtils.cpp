@@ -1,0 +1,230 @@
+#include "vcl/SysUtils.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+TFormatSettings FormatSettings;
+
+namespace {
+
+// The hexadecimal digits after a prefix: at least one, at most eight once
+// leading zeros are skipped, read as a 32-bit two's-complement pattern.
+bool ReadHex(const char* p, const char* last, int32_t& value) noexcept {
+  if (p == last) return false;
+  while (p != last && *p == '0') ++p;
+  if (last - p > 8) return false;
+  uint32_t pattern = 0;
+  for (; p != last; ++p) {
+    const unsigned char c = static_cast<unsigned char>(*p);
+    unsigned digit;
+    if (c >= '0' && c <= '9') {
+      digit = c - '0';
+    } else if ((c | 0x20) >= 'a' && (c | 0x20) <= 'f') {
+      digit = (c | 0x20) - 'a' + 10;
+    } else {
+      return false;
+    }
+    pattern = pattern << 4 | digit;
+  }
+  value = static_cast<int32_t>(pattern);
+  return true;
+}
+
+}  // namespace
+
+bool TryStrToInt(const char* p, const char* last, int32_t& value) noexcept {
+  while (p != last && *p == ' ') ++p;
+  if (p == last) return false;
+  const char first = *p;
+  if (first == '$' || first == 'x' || first == 'X') return ReadHex(p + 1, last, value);
+  if (first == '0' && last - p >= 2 && (p[1] == 'x' || p[1] == 'X')) {
+    return ReadHex(p + 2, last, value);
+  }
+  const bool negative = first == '-';
+  if (first == '+' || first == '-') ++p;
+  if (p == last) return false;
+  // 2^31 is the largest magnitude of the range; any longer text has failed
+  // by then, so the product below never overflows.
+  uint64_t magnitude = 0;
+  for (; p != last; ++p) {
+    const unsigned digit = static_cast<unsigned char>(*p) - unsigned{'0'};
+    if (digit > 9) return false;
+    magnitude = magnitude * 10 + digit;
+    if (magnitude > 2147483648u) return false;
+  }
+  if (!negative && magnitude > 2147483647u) return false;
+  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
+                                        : static_cast<int64_t>(magnitude));
+  return true;
+}
+
+int StrToInt(const String& text) {
+  int32_t value;
+  if (!TryStrToInt(text.data(), text.data() + text.size(), value)) {
+    throw EConvertError("'" + text + "' is not a valid integer value");
+  }
+  return value;
+}
+
+namespace {
+
+// The exact decimal digits of a finite |value|: value = 0.digits * 10^point,
+// digits without leading or trailing zeros; zero has no digits.
+struct TDecimal {
+  String digits;
+  int point = 0;
+
+  char Digit(int i) const {
+    return i >= 0 && i < static_cast<int>(digits.size()) ? digits[static_cast<size_t>(i)] : '0';
+  }
+
+  bool IsZero() const { return digits.empty(); }
+
+  // Keeps the first count digits, rounding half away from zero on the exact
+  // digits; count may be 0 or negative (the value then rounds to 0 or to the
+  // next power of ten).
+  void RoundTo(int count) {
+    if (count >= static_cast<int>(digits.size())) return;
+    if (count < 0) {
+      digits.clear();
+      return;
+    }
+    const bool up = digits[static_cast<size_t>(count)] >= '5';
+    digits.resize(static_cast<size_t>(count));
+    if (up) {
+      while (!digits.empty() && digits.back() == '9') digits.pop_back();
+      if (digits.empty()) {
+        digits = "1";
+        ++point;
+      } else {
+        ++digits.back();
+      }
+    }
+    while (!digits.empty() && digits.back() == '0') digits.pop_back();
+  }
+};
+
+TDecimal ExactDecimal(double magnitude) {
+  TDecimal decimal;
+  if (magnitude == 0) return decimal;
+  // A double has at most 767 significant decimal digits, so 800 digits after
+  // the first one are exact (to_chars works as printf in the C locale does).
+  char text[840];
+  const auto result =
+      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 800);
+  const char* p = text;
+  const char* exponent = std::find(text, result.ptr, 'e');
+  for (; p != exponent; ++p) {
+    if (*p != '.') decimal.digits += *p;
+  }
+  int e = 0;
+  std::from_chars(exponent + (exponent[1] == '+' ? 2 : 1), result.ptr, e);
+  decimal.point = e + 1;
+  while (!decimal.digits.empty() && decimal.digits.back() == '0') decimal.digits.pop_back();
+  return decimal;
+}
+
+String ExponentDigits(int exponent, int minDigits) {
+  String text = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (static_cast<int>(text.size()) < minDigits) {
+    text.insert(0, static_cast<size_t>(minDigits) - text.size(), '0');
+  }
+  return text;
+}
+
+String ExponentText(TDecimal decimal, int precision, int digits) {
+  decimal.RoundTo(precision);
+  const int exponent = decimal.IsZero() ? 0 : decimal.point - 1;
+  String text(1, decimal.Digit(0));
+  if (precision > 1) {
+    text += FormatSettings.DecimalSeparator;
+    for (int i = 1; i < precision; ++i) text += decimal.Digit(i);
+  }
+  text += 'E';
+  text += exponent < 0 ? '-' : '+';
+  return text + ExponentDigits(exponent, std::max(digits, 1));
+}
+
+// Fixed notation; false when the value needs more than precision integer
+// digits (the caller then writes it in exponent notation).
+bool FixedText(TDecimal decimal, int precision, int decimals, bool grouped, String& text) {
+  decimal.RoundTo(std::min(precision, decimal.point + decimals));
+  if (!decimal.IsZero() && decimal.point > precision) return false;
+  String integer = decimal.point <= 0 ? "0" : "";
+  for (int i = 0; i < decimal.point; ++i) integer += decimal.Digit(i);
+  if (grouped) {
+    for (int at = static_cast<int>(integer.size()) - 3; at > 0; at -= 3) {
+      integer.insert(static_cast<size_t>(at), 1, FormatSettings.ThousandSeparator);
+    }
+  }
+  text = integer;
+  if (decimals > 0) {
+    text += FormatSettings.DecimalSeparator;
+    for (int i = 0; i < decimals; ++i) text += decimal.Digit(decimal.point + i);
+  }
+  return true;
+}
+
+String GeneralText(TDecimal decimal, int precision, int digits) {
+  decimal.RoundTo(precision);
+  if (decimal.IsZero()) return "0";
+  const int exponent = decimal.point - 1;
+  const int count = static_cast<int>(decimal.digits.size());
+  String text;
+  if (exponent >= precision || exponent < -5) {
+    text += decimal.digits[0];
+    if (count > 1) text += FormatSettings.DecimalSeparator + decimal.digits.substr(1);
+    text += 'E';
+    if (exponent < 0) text += '-';
+    return text + ExponentDigits(exponent, std::max(digits, 1));
+  }
+  if (decimal.point <= 0) {
+    text = "0";
+    text += FormatSettings.DecimalSeparator;
+    text.append(static_cast<size_t>(-decimal.point), '0');
+    return text + decimal.digits;
+  }
+  for (int i = 0; i < decimal.point; ++i) text += decimal.Digit(i);
+  if (count > decimal.point) {
+    text += FormatSettings.DecimalSeparator + decimal.digits.substr(static_cast<size_t>(decimal.point));
+  }
+  return text;
+}
+
+// Whether the digits before any exponent hold a nonzero one.
+bool HasNonzeroMantissa(const String& text) {
+  for (const char c : text) {
+    if (c == 'E') break;
+    if (c >= '1' && c <= '9') return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+String FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  precision = std::clamp(precision, 1, 18);
+  const TDecimal decimal = ExactDecimal(std::fabs(value));
+  String text;
+  switch (format) {
+    case ffExponent:
+      text = ExponentText(decimal, precision, std::clamp(digits, 0, 4));
+      break;
+    case ffFixed:
+    case ffNumber:
+    case ffCurrency:
+      if (!FixedText(decimal, precision, std::clamp(digits, 0, 18), format != ffFixed, text)) {
+        text = ExponentText(decimal, precision, 1);
+      }
+      break;
+    case ffGeneral:
+    default:
+      text = GeneralText(decimal, precision, std::clamp(digits, 0, 4));
+      break;
+  }
+  // Only a value that stays nonzero after rounding carries its sign.
+  return value < 0 && HasNonzeroMantissa(text) ? "-" + text : text;
+}
