@@ -1,0 +1,138 @@
+#pragma once
+// The real main window for a test: created from its real layouts the way the
+// program creates it, shown on Qt's offscreen platform, with helpers to run
+// the event loop for a bounded time, to let the 100 ms redraw timer fire, to
+// count redraws and to record (or fail) the drawing on the graph's canvas.
+//
+// Every wait has a deadline, so a window that never redraws fails the test
+// instead of hanging it.
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "gui/MainWindow.h"
+#include "vcl/Seams.h"
+
+class WindowFixture : public ::testing::Test {
+ protected:
+  // Longest wait for anything the window does by itself (a redraw comes
+  // about 100 ms after its request).
+  static constexpr int kDeadlineMs = 3000;
+
+  void SetUp() override {
+    RegisterClass<TFrameFilterSetting>("TFrameFilterSetting");
+    Form = new TFormMainWindow(Application);
+    Form->AfterConstruction();
+    FormMainWindow = Form;
+
+    // Count redraws by wrapping the timer's handler: each run is one redraw.
+    TNotifyEvent redraw = Form->Timer->OnTimer;
+    ASSERT_TRUE(redraw) << "the layout binds no handler to Timer.OnTimer";
+    Form->Timer->OnTimer = [this, redraw](TObject* sender) {
+      ++Redraws;
+      redraw(sender);
+    };
+    Form->ImageGraph->Canvas()->SetOperationHook([this](const TCanvasOperation& operation) {
+      Operations.push_back(operation);
+      if (FailDrawing) throw Exception("drawing made to fail by the test");
+    });
+  }
+
+  void TearDown() override {
+    Seams::ColorDialogAnswer() = nullptr;
+    Seams::OpenDialogAnswer() = nullptr;
+    Seams::MessageBoxAnswer() = nullptr;
+    if (Form) {
+      Form->ImageGraph->Canvas()->SetOperationHook(nullptr);
+      Form->BeforeDestruction();
+      delete Form;
+    }
+    Form = nullptr;
+    FormMainWindow = nullptr;
+  }
+
+  // Shows the form as Application->Run does and waits until Qt exposed it.
+  void ShowForm() {
+    Form->Show();
+    QWidget* window = Form->Handle()->window();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kDeadlineMs));
+  }
+
+  // Shows the form and waits for its first redraw to finish.
+  void ShowAndSettle() {
+    ShowForm();
+    ASSERT_TRUE(WaitForRedraw()) << "no first redraw after the show";
+  }
+
+  // Runs the event loop for about ms milliseconds.
+  static void Pump(int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    do {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QTest::qWait(1);
+    } while (clock.elapsed() < ms);
+  }
+
+  // Runs the event loop until done() holds or the deadline passes.
+  static bool PumpUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+      if (clock.elapsed() > deadlineMs) return false;
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      QTest::qWait(1);
+    }
+    return true;
+  }
+
+  // Lets a pending redraw run: true once a new redraw has run and the timer
+  // is off again.
+  bool WaitForRedraw(int deadlineMs = kDeadlineMs) {
+    const int before = Redraws;
+    return PumpUntil([&] { return Redraws > before && !Form->Timer->Enabled(); }, deadlineMs);
+  }
+
+  // Forgets the operations recorded so far.
+  void ClearOperations() { Operations.clear(); }
+
+  // The recorded operations of one kind, in drawing order.
+  std::vector<TCanvasOperation> OperationsOf(TCanvasOperation::Kind kind) const {
+    std::vector<TCanvasOperation> found;
+    for (const TCanvasOperation& operation : Operations)
+      if (operation.kind == kind) found.push_back(operation);
+    return found;
+  }
+
+  // Clicks a control's widget with the mouse, as a person would.
+  static void ClickWidget(TControl* control) {
+    ASSERT_NE(control->Handle(), nullptr);
+    QTest::mouseClick(control->Handle(), Qt::LeftButton);
+  }
+
+  // Replaces the text of an edit by typing: select all, then the keys.
+  static void TypeInto(TEdit* edit, const QString& text) {
+    QWidget* widget = edit->Handle();
+    widget->setFocus();
+    QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
+    if (text.isEmpty())
+      QTest::keyClick(widget, Qt::Key_Delete);
+    else
+      QTest::keyClicks(widget, text);
+  }
+
+  TFormMainWindow* Form = nullptr;
+  int Redraws = 0;
+  std::vector<TCanvasOperation> Operations;
+  // While true, every drawing operation on the graph throws.
+  bool FailDrawing = false;
+};
