@@ -1,0 +1,19 @@
+#pragma once
+
+#include "engine/MeasureSignal.h"
+
+#include <cstdio>
+#include <istream>
+#include <ostream>
+
+// The console measurement loop: the demo waveform through filter Type A, five
+// samples per column, blocks of ten lines "Wave Max ... Wave Min ... Delay"
+// printed to lines, each block followed by the prompt "? " on prompts and one
+// 16-bit answer read from answers. An answer of 0 ends the loop; so does a
+// read that yields no answer (end of input, no digits, a number outside the
+// 16-bit range), so a failed or exhausted input never keeps it printing.
+// The caller sets the number base of answers (cleared, so that it follows
+// the prefix). Calls Stop on the measuring object at the end; returns the
+// exit status, 0.
+int RunMeasurementDialogue(CMeasureSignal& measure, std::istream& answers,
+                           std::ostream& prompts, std::FILE* lines);

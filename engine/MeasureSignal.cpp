@@ -1,0 +1,207 @@
+#include "engine/MeasureSignal.h"
+
+#include "engine/SampleKernels.h"
+
+#include <algorithm>
+
+namespace {
+
+// Filtered samples of one block live on the stack: no allocation.
+constexpr std::uint32_t FILTER_BLOCK_LENGTH = 1024;
+
+} // namespace
+
+CMeasureSignal::CMeasureSignal()
+    : m_FilterOn(0), m_HasValue(0), m_Value(0), m_Max(0), m_Min(0), m_LastMax(0),
+      m_LastMin(0), m_Running(1), m_pBehavior(nullptr), m_pFilter(nullptr)
+{
+    ResetMeasure();
+    m_FilterOn = 0;
+}
+
+void CMeasureSignal::SetBehavior(std::uint16_t flag)
+{
+    if (flag == 0) {
+        m_pBehavior = &m_VirtualSystem;
+    } else {
+        m_pBehavior = &m_VirtualDemo;
+    }
+    ResetMeasure();
+    m_pBehavior->Reset();
+}
+
+void CMeasureSignal::SetFilter(std::uint16_t type)
+{
+    m_FilterOn = 1;
+    if (type == 1) {
+        m_pFilter = &m_FilterTypeA;
+        m_pFilter->Reset();
+    } else if (type == 2) {
+        m_pFilter = &m_FilterTypeB;
+        m_pFilter->Reset();
+    } else {
+        m_FilterOn = 0;
+    }
+    ResetMeasure();
+}
+
+void CMeasureSignal::SetSignalData(std::int32_t count, const std::int16_t* data)
+{
+    if (m_pBehavior == nullptr) {
+        return;
+    }
+    m_pBehavior->SetSignalData(count, data);
+}
+
+void CMeasureSignal::Measure(std::uint16_t count)
+{
+    if (m_pBehavior == nullptr) {
+        return;
+    }
+    // The one place where the path is chosen. A count of 0 stays on the
+    // per-sample loop, which alone watches for Stop.
+    if (count >= FAST_PATH_MIN_COUNT && SourceHasSamples()) {
+        MeasureBlocks(count);
+    } else {
+        MeasurePerSample(count);
+    }
+}
+
+void CMeasureSignal::GetDisplayData(T_DATASET_FOR_DISPLAY* out)
+{
+    if (m_LastMax < m_Max && m_LastMax > m_Min) {
+        // The maximum rose above the previous column: start one above its top.
+        m_Min = static_cast<std::int16_t>(m_LastMax + 1);
+    } else if (m_LastMin > m_Min && m_LastMin < m_Max) {
+        // The minimum fell below the previous column: end one below its bottom.
+        m_Max = static_cast<std::int16_t>(m_LastMin - 1);
+    }
+    out->Max = m_Max;
+    out->Min = m_Min;
+    m_LastMax = m_Max;
+    m_LastMin = m_Min;
+}
+
+std::uint16_t CMeasureSignal::GetDelay() const
+{
+    if (m_FilterOn == 1) {
+        return m_pFilter->GetDelay();
+    }
+    return 0;
+}
+
+void CMeasureSignal::Stop()
+{
+    m_Running = 0;
+}
+
+void CMeasureSignal::ResetMeasure()
+{
+    m_Max = 0;
+    m_Min = 0;
+    m_LastMax = 0;
+    m_LastMin = 0;
+    m_Running = 1;
+    m_HasValue = 0;
+}
+
+T_MEASURE_SNAPSHOT CMeasureSignal::Snapshot() const
+{
+    T_MEASURE_SNAPSHOT s{};
+    s.FilterOn = m_FilterOn;
+    s.HasValue = m_HasValue;
+    s.Value = m_Value;
+    s.Max = m_Max;
+    s.Min = m_Min;
+    s.LastMax = m_LastMax;
+    s.LastMin = m_LastMin;
+    s.Running = m_Running;
+    s.SelectedSource = m_pBehavior == nullptr ? 0 : (m_pBehavior == &m_VirtualSystem ? 1 : 2);
+    s.SelectedFilter = m_pFilter == nullptr ? 0 : (m_pFilter == &m_FilterTypeA ? 1 : 2);
+    s.SystemIndex = m_VirtualSystem.Index();
+    s.SystemSize = m_VirtualSystem.Size();
+    s.SystemData = m_VirtualSystem.Data();
+    s.DemoIndex = m_VirtualDemo.Index();
+    s.HistoryA = m_FilterTypeA.History();
+    s.PositionA = m_FilterTypeA.Position();
+    s.HistoryB = m_FilterTypeB.History();
+    s.PositionB = m_FilterTypeB.Position();
+    return s;
+}
+
+void CMeasureSignal::TakeSample()
+{
+    m_Value = m_pBehavior->GetSignal();
+    if (m_FilterOn == 1) {
+        m_Value = m_pFilter->Filter(m_Value);
+    }
+    if (m_HasValue == 0) {
+        // The first sample after a reset stands in for the previous column.
+        m_Max = m_Value;
+        m_Min = m_Value;
+        m_LastMin = m_Value;
+        m_LastMax = m_Value;
+        m_HasValue = 1;
+    } else {
+        if (m_Value > m_Max) {
+            m_Max = m_Value;
+        }
+        if (m_Value < m_Min) {
+            m_Min = m_Value;
+        }
+    }
+}
+
+void CMeasureSignal::MeasurePerSample(std::uint16_t count)
+{
+    m_Running = 1;
+    do {
+        TakeSample();
+        if (count != 0) {
+            --count;
+            if (count == 0) {
+                m_Running = 0;
+            }
+        }
+    } while (m_Running != 0);
+}
+
+bool CMeasureSignal::SourceHasSamples() const
+{
+    return m_pBehavior != &m_VirtualSystem || m_VirtualSystem.Size() > 0;
+}
+
+// Same effect as MeasurePerSample(count) for 1 <= count, on a source with
+// samples: spans of source samples go through the block form of the filter
+// and one min/max pass. Nothing can call Stop meanwhile (one thread), so the
+// call always ends with m_Running cleared after the last counted sample.
+void CMeasureSignal::MeasureBlocks(std::uint16_t count)
+{
+    m_Running = 1;
+    std::uint32_t left = count;
+    if (m_HasValue == 0) {
+        TakeSample();
+        --left;
+    }
+    const bool filtered = m_FilterOn == 1;
+    std::int16_t filteredBlock[FILTER_BLOCK_LENGTH];
+    while (left > 0) {
+        const std::uint32_t limit = filtered ? std::min(left, FILTER_BLOCK_LENGTH) : left;
+        const std::int16_t* span = nullptr;
+        const std::uint32_t taken = m_pBehavior == &m_VirtualSystem
+                                        ? m_VirtualSystem.TakeSpan(limit, span)
+                                        : m_VirtualDemo.TakeSpan(limit, span);
+        if (filtered) {
+            if (m_pFilter == &m_FilterTypeA) {
+                m_FilterTypeA.FilterSpan(span, taken, filteredBlock);
+            } else {
+                m_FilterTypeB.FilterSpan(span, taken, filteredBlock);
+            }
+            span = filteredBlock;
+        }
+        sigmetra::kernels::WidenExtremes(span, taken, m_Min, m_Max);
+        m_Value = span[taken - 1];
+        left -= taken;
+    }
+    m_Running = 0;
+}
