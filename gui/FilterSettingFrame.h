@@ -12,12 +12,12 @@
 
 class TFrameFilterSetting : public TFrame {
  public:
-  TGroupBox* GroupBoxFilterType;
-  TCheckBox* CheckBoxShowWave;
-  TPanel* PanelColor;
-  TLabel* LabelColor;
-  TCheckBox* CheckBoxCorrectDelay;
-  TColorDialog* ColorDialog;
+  TGroupBox* GroupBoxFilterType = nullptr;
+  TCheckBox* CheckBoxShowWave = nullptr;
+  TPanel* PanelColor = nullptr;
+  TLabel* LabelColor = nullptr;
+  TCheckBox* CheckBoxCorrectDelay = nullptr;
+  TColorDialog* ColorDialog = nullptr;
 
   explicit TFrameFilterSetting(TComponent* Owner);
 

@@ -20,27 +20,27 @@
 
 class TFormMainWindow : public TForm {
  public:
-  TPaintBox* ImageGraph;
-  TPanel* PanelControlArea;
-  TGroupBox* GroupBoxConfig;
-  TLabel* LabelTimeResolution;
-  TUpDown* UpDownTimeResolution;
-  TEdit* EditTimeResolution;
-  TLabel* LabelTimeResolutionUnit;
-  TMainMenu* MainMenu;
-  TMenuItem* MenuItemFile;
-  TMenuItem* MenuItemFileOpen;
-  TMenuItem* MenuItemFileSeparator;
-  TMenuItem* MenuItemFileExit;
-  TMenuItem* MenuItemMode;
-  TMenuItem* MenuItemModeDemo;
-  TFrameFilterSetting* FrameFilterSettingNone;
-  TFrameFilterSetting* FrameFilterSettingTypeA;
-  TFrameFilterSetting* FrameFilterSettingTypeB;
-  TOpenDialog* OpenDialogFileSelect;
-  TTimer* Timer;
-  TActionList* ActionList;
-  TAction* UpdateGraph;
+  TPaintBox* ImageGraph = nullptr;
+  TPanel* PanelControlArea = nullptr;
+  TGroupBox* GroupBoxConfig = nullptr;
+  TLabel* LabelTimeResolution = nullptr;
+  TUpDown* UpDownTimeResolution = nullptr;
+  TEdit* EditTimeResolution = nullptr;
+  TLabel* LabelTimeResolutionUnit = nullptr;
+  TMainMenu* MainMenu = nullptr;
+  TMenuItem* MenuItemFile = nullptr;
+  TMenuItem* MenuItemFileOpen = nullptr;
+  TMenuItem* MenuItemFileSeparator = nullptr;
+  TMenuItem* MenuItemFileExit = nullptr;
+  TMenuItem* MenuItemMode = nullptr;
+  TMenuItem* MenuItemModeDemo = nullptr;
+  TFrameFilterSetting* FrameFilterSettingNone = nullptr;
+  TFrameFilterSetting* FrameFilterSettingTypeA = nullptr;
+  TFrameFilterSetting* FrameFilterSettingTypeB = nullptr;
+  TOpenDialog* OpenDialogFileSelect = nullptr;
+  TTimer* Timer = nullptr;
+  TActionList* ActionList = nullptr;
+  TAction* UpdateGraph = nullptr;
 
   explicit TFormMainWindow(TComponent* Owner);
   ~TFormMainWindow() override;
@@ -70,6 +70,11 @@ class TFormMainWindow : public TForm {
   // The loaded samples, owned; the buffer source of MeasureSignal borrows them.
   std::unique_ptr<short[]> SignalData;
   int SignalDataCount = 0;
+
+ private:
+  // A redraw request: enables the one-shot timer. Requests made before it
+  // fires are served by its one redraw.
+  void RequestRedraw() { Timer->SetEnabled(true); }
 };
 
 extern TFormMainWindow* FormMainWindow;

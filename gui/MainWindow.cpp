@@ -1,0 +1,133 @@
+#include "gui/MainWindow.h"
+
+#include "gui/BusyCursor.h"
+
+TFormMainWindow* FormMainWindow = nullptr;
+
+TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
+  auto handler = [this](void (TFormMainWindow::*method)(TObject*)) {
+    return TNotifyEvent([this, method](TObject* sender) { (this->*method)(sender); });
+  };
+  PublishHandler("FormCreate", handler(&TFormMainWindow::FormCreate));
+  PublishHandler("FormDestroy", handler(&TFormMainWindow::FormDestroy));
+  PublishHandler("FormShow", handler(&TFormMainWindow::FormShow));
+  PublishHandler("FormPaint", handler(&TFormMainWindow::FormPaint));
+  PublishHandler("FormResize", handler(&TFormMainWindow::FormResize));
+  PublishHandler("MenuItemFileOpenClick", handler(&TFormMainWindow::MenuItemFileOpenClick));
+  PublishHandler("MenuItemFileExitClick", handler(&TFormMainWindow::MenuItemFileExitClick));
+  PublishHandler("MenuItemModeDemoClick", handler(&TFormMainWindow::MenuItemModeDemoClick));
+  PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
+  PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
+  PublishHandler("TimerTimer", handler(&TFormMainWindow::TimerTimer));
+  PublishHandler("UpDownTimeResolutionClick", TUDClickEvent([this](TObject* sender, TUDBtnType button) {
+                   UpDownTimeResolutionClick(sender, button);
+                 }));
+
+  // The layout places three filter setting frames.
+  RegisterClass<TFrameFilterSetting>("TFrameFilterSetting");
+  LoadLayout("TFORMMAINWINDOW");
+
+  ImageGraph = FindChild<TPaintBox>("ImageGraph");
+  PanelControlArea = FindChild<TPanel>("PanelControlArea");
+  GroupBoxConfig = FindChild<TGroupBox>("GroupBoxConfig");
+  LabelTimeResolution = FindChild<TLabel>("LabelTimeResolution");
+  UpDownTimeResolution = FindChild<TUpDown>("UpDownTimeResolution");
+  EditTimeResolution = FindChild<TEdit>("EditTimeResolution");
+  LabelTimeResolutionUnit = FindChild<TLabel>("LabelTimeResolutionUnit");
+  MainMenu = FindChild<TMainMenu>("MainMenu");
+  MenuItemFile = FindChild<TMenuItem>("MenuItemFile");
+  MenuItemFileOpen = FindChild<TMenuItem>("MenuItemFileOpen");
+  MenuItemFileSeparator = FindChild<TMenuItem>("MenuItemFileSeparator");
+  MenuItemFileExit = FindChild<TMenuItem>("MenuItemFileExit");
+  MenuItemMode = FindChild<TMenuItem>("MenuItemMode");
+  MenuItemModeDemo = FindChild<TMenuItem>("MenuItemModeDemo");
+  FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
+  FrameFilterSettingTypeA = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeA");
+  FrameFilterSettingTypeB = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeB");
+  OpenDialogFileSelect = FindChild<TOpenDialog>("OpenDialogFileSelect");
+  Timer = FindChild<TTimer>("Timer");
+  ActionList = FindChild<TActionList>("ActionList");
+  UpdateGraph = FindChild<TAction>("UpdateGraph");
+}
+
+// FormDestroy deletes the measuring object; this only covers a form that is
+// deleted without its destroy event. SignalData goes with the form.
+TFormMainWindow::~TFormMainWindow() { delete MeasureSignal; }
+
+void TFormMainWindow::FormCreate(TObject* /*Sender*/) { MeasureSignal = new CMeasureSignal(); }
+
+void TFormMainWindow::FormDestroy(TObject* /*Sender*/) {
+  delete MeasureSignal;
+  MeasureSignal = nullptr;
+}
+
+void TFormMainWindow::FormShow(TObject* /*Sender*/) {
+  FileName = "noname.csv";
+  MenuItemModeDemoClick(this);  // starts unchecked, so this turns demo mode on
+  RequestRedraw();
+}
+
+void TFormMainWindow::FormPaint(TObject* /*Sender*/) { RequestRedraw(); }
+
+// Resize events also come while the layout is read and while the form goes;
+// only a form with its measuring object has anything to redraw.
+void TFormMainWindow::FormResize(TObject* /*Sender*/) {
+  if (MeasureSignal) RequestRedraw();
+}
+
+void TFormMainWindow::MenuItemFileExitClick(TObject* /*Sender*/) { Close(); }
+
+void TFormMainWindow::MenuItemModeDemoClick(TObject* /*Sender*/) {
+  const bool demo = !MenuItemModeDemo->Checked();
+  MenuItemModeDemo->SetChecked(demo);
+  MeasureSignal->SetBehavior(demo ? 1 : 0);
+  MenuItemFileOpen->SetEnabled(!demo);
+  RequestRedraw();
+}
+
+void TFormMainWindow::UpDownTimeResolutionClick(TObject* /*Sender*/, TUDBtnType /*Button*/) {
+  RequestRedraw();
+}
+
+// The text is the resolution the graph reads, in samples per pixel column;
+// it must stay an integer from 1 to 65535, the counts Measure can take. A
+// replaced text raises this handler again, which then takes the new value.
+void TFormMainWindow::EditTimeResolutionChange(TObject* /*Sender*/) {
+  try {
+    const int resolution = StrToInt(EditTimeResolution->Text());
+    if (resolution < 1)
+      EditTimeResolution->SetText("1");
+    else if (resolution > 65535)
+      EditTimeResolution->SetText("65535");
+    else
+      UpDownTimeResolution->SetPosition(resolution);  // kept within the arrows' 1..100
+  } catch (...) {
+    EditTimeResolution->SetText("1");
+  }
+  RequestRedraw();
+}
+
+void TFormMainWindow::UpdateGraphExecute(TObject* /*Sender*/) { RequestRedraw(); }
+
+// The one place that draws. Whatever fails in it is answered by a beep only;
+// what was drawn before the failure stays, and the next request redraws all.
+void TFormMainWindow::TimerTimer(TObject* /*Sender*/) {
+  {
+    TBusyCursor busy;
+    try {
+      UpdateCaption();
+      DrawGraphFrame();
+      DrawWaves();
+    } catch (...) {
+      Beep();
+    }
+  }
+  Timer->SetEnabled(false);
+}
+
+void TFormMainWindow::UpdateCaption() {
+  if (MenuItemModeDemo->Checked())
+    SetCaption(String("Sigmeter ") + " [DEMO MODE]");
+  else
+    SetCaption(String("Sigmeter ") + " [" + FileName + "]");
+}
