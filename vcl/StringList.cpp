@@ -7,6 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 
 // Calls line(first, last) for each line of [p, last) by the line rules.
@@ -34,13 +36,12 @@ void TStringList::LoadFromFile(const String& fileName) {
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
   if (!file) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason());
 
-  // Read the whole file, sized once from its length when it has one; reading
-  // stops at the first NUL, where the text ends.
+  // Read the whole file, sized once from its length when it is a regular
+  // file; reading stops at the first NUL, where the text ends.
   String text;
-  if (std::fseek(file.get(), 0, SEEK_END) == 0) {
-    const long length = std::ftell(file.get());
-    if (length > 0) text.reserve(static_cast<size_t>(length) + 1);
-    std::rewind(file.get());
+  struct stat status {};
+  if (fstat(fileno(file.get()), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0) {
+    text.reserve(static_cast<size_t>(status.st_size) + 1);
   }
   size_t size = 0;
   for (;;) {
