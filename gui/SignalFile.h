@@ -1,0 +1,132 @@
+#pragma once
+// Reading of a signal file: one integer sample per line, as the window's
+// LoadSignalFile needs it, streamed.
+//
+// The result is exactly that of the plain reading, reading the whole file
+// into a TStringList with LoadFromFile and converting line 0, 1, 2 and so on
+// with StrToInt, keeping the low 16 bits of each value, until the first line
+// that fails or the last line. In particular:
+//   - lines end at CR, LF or CR LF (LF CR and CR CR leave an empty line, which
+//     is invalid); the text ends at the first NUL byte;
+//   - a line is valid by the syntax of TryStrToInt (vcl/SysUtils.h), and
+//     reading ends quietly at the first invalid line; the samples before it
+//     are the result;
+//   - a file that cannot be opened or read yields no samples.
+// It differs from the plain reading where the plain reading cannot be lean:
+//   - the file is read in chunks of a fixed size and each line is converted
+//     straight from its chunk; neither the whole file nor a list of its lines
+//     is ever held, and nothing is allocated per line;
+//   - nothing after the line that ends reading is read, so a read error
+//     beyond it goes unnoticed;
+//   - memory running out while samples are collected ends reading too, and
+//     the samples collected so far remain (the plain reading would have none);
+//   - reading stops after 2147483647 samples (the window's 32-bit count), as
+//     if the next line were invalid.
+// Qt-free: standard library and the run-time pieces only.
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "vcl/SysUtils.h"
+
+// Samples in file order, held in blocks of a fixed size: appending never
+// moves the samples already held, and when memory for a new block cannot be
+// had, Add throws std::bad_alloc and every sample held so far stays.
+class TSignalSamples {
+ public:
+  static constexpr size_t DefaultBlockSize = 256 * 1024;  // samples per block (512 KiB)
+
+  explicit TSignalSamples(size_t blockSize = DefaultBlockSize)
+      : blockSize_(blockSize ? blockSize : 1) {}
+  TSignalSamples(const TSignalSamples&) = delete;
+  TSignalSamples& operator=(const TSignalSamples&) = delete;
+
+  size_t Count() const noexcept { return count_; }
+  // Writes the Count() samples in order to out.
+  void CopyTo(int16_t* out) const noexcept;
+
+  void Add(int16_t sample) {
+    if (free_ == 0) AddBlock();
+    *next_++ = sample;
+    --free_;
+    ++count_;
+  }
+  // Releases every block.
+  void Clear() noexcept;
+
+ private:
+  void AddBlock();
+
+  size_t blockSize_;
+  std::vector<std::unique_ptr<int16_t[]>> blocks_;
+  int16_t* next_ = nullptr;  // the next free place in the last block
+  size_t free_ = 0;          // free places left in the last block
+  size_t count_ = 0;
+};
+
+// Reads the samples of a signal text handed over in pieces of any size, in
+// order; a line and even its CR LF may be split between pieces anywhere.
+// Appends to the samples it was given; converts every complete line as soon
+// as its line end is seen.
+class TSignalTextReader {
+ public:
+  static constexpr size_t DefaultMaxSamples = 2147483647;
+
+  explicit TSignalTextReader(TSignalSamples& samples, size_t maxSamples = DefaultMaxSamples)
+      : samples_(samples), maxSamples_(maxSamples) {}
+
+  // Reads the lines of the next piece; returns false once reading has ended
+  // (an invalid line, a NUL, the sample limit or memory running out), after
+  // which further pieces are ignored.
+  bool Feed(const char* first, const char* last) noexcept;
+  // The end of the text: reads a last line that has no line end.
+  void Finish() noexcept;
+
+ private:
+  // The beginning of a line that continues in the next piece, kept in a
+  // short form that converts exactly as the real beginning would: leading
+  // blanks dropped, a run of leading zeros cut to the length that still
+  // tells the prefixes apart. No valid line is longer than that in this
+  // form, so a line that outgrows the buffer is invalid.
+  class TLineStart {
+   public:
+    bool Append(char c) noexcept;
+    const char* First() const noexcept { return text_; }
+    const char* Last() const noexcept { return text_ + size_; }
+    void Clear() noexcept { size_ = 0; }
+
+   private:
+    bool Is(const char* text) const noexcept;
+
+    char text_[64];
+    size_t size_ = 0;
+  };
+
+  void ReadLines(const char* p, const char* last);
+  // Converts one line and appends its sample; false (and reading ended) when
+  // the line is invalid or the limit is reached.
+  bool ReadLine(const char* first, const char* last);
+  // Skips the line end at p (CR, LF or CR LF); returns the start of the next
+  // line, or last with skipLineFeed_ set when a CR ends the piece.
+  const char* SkipLineEnd(const char* p, const char* last) noexcept;
+
+  TSignalSamples& samples_;
+  size_t maxSamples_;
+  TLineStart lineStart_;
+  bool inLine_ = false;        // a line begun in an earlier piece goes on
+  bool skipLineFeed_ = false;  // an earlier piece ended with the CR of a line end
+  bool ended_ = false;
+};
+
+struct TSignalFileOptions {
+  size_t ChunkSize = 1024 * 1024;  // bytes read and converted at a time
+  size_t MaxSamples = TSignalTextReader::DefaultMaxSamples;
+};
+
+// Replaces samples with those of the signal file fileName, by the rules
+// above. Reports nothing: a file that is missing, unreadable or malformed
+// just yields fewer samples or none.
+void ReadSignalFile(const String& fileName, TSignalSamples& samples,
+                    const TSignalFileOptions& options = {}) noexcept;
