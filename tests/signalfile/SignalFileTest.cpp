@@ -1,0 +1,176 @@
+#include "gui/SignalFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <random>
+#include <vector>
+
+#include "SignalFileFixtures.h"
+
+namespace {
+
+struct FileCase {
+  String name;
+  String bytes;
+  std::vector<int16_t> samples;
+};
+
+String Repeat(char c, size_t n) { return String(n, c); }
+
+// Signal files and the samples they hold.
+const std::vector<FileCase> kFileCases = {
+    {"CR LF", "100\r\n-100\r\n0\r\n", {100, -100, 0}},
+    {"LF", "100\n-100\n0\n", {100, -100, 0}},
+    {"CR", "100\r-100\r0\r", {100, -100, 0}},
+    {"missing last line end", "100\n-100\n0", {100, -100, 0}},
+    {"missing last line end CR", "100\r-100\r0", {100, -100, 0}},
+    {"word ends reading", "1\n2\nword\n3\n", {1, 2}},
+    {"LF CR leaves an empty line", "1\n\r2\n", {1}},
+    {"CR CR leaves an empty line", "1\r\r2\r", {1}},
+    {"empty line in the middle", "1\n\n2\n", {1}},
+    {"empty first line", "\n1\n", {}},
+    {"empty file", "", {}},
+    {"NUL ends the text", String("1\n2\n\0003\n", 7), {1, 2}},
+    {"NUL ends a line", String("12\0003\n", 5), {12}},
+    {"NUL after CR", String("7\r\0\n8\n", 6), {7}},
+    {"byte-order mark", "\xEF\xBB\xBF" "1\n2\n", {}},
+    {"header line", "value\n1\n2\n", {}},
+    {"two columns", "1,2\n3,4\n", {}},
+    {"leading blanks", "  5\n", {5}},
+    {"trailing blank", "5 \n6\n", {}},
+    {"leading tab", "\t5\n", {}},
+    {"leading zeros are decimal", "012\n", {12}},
+    {"hex dollar", "$7FFF\n", {32767}},
+    {"hex x", "x10\n", {16}},
+    {"hex 0x", "0x10\n", {16}},
+    {"hex all ones", "$FFFFFFFF\n", {-1}},
+    {"nine hex digits with a leading zero", "$0FFFFFFFF\n", {-1}},
+    {"nine significant hex digits", "$1FFFFFFFF\n", {}},
+    {"just out of range", "1\n2147483648\n", {1}},
+    {"lowest value", "-2147483648\n", {0}},
+    {"40000 cut to 16 bits", "40000\n", {-25536}},
+    {"65535 cut to 16 bits", "65535\n", {-1}},
+    {"65536 cut to 16 bits", "65536\n", {0}},
+    {"-32769 cut to 16 bits", "-32769\n", {32767}},
+    {"sign and blank", "- 5\n", {}},
+    {"prefix without digits", "0x\n", {}},
+    {"line end at the very end adds nothing", "1\r\n", {1}},
+    {"long run of blanks", Repeat(' ', 5000) + "5\r\n6", {5, 6}},
+    {"long run of zeros", "-" + Repeat('0', 3000) + "7\n" + Repeat('0', 3000) + "\n", {-7, 0}},
+    {"long run of hex zeros", "0x" + Repeat('0', 3000) + "FFFF\n", {-1}},
+    {"zeros then a hex prefix", Repeat('0', 3000) + "x1\n", {}},
+    {"long invalid line", "1\n" + Repeat('9', 3000) + "\n2\n", {1}},
+    {"blanks only", "1\n" + Repeat(' ', 3000) + "\n2\n", {1}},
+};
+
+TEST(ReadSignalFile, FilesTableAtEveryChunkSize) {
+  for (const FileCase& c : kFileCases) {
+    SCOPED_TRACE(c.name);
+    const String path = WriteSignalFixture("table.csv", c.bytes);
+    EXPECT_EQ(PlainReadSignalFile(path), c.samples);
+    EXPECT_EQ(StreamReadSignalFile(path, TSignalFileOptions{}.ChunkSize), c.samples);
+    // Chunk ends fall on every byte of a short file, and on many of a long one.
+    const size_t sizes = std::min<size_t>(c.bytes.size() + 1, 64);
+    for (size_t chunk = 1; chunk <= sizes; ++chunk) {
+      SCOPED_TRACE("chunk size " + std::to_string(chunk));
+      ASSERT_EQ(StreamReadSignalFile(path, chunk, 2), c.samples);
+    }
+    for (size_t chunk : {size_t{997}, size_t{2999}, size_t{3001}, size_t{5001}}) {
+      SCOPED_TRACE("chunk size " + std::to_string(chunk));
+      ASSERT_EQ(StreamReadSignalFile(path, chunk), c.samples);
+    }
+  }
+}
+
+// A random signal file: mostly valid lines of every written form, mixed line
+// ends, and now and then an invalid line, an LF CR or a NUL that ends it.
+String RandomSignalText(std::mt19937& rng) {
+  auto below = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
+  const char* const invalid[] = {"", " ", "5 ", "\t5", "1,2", "abc", "2147483648", "$123456789",
+                                 "-", "0x", "- 5", "+$1", "\xEF\xBB\xBF" "1", "1e3"};
+  const char* const prefixes[] = {"$", "x", "X", "0x", "0X"};
+  String text;
+  const uint32_t lines = below(400);
+  for (uint32_t i = 0; i < lines; ++i) {
+    const uint32_t kind = below(1000);
+    if (kind < 4) {
+      text += invalid[below(sizeof invalid / sizeof *invalid)];
+    } else if (kind < 600) {
+      text += std::to_string(static_cast<int16_t>(rng()));
+    } else if (kind < 750) {
+      text += std::to_string(static_cast<int32_t>(rng()));
+    } else if (kind < 850) {
+      text += String(below(kind < 800 ? 4 : 300), ' ');
+      text += below(2) ? "+" : "";
+      text += String(below(kind < 800 ? 3 : 200), '0');
+      text += std::to_string(below(100000));
+    } else {
+      static const char digits[] = "0123456789abcdefABCDEF";
+      text += prefixes[below(5)];
+      text += String(below(4), '0');
+      const uint32_t count = 1 + below(8);
+      for (uint32_t d = 0; d < count; ++d) text += digits[below(22)];
+    }
+    if (i + 1 == lines && below(2)) break;  // no line end after the last line
+    const uint32_t end = below(100);
+    text += end < 40 ? "\n" : end < 80 ? "\r\n" : end < 99 ? "\r" : "\n\r";
+  }
+  if (!text.empty() && below(5) == 0) text.insert(below(static_cast<uint32_t>(text.size())), 1, '\0');
+  return text;
+}
+
+TEST(ReadSignalFile, MatchesThePlainReadingOnRandomFiles) {
+  std::mt19937 rng(20240611);
+  for (int file = 0; file < 300; ++file) {
+    SCOPED_TRACE("random file " + std::to_string(file));
+    const String path = WriteSignalFixture("random.csv", RandomSignalText(rng));
+    const std::vector<int16_t> plain = PlainReadSignalFile(path);
+    for (size_t chunk : {1, 2, 3, 4, 7, 13, 64, 1000, 1 << 20}) {
+      SCOPED_TRACE("chunk size " + std::to_string(chunk));
+      ASSERT_EQ(StreamReadSignalFile(path, chunk, 1 + rng() % 70), plain);
+    }
+  }
+}
+
+TEST(ReadSignalFile, FileThatCannotBeReadYieldsNoSamples) {
+  const String missing = SignalFixturePath("does_not_exist.csv");
+  std::remove(missing.c_str());
+  for (const String& path : {missing, testing::TempDir()}) {
+    SCOPED_TRACE(path);
+    EXPECT_TRUE(PlainReadSignalFile(path).empty());
+    TSignalSamples samples;
+    samples.Add(5);  // from an earlier read: replaced
+    ReadSignalFile(path, samples);
+    EXPECT_EQ(samples.Count(), 0u);
+  }
+}
+
+TEST(ReadSignalFile, StopsAtTheSampleLimit) {
+  const String path = WriteSignalFixture("limit.csv", "1\n2\n3\n4\n");
+  struct LimitCase {
+    size_t limit;
+    std::vector<int16_t> samples;
+  };
+  for (const LimitCase& c : {LimitCase{0, {}}, LimitCase{3, {1, 2, 3}}, LimitCase{4, {1, 2, 3, 4}}}) {
+    SCOPED_TRACE("limit " + std::to_string(c.limit));
+    TSignalSamples samples;
+    TSignalFileOptions options;
+    options.MaxSamples = c.limit;
+    ReadSignalFile(path, samples, options);
+    EXPECT_EQ(SamplesOf(samples), c.samples);
+  }
+}
+
+TEST(TSignalTextReader, IgnoresPiecesAfterTheEnd) {
+  TSignalSamples samples;
+  TSignalTextReader reader(samples);
+  const String first = "1\n2\nx\n", second = "3\n";
+  EXPECT_FALSE(reader.Feed(first.data(), first.data() + first.size()));
+  EXPECT_FALSE(reader.Feed(second.data(), second.data() + second.size()));
+  reader.Finish();
+  EXPECT_EQ(SamplesOf(samples), (std::vector<int16_t>{1, 2}));
+}
+
+}  // namespace
