@@ -29,6 +29,47 @@ void TSignalSamples::Clear() noexcept {
   count_ = 0;
 }
 
+namespace {
+
+// The common line of a signal file, an optional minus and one to seven
+// decimal digits before a CR or LF, read without a branch per digit: eight
+// bytes at once, the first non-digit found by a bit mask, the digits
+// converted by multiplications. Needs nine bytes of the piece from p. On a
+// match, p is moved to the line end; any other line is left to
+// TryStrToInt, which reads every line this accepts to the same value.
+inline bool TryReadShortDecimal(const char*& p, int32_t& value) noexcept {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+  const bool negative = *p == '-';
+  const char* digits = p + negative;
+  uint64_t word;
+  std::memcpy(&word, digits, sizeof word);
+  const uint64_t values = word ^ 0x3030303030303030u;  // digit bytes become 0 to 9
+  // A byte's top bit is set where its value is 10 or more (a non-digit);
+  // a carry out of such a byte only reaches bytes after it.
+  const uint64_t nonDigits = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
+  if (nonDigits == 0) return false;
+  const int count = __builtin_ctzll(nonDigits) / 8;
+  const char end = digits[count];
+  if (count == 0 || (end != '\n' && end != '\r')) return false;
+  // The digits moved to the top bytes, leading zeros below them, then
+  // combined pairwise: 2, 4 and 8 digits at a time.
+  uint64_t v = values << (8 * (8 - count));
+  v = v * 10 + (v >> 8);
+  v = ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+       ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+  const int32_t magnitude = static_cast<int32_t>(v);
+  value = negative ? -magnitude : magnitude;
+  p = digits + count;
+  return true;
+#else
+  (void)p;
+  (void)value;
+  return false;
+#endif
+}
+
+}  // namespace
+
 bool TSignalTextReader::TLineStart::Is(const char* text) const noexcept {
   return std::strlen(text) == size_ && std::memcmp(text, text_, size_) == 0;
 }
@@ -90,6 +131,16 @@ void TSignalTextReader::ReadLines(const char* p, const char* last) {
     p = SkipLineEnd(p, last);
   }
   while (p != last) {
+    int32_t value;
+    if (last - p >= 9 && TryReadShortDecimal(p, value)) {
+      if (samples_.Count() >= maxSamples_) {
+        ended_ = true;
+        return;
+      }
+      samples_.Add(static_cast<int16_t>(static_cast<uint16_t>(value)));
+      p = SkipLineEnd(p, last);
+      continue;
+    }
     const char* start = p;
     while (p != last && *p != '\r' && *p != '\n') ++p;
     if (p == last) {
