@@ -7,6 +7,7 @@
 // Every wait has a deadline, so a window that never redraws fails the test
 // instead of hanging it.
 
+#include <QAction>
 #include <QApplication>
 #include <QColorDialog>
 #include <QElapsedTimer>
@@ -37,12 +38,15 @@ class WindowFixture : public ::testing::Test {
     // Count redraws by wrapping the timer's handler: each run is one redraw.
     TNotifyEvent redraw = Form->Timer->OnTimer;
     ASSERT_TRUE(redraw) << "the layout binds no handler to Timer.OnTimer";
+    Clock.start();
     Form->Timer->OnTimer = [this, redraw](TObject* sender) {
       ++Redraws;
+      RedrawTimes.push_back(Clock.elapsed());
       redraw(sender);
     };
     Form->ImageGraph->Canvas()->SetOperationHook([this](const TCanvasOperation& operation) {
       Operations.push_back(operation);
+      CursorWhileDrawing = Screen->Cursor();
       if (FailDrawing) throw Exception("drawing made to fail by the test");
     });
   }
@@ -113,6 +117,13 @@ class WindowFixture : public ::testing::Test {
     return found;
   }
 
+  // Chooses a menu item as a person would: through its Qt action, which does
+  // nothing while the item is disabled.
+  static void ChooseMenuItem(TMenuItem* item) {
+    ASSERT_NE(item->Handle(), nullptr);
+    item->Handle()->trigger();
+  }
+
   // Clicks a control's widget with the mouse, as a person would.
   static void ClickWidget(TControl* control) {
     ASSERT_NE(control->Handle(), nullptr);
@@ -132,7 +143,12 @@ class WindowFixture : public ::testing::Test {
 
   TFormMainWindow* Form = nullptr;
   int Redraws = 0;
+  // When each redraw began, in milliseconds on Clock.
+  std::vector<qint64> RedrawTimes;
+  QElapsedTimer Clock;  // started when the form was created
   std::vector<TCanvasOperation> Operations;
   // While true, every drawing operation on the graph throws.
   bool FailDrawing = false;
+  // The screen's cursor at the last drawing operation.
+  TCursor CursorWhileDrawing = crDefault;
 };

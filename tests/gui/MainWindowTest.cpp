@@ -1,0 +1,279 @@
+// The main window on the offscreen platform: its state at start, demo mode,
+// the redraw cycle, the resolution box with its up-down, and the layout as
+// the stored layouts place it.
+#include <QWidget>
+
+#include "WindowFixture.h"
+
+namespace {
+
+const String kDemoCaption = "Sigmeter  [DEMO MODE]";
+
+class MainWindowTest : public WindowFixture {};
+
+TEST_F(MainWindowTest, StartsInDemoModeAndCaptionsAtTheFirstRedraw) {
+  ASSERT_NE(Form->MeasureSignal, nullptr) << "FormCreate made no measuring object";
+  EXPECT_FALSE(Form->Timer->Enabled());
+  EXPECT_FALSE(Form->MenuItemModeDemo->Checked());
+
+  Form->Show();
+  EXPECT_TRUE(Form->MenuItemModeDemo->Checked());
+  EXPECT_FALSE(Form->MenuItemFileOpen->Enabled());
+  EXPECT_EQ(Form->FileName, "noname.csv");
+  EXPECT_TRUE(Form->Timer->Enabled()) << "the show requests the first redraw";
+  EXPECT_EQ(Form->Caption(), "SigmetraView");
+  EXPECT_EQ(Form->MeasureSignal->Snapshot().SelectedSource, 2) << "the demo source";
+
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Form->Caption(), kDemoCaption);
+  EXPECT_EQ(Redraws, 1) << "the show, the first paint and resize join one redraw";
+  EXPECT_TRUE(OperationsOf(TCanvasOperation::Polyline).empty()) << "no Show box is ticked";
+}
+
+TEST_F(MainWindowTest, DemoModeSwitchesBothWays) {
+  ShowAndSettle();
+
+  ChooseMenuItem(Form->MenuItemModeDemo);
+  EXPECT_FALSE(Form->MenuItemModeDemo->Checked());
+  EXPECT_TRUE(Form->MenuItemFileOpen->Enabled());
+  EXPECT_EQ(Form->MeasureSignal->Snapshot().SelectedSource, 1) << "the buffer source";
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Form->Caption(), "Sigmeter  [noname.csv]");
+
+  ChooseMenuItem(Form->MenuItemModeDemo);
+  EXPECT_TRUE(Form->MenuItemModeDemo->Checked());
+  EXPECT_FALSE(Form->MenuItemFileOpen->Enabled());
+  EXPECT_EQ(Form->MeasureSignal->Snapshot().SelectedSource, 2);
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Form->Caption(), kDemoCaption);
+}
+
+TEST_F(MainWindowTest, BurstOfRequestsGivesOneRedrawAfterTheFirstAndIdleGivesNone) {
+  ShowAndSettle();
+  Pump(300);
+  const int settled = Redraws;
+
+  const qint64 first = Clock.elapsed();
+  ClickWidget(Form->FrameFilterSettingNone->CheckBoxShowWave);
+  Pump(20);
+  ClickWidget(Form->FrameFilterSettingTypeA->CheckBoxShowWave);
+  // A restarted countdown would put the redraw 100 ms after this request.
+  PumpUntil([&] { return Clock.elapsed() - first >= 70; });
+  ASSERT_EQ(Redraws, settled) << "the redraw came before its 100 ms";
+  ClickWidget(Form->FrameFilterSettingTypeB->CheckBoxCorrectDelay);
+
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_TRUE(Form->FrameFilterSettingNone->CheckBoxShowWave->Checked());
+  EXPECT_TRUE(Form->FrameFilterSettingTypeA->CheckBoxShowWave->Checked());
+  EXPECT_TRUE(Form->FrameFilterSettingTypeB->CheckBoxCorrectDelay->Checked());
+  const qint64 delay = RedrawTimes.back() - first;
+  EXPECT_GE(delay, 90);
+  EXPECT_LT(delay, 165) << "a later request postponed the redraw";
+  EXPECT_EQ(CursorWhileDrawing, crHourGlass);
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+
+  Pump(1000);
+  EXPECT_EQ(Redraws, settled + 1) << "an idle window redrew again";
+  EXPECT_FALSE(Form->Timer->Enabled());
+}
+
+TEST_F(MainWindowTest, FailingRedrawBeepsOnceLeavesTheTimerOffAndTheNextOneDraws) {
+  ShowAndSettle();
+  const unsigned long beeps = Seams::BeepCount();
+
+  FailDrawing = true;
+  ChooseMenuItem(Form->MenuItemModeDemo);
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Seams::BeepCount(), beeps + 1);
+  EXPECT_FALSE(Form->Timer->Enabled());
+  EXPECT_EQ(Screen->Cursor(), crDefault) << "the busy cursor stayed after the failure";
+  Pump(300);
+  EXPECT_EQ(Seams::BeepCount(), beeps + 1) << "the failed redraw was repeated";
+
+  FailDrawing = false;
+  ClearOperations();
+  ChooseMenuItem(Form->MenuItemModeDemo);
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Seams::BeepCount(), beeps + 1);
+  EXPECT_FALSE(Operations.empty()) << "the next redraw drew nothing";
+  EXPECT_EQ(Form->Caption(), kDemoCaption);
+}
+
+// What the box holds once the change event has taken over a text, and the
+// up-down's position then. Each row types its keys after selecting all;
+// keysAtStart are typed after that at the start of the text.
+struct ResolutionCase {
+  const char* name;
+  const char* keys;
+  const char* keysAtStart;
+  const char* text;
+  int position;
+};
+
+TEST_F(MainWindowTest, ResolutionBoxKeepsAnIntegerFrom1To65535) {
+  const ResolutionCase cases[] = {
+      {"empty", "", "", "1", 1},
+      {"letter", "a", "", "1", 1},
+      {"zero", "0", "", "1", 1},
+      {"minus five", "5", "-", "1", 1},
+      {"500 kept, arrows at their end", "500", "", "500", 100},
+      {"100000 above the 16-bit count", "100000", "", "65535", 100},
+      {"seven", "7", "", "7", 7},
+      {"65535 kept", "65535", "", "65535", 100},
+      {"65536", "65536", "", "65535", 100},
+  };
+  ShowAndSettle();
+  for (const ResolutionCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int before = Redraws;
+    TypeInto(Form->EditTimeResolution, c.keys);
+    if (*c.keysAtStart) {
+      QTest::keyClick(Form->EditTimeResolution->Handle(), Qt::Key_Home);
+      QTest::keyClicks(Form->EditTimeResolution->Handle(), c.keysAtStart);
+    }
+    EXPECT_EQ(Form->EditTimeResolution->Text(), c.text);
+    EXPECT_EQ(Form->UpDownTimeResolution->Position(), c.position);
+    EXPECT_TRUE(WaitForRedraw()) << "no redraw requested";
+    EXPECT_EQ(Redraws, before + 1);
+  }
+}
+
+TEST_F(MainWindowTest, UpDownArrowsWrapBetween1And100) {
+  struct {
+    const char* name;
+    const char* start;
+    TUDBtnType arrow;
+    const char* text;
+  } const cases[] = {
+      {"up at 100", "100", btNext, "1"},
+      {"down at 1", "1", btPrev, "100"},
+      {"up at 7", "7", btNext, "8"},
+      {"down at 500, kept at 100 by the arrows", "500", btPrev, "99"},
+  };
+  ShowAndSettle();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Form->EditTimeResolution->SetText(c.start);
+    ASSERT_TRUE(WaitForRedraw());
+    const int before = Redraws;
+    Form->UpDownTimeResolution->ArrowClick(c.arrow);
+    EXPECT_EQ(Form->EditTimeResolution->Text(), c.text);
+    EXPECT_EQ(Form->UpDownTimeResolution->Position(), std::stoi(c.text));
+    EXPECT_TRUE(WaitForRedraw());
+    EXPECT_EQ(Redraws, before + 1);
+  }
+}
+
+TEST_F(MainWindowTest, ResizeRequestsARedrawOnlyWhileTheMeasuringObjectExists) {
+  ShowAndSettle();
+  ASSERT_TRUE(Form->OnResize);
+
+  Form->OnResize(Form);
+  EXPECT_TRUE(Form->Timer->Enabled());
+  ASSERT_TRUE(WaitForRedraw());
+
+  Form->FormDestroy(Form);
+  ASSERT_EQ(Form->MeasureSignal, nullptr);
+  Form->OnResize(Form);
+  EXPECT_FALSE(Form->Timer->Enabled());
+}
+
+TEST_F(MainWindowTest, ExitClosesTheWindow) {
+  ShowAndSettle();
+  QWidget* window = Form->Handle()->window();
+  ASSERT_TRUE(window->isVisible());
+  ChooseMenuItem(Form->MenuItemFileExit);
+  EXPECT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
+}
+
+// The stored layouts at design size: every position and size that the
+// other parts of the window and a person rely on.
+TEST_F(MainWindowTest, LayoutPlacesEveryControlAtDesignSize) {
+  ShowForm();
+  EXPECT_EQ(Form->ClientWidth(), 602);
+  EXPECT_EQ(Form->ClientHeight(), 378);
+
+  struct {
+    const char* name;
+    TControl* control;
+    TRect bounds;
+  } const cases[] = {
+      {"ImageGraph", Form->ImageGraph, Rect(0, 0, 402, 378)},
+      {"PanelControlArea", Form->PanelControlArea, Rect(402, 0, 602, 378)},
+      {"GroupBoxConfig", Form->GroupBoxConfig, Rect(1, 1, 199, 65)},
+      {"LabelTimeResolution", Form->LabelTimeResolution, Rect(8, 16, 169, 28)},
+      {"EditTimeResolution", Form->EditTimeResolution, Rect(20, 36, 61, 56)},
+      {"UpDownTimeResolution", Form->UpDownTimeResolution, Rect(61, 36, 77, 56)},
+      {"LabelTimeResolutionUnit", Form->LabelTimeResolutionUnit, Rect(80, 40, 192, 52)},
+      {"FrameFilterSettingNone", Form->FrameFilterSettingNone, Rect(1, 65, 199, 150)},
+      {"FrameFilterSettingTypeA", Form->FrameFilterSettingTypeA, Rect(1, 150, 199, 235)},
+      {"FrameFilterSettingTypeB", Form->FrameFilterSettingTypeB, Rect(1, 235, 199, 320)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.control->Left(), c.bounds.Left);
+    EXPECT_EQ(c.control->Top(), c.bounds.Top);
+    EXPECT_EQ(c.control->Width(), c.bounds.Width());
+    EXPECT_EQ(c.control->Height(), c.bounds.Height());
+  }
+  EXPECT_EQ(Form->ImageGraph->Align(), alClient);
+  EXPECT_EQ(Form->PanelControlArea->Align(), alRight);
+
+  // The paint box takes what the right-aligned panel leaves.
+  Form->Handle()->window()->resize(700, 300 + Form->Handle()->window()->height() - 378);
+  ASSERT_TRUE(PumpUntil([&] { return Form->ImageGraph->Width() == 500; }))
+      << "paint box width " << Form->ImageGraph->Width();
+  EXPECT_EQ(Form->ImageGraph->Height(), 300);
+  EXPECT_EQ(Form->PanelControlArea->Left(), 500);
+}
+
+TEST_F(MainWindowTest, LayoutSetsCaptionsFontMenuAndTimer) {
+  EXPECT_EQ(Form->Caption(), "SigmetraView");
+  EXPECT_EQ(Form->Color(), clBtnFace);
+  EXPECT_EQ(Form->Font()->Name(), "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+  EXPECT_EQ(Form->Font()->Charset(), SHIFTJIS_CHARSET);
+  EXPECT_EQ(Form->Font()->Height(), -12);
+  EXPECT_EQ(Form->Font()->Style(), TFontStyles(fsBold));
+  EXPECT_EQ(Form->Font()->Color(), clWindowText);
+  EXPECT_EQ(Form->Menu(), Form->MainMenu);
+
+  EXPECT_EQ(Form->GroupBoxConfig->Caption(), "General Setting");
+  EXPECT_EQ(Form->LabelTimeResolution->Caption(), "X Axis Resolution(>0) :");
+  EXPECT_EQ(Form->LabelTimeResolutionUnit->Caption(), "[samples/pixels]");
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "1");
+  EXPECT_EQ(Form->UpDownTimeResolution->Associate(), Form->EditTimeResolution);
+  EXPECT_EQ(Form->UpDownTimeResolution->Min(), 1);
+  EXPECT_EQ(Form->UpDownTimeResolution->Max(), 100);
+  EXPECT_EQ(Form->UpDownTimeResolution->Position(), 1);
+  EXPECT_TRUE(Form->UpDownTimeResolution->Wrap());
+  EXPECT_EQ(Form->PanelControlArea->TabOrder(), 0);
+  EXPECT_EQ(Form->GroupBoxConfig->TabOrder(), 0);
+  EXPECT_EQ(Form->UpDownTimeResolution->TabOrder(), 0);
+  EXPECT_EQ(Form->EditTimeResolution->TabOrder(), 1);
+
+  TMenuItem* bar = Form->MainMenu->Items();
+  ASSERT_EQ(bar->Count(), 2);
+  EXPECT_EQ(bar->Items(0), Form->MenuItemFile);
+  EXPECT_EQ(bar->Items(1), Form->MenuItemMode);
+  EXPECT_EQ(Form->MenuItemFile->Caption(), "&File");
+  ASSERT_EQ(Form->MenuItemFile->Count(), 3);
+  EXPECT_EQ(Form->MenuItemFile->Items(0), Form->MenuItemFileOpen);
+  EXPECT_EQ(Form->MenuItemFile->Items(1), Form->MenuItemFileSeparator);
+  EXPECT_EQ(Form->MenuItemFile->Items(2), Form->MenuItemFileExit);
+  EXPECT_EQ(Form->MenuItemFileOpen->Caption(), "&Open");
+  EXPECT_TRUE(Form->MenuItemFileSeparator->IsLine());
+  EXPECT_EQ(Form->MenuItemFileExit->Caption(), "E&xit");
+  EXPECT_EQ(Form->MenuItemMode->Caption(), "Mode");
+  ASSERT_EQ(Form->MenuItemMode->Count(), 1);
+  EXPECT_EQ(Form->MenuItemModeDemo->Caption(), "Demo Mode");
+
+  EXPECT_EQ(Form->Timer->Interval(), 100u);
+  EXPECT_EQ(Form->UpdateGraph->Caption(), "UpdateGraph");
+  EXPECT_EQ(Form->UpdateGraph->ActionList(), Form->ActionList);
+
+  // The action is bound to the redraw request, though nothing links to it.
+  EXPECT_TRUE(Form->UpdateGraph->Execute());
+  EXPECT_TRUE(Form->Timer->Enabled());
+}
+
+}  // namespace

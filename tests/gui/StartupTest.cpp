@@ -1,0 +1,122 @@
+// The start-up of SigmetraView: in process through RunApplication, the body
+// of the program's main, and once as the real program in a child process.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include "gui/MainWindow.h"
+#include "gui/Startup.h"
+#include "vcl/Seams.h"
+
+namespace {
+
+// Replaces the factory of a registered class for the life of the object.
+class ScopedClassFactory {
+ public:
+  ScopedClassFactory(const String& className, TComponentFactory factory)
+      : className_(className), saved_(FindComponentClass(className)) {
+    RegisterComponentClass(className, std::move(factory));
+  }
+  ~ScopedClassFactory() { RegisterComponentClass(className_, saved_); }
+
+ private:
+  String className_;
+  TComponentFactory saved_;
+};
+
+struct ShownBox {
+  int count = 0;
+  QString title;
+  QString text;
+};
+
+// Answers every error box, recording the last one.
+void AnswerMessageBoxes(ShownBox& shown) {
+  Seams::MessageBoxAnswer() = [&shown](QMessageBox& box) {
+    ++shown.count;
+    shown.title = box.windowTitle();
+    shown.text = box.text();
+    box.accept();
+  };
+}
+
+TEST(Startup, ExceptionWhileTheWindowIsCreatedShowsTheErrorBoxAndReturns0) {
+  ASSERT_TRUE(FindComponentClass("TActionList")) << "the layer registers its classes";
+  ScopedClassFactory failing("TActionList", [](TComponent*) -> TComponent* {
+    throw Exception("creation made to fail by the test");
+  });
+  ShownBox shown;
+  AnswerMessageBoxes(shown);
+  FormMainWindow = nullptr;
+
+  EXPECT_EQ(RunApplication(), 0);
+
+  Seams::MessageBoxAnswer() = nullptr;
+  EXPECT_EQ(shown.count, 1);
+  EXPECT_EQ(shown.title, "Sigmeter");
+  EXPECT_TRUE(shown.text.contains("creation made to fail by the test")) << shown.text.toStdString();
+  EXPECT_EQ(FormMainWindow, nullptr) << "no window was created";
+  EXPECT_EQ(Application->MainForm(), nullptr) << "the message loop would have shown a window";
+}
+
+TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
+  ShownBox shown;
+  AnswerMessageBoxes(shown);
+  String captionAtExit;
+  bool watchdogFired = false;
+
+  // While the message loop runs: wait for the first redraw, then File > Exit.
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, [&] {
+    TFormMainWindow* form = FormMainWindow;
+    if (!form || form->Caption() == "SigmetraView") return;
+    poll.stop();
+    captionAtExit = form->Caption();
+    form->MenuItemFileExit->Click();
+  });
+  poll.start(20);
+  QTimer::singleShot(10000, [&] {
+    watchdogFired = true;
+    Application->Terminate();
+  });
+
+  EXPECT_EQ(RunApplication(), 0);
+
+  Seams::MessageBoxAnswer() = nullptr;
+  FormMainWindow = nullptr;  // the application destroyed it
+  EXPECT_FALSE(watchdogFired) << "the message loop did not end with the window";
+  EXPECT_EQ(Application->Title(), "Sigmeter");
+  EXPECT_EQ(captionAtExit, "Sigmeter  [DEMO MODE]");
+  EXPECT_EQ(shown.count, 0);
+}
+
+// The program file beside the test's build directory: <build>/gui/SigmetraView.
+QString ProgramPath() {
+  return QCoreApplication::applicationDirPath() + "/../../gui/SigmetraView";
+}
+
+TEST(Startup, RealProgramStartsAndKeepsRunningWithArgumentsItIgnores) {
+  const QString program = ProgramPath();
+  if (!QFileInfo::exists(program)) GTEST_SKIP() << "no program at " << program.toStdString();
+
+  QProcess process;
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert("QT_QPA_PLATFORM", "offscreen");
+  process.setProcessEnvironment(environment);
+  process.start(program, {"--unknown-option", "some file.csv"});
+  ASSERT_TRUE(process.waitForStarted(5000));
+
+  // The program ends only when its window closes: a crash or an early return
+  // fails here. (An error box of a failed start would keep it running too;
+  // the in-process tests above cover that path.)
+  EXPECT_FALSE(process.waitForFinished(1500)) << "exit code " << process.exitCode() << ": "
+                                              << process.readAllStandardError().toStdString();
+  process.kill();
+  process.waitForFinished(5000);
+}
+
+}  // namespace
