@@ -5,6 +5,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 void TSignalSamples::AddBlock() {
   std::unique_ptr<int16_t[]> block(new int16_t[blockSize_]);
   next_ = block.get();
@@ -15,6 +19,7 @@ void TSignalSamples::AddBlock() {
 void TSignalSamples::CopyTo(int16_t* out) const noexcept {
   size_t left = count_;
   for (const auto& block : blocks_) {
+    if (left == 0) break;  // a block reserved but not used yet
     const size_t n = std::min(left, blockSize_);
     std::memcpy(out, block.get(), n * sizeof(int16_t));
     out += n;
@@ -31,42 +36,52 @@ void TSignalSamples::Clear() noexcept {
 
 namespace {
 
-// The common line of a signal file, an optional minus and one to seven
-// decimal digits before a CR or LF, read without a branch per digit: eight
-// bytes at once, the first non-digit found by a bit mask, the digits
-// converted by multiplications. Needs nine bytes of the piece from p. On a
-// match, p is moved to the line end; any other line is left to
-// TryStrToInt, which reads every line this accepts to the same value.
-inline bool TryReadShortDecimal(const char*& p, int32_t& value) noexcept {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-  const bool negative = *p == '-';
-  const char* digits = p + negative;
+// The common line of a signal file: an optional minus and one to seven
+// decimal digits, the length bytes at line. Reads eight bytes from line at
+// once (the caller guarantees them), finds non-digits by a bit mask and
+// converts the digits by multiplications, without a branch per digit. Any
+// other line is left to TryStrToInt, which reads every line this accepts to
+// the same value.
+inline bool TryReadShortDecimal(const char* line, size_t length, int32_t& value) noexcept {
+  const bool negative = *line == '-';
+  const size_t count = length - negative;
+  if (length == 0 || count == 0 || count > 7) return false;
   uint64_t word;
-  std::memcpy(&word, digits, sizeof word);
+  std::memcpy(&word, line + negative, sizeof word);
   const uint64_t values = word ^ 0x3030303030303030u;  // digit bytes become 0 to 9
-  // A byte's top bit is set where its value is 10 or more (a non-digit);
-  // a carry out of such a byte only reaches bytes after it.
+  // A byte's top bit is set where its value is 10 or more (a non-digit); a
+  // carry out of such a byte only reaches the bytes after it.
   const uint64_t nonDigits = ((values + 0x7676767676767676u) | values) & 0x8080808080808080u;
-  if (nonDigits == 0) return false;
-  const int count = __builtin_ctzll(nonDigits) / 8;
-  const char end = digits[count];
-  if (count == 0 || (end != '\n' && end != '\r')) return false;
-  // The digits moved to the top bytes, leading zeros below them, then
-  // combined pairwise: 2, 4 and 8 digits at a time.
+  if (nonDigits & ((uint64_t{1} << (8 * count)) - 1)) return false;
+  // The digits moved to the top bytes (little-endian: the first digit is the
+  // lowest byte), zeros below them, then combined 2, 4 and 8 at a time.
   uint64_t v = values << (8 * (8 - count));
   v = v * 10 + (v >> 8);
   v = ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
        ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
   const int32_t magnitude = static_cast<int32_t>(v);
   value = negative ? -magnitude : magnitude;
-  p = digits + count;
   return true;
-#else
-  (void)p;
-  (void)value;
-  return false;
-#endif
 }
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool kHasShortLinePath = true;
+
+// Bit i is set where byte i of the 64 bytes at p equals c.
+inline uint64_t ByteMask(const char* p, char c) noexcept {
+  const __m128i pattern = _mm_set1_epi8(c);
+  uint64_t mask = 0;
+  for (int i = 0; i < 4; ++i) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+    const auto bits = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, pattern)));
+    mask |= uint64_t{bits} << (16 * i);
+  }
+  return mask;
+}
+#else
+constexpr bool kHasShortLinePath = false;
+inline uint64_t ByteMask(const char*, char) noexcept { return 0; }
+#endif
 
 }  // namespace
 
@@ -131,16 +146,8 @@ void TSignalTextReader::ReadLines(const char* p, const char* last) {
     p = SkipLineEnd(p, last);
   }
   while (p != last) {
-    int32_t value;
-    if (last - p >= 9 && TryReadShortDecimal(p, value)) {
-      if (samples_.Count() >= maxSamples_) {
-        ended_ = true;
-        return;
-      }
-      samples_.Add(static_cast<int16_t>(static_cast<uint16_t>(value)));
-      p = SkipLineEnd(p, last);
-      continue;
-    }
+    p = ReadShortLines(p, last);
+    if (ended_ || p == last) return;
     const char* start = p;
     while (p != last && *p != '\r' && *p != '\n') ++p;
     if (p == last) {
@@ -157,6 +164,43 @@ void TSignalTextReader::ReadLines(const char* p, const char* last) {
     if (!ReadLine(start, p)) return;
     p = SkipLineEnd(p, last);
   }
+}
+
+const char* TSignalTextReader::ReadShortLines(const char* p, const char* last) {
+  if (!kHasShortLinePath) return p;
+  // Line ends are found 64 bytes at a time, so each line is converted on its
+  // own rather than after the one before it. p is always at a line start;
+  // 80 bytes ahead cover the 64 and every read past them, so a CR LF is
+  // never split here: the end of the piece is left to the general path.
+  while (last - p >= 80) {
+    int16_t* places;
+    const size_t allowed = maxSamples_ > samples_.Count() ? maxSamples_ - samples_.Count() : 0;
+    const size_t room = std::min(samples_.Reserve(places), allowed);
+    if (room == 0) break;  // the sample limit: the general path ends reading
+    size_t n = 0;
+    bool fast = true;
+    while (fast && n < room && last - p >= 80) {
+      const uint64_t cr = ByteMask(p, '\r');
+      // An LF right after a CR belongs to the CR's line end.
+      uint64_t ends = cr | (ByteMask(p, '\n') & ~(cr << 1));
+      fast = ends != 0;  // no line end: a line of 64 bytes or more
+      size_t start = 0;
+      for (; ends != 0 && n < room; ends &= ends - 1) {
+        const auto end = static_cast<size_t>(__builtin_ctzll(ends));
+        int32_t value;
+        if (!TryReadShortDecimal(p + start, end - start, value)) {
+          fast = false;
+          break;
+        }
+        places[n++] = static_cast<int16_t>(static_cast<uint16_t>(value));
+        start = end + 1 + (p[end] == '\r' && p[end + 1] == '\n');
+      }
+      p += start;
+    }
+    samples_.Commit(n);
+    if (!fast) break;
+  }
+  return p;
 }
 
 bool TSignalTextReader::ReadLine(const char* first, const char* last) {

@@ -53,6 +53,19 @@ class TSignalSamples {
     --free_;
     ++count_;
   }
+  // Room for appending in place: the free places of the last block (a new
+  // block when it is full; std::bad_alloc as for Add). Commit(n) then takes
+  // the first n of them as samples.
+  size_t Reserve(int16_t*& places) {
+    if (free_ == 0) AddBlock();
+    places = next_;
+    return free_;
+  }
+  void Commit(size_t n) noexcept {
+    next_ += n;
+    free_ -= n;
+    count_ += n;
+  }
   // Releases every block.
   void Clear() noexcept;
 
@@ -105,6 +118,9 @@ class TSignalTextReader {
   };
 
   void ReadLines(const char* p, const char* last);
+  // Reads lines by the fast path of short decimal lines while it applies;
+  // returns where it stopped.
+  const char* ReadShortLines(const char* p, const char* last);
   // Converts one line and appends its sample; false (and reading ended) when
   // the line is invalid or the limit is reached.
   bool ReadLine(const char* first, const char* last);

@@ -1,0 +1,256 @@
+// Loading generated signal files of 10 and 100 million lines (LF and CR LF,
+// random 16-bit samples): ReadSignalFile plus the copy into the window's final
+// array, beside numpy.loadtxt on the same file.
+//
+// Every load runs in a fresh process (a forked child for ours, python3 for
+// numpy), which times the load alone and reports its peak resident memory
+// (VmHWM). The files are generated once into $SIGMETRA_BENCH_DIR (default
+// /tmp/sigmetra-bench) and reused; the loads read them from the page cache.
+//
+//   bench_signalfile                       every row
+//   bench_signalfile --benchmark_filter=10M
+
+#include <benchmark/benchmark.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "gui/SignalFile.h"
+
+namespace {
+
+struct TBenchFile {
+  const char* name;
+  long lines;
+  bool crlf;
+};
+
+const TBenchFile kFiles[] = {
+    {"10M-LF", 10'000'000, false},
+    {"10M-CRLF", 10'000'000, true},
+    {"100M-LF", 100'000'000, false},
+    {"100M-CRLF", 100'000'000, true},
+};
+
+std::string BenchDirectory() {
+  const char* dir = std::getenv("SIGMETRA_BENCH_DIR");
+  return dir && *dir ? dir : "/tmp/sigmetra-bench";
+}
+
+// The file of random samples, written on first use (under a temporary name,
+// renamed when complete, so an interrupted run never leaves half a file).
+std::string EnsureFile(const TBenchFile& file) {
+  const std::string dir = BenchDirectory();
+  std::filesystem::create_directories(dir);
+  const std::string path = dir + "/signal-" + file.name + ".csv";
+  if (std::filesystem::exists(path)) return path;
+  const std::string temporary = path + ".partial";
+  std::FILE* out = std::fopen(temporary.c_str(), "wb");
+  if (!out) {
+    std::perror(temporary.c_str());
+    std::exit(1);
+  }
+  std::string buffer;
+  buffer.reserve(1 << 21);
+  uint64_t state = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(file.lines);
+  for (long i = 0; i < file.lines; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    buffer += std::to_string(static_cast<int16_t>(state >> 48));
+    buffer += file.crlf ? "\r\n" : "\n";
+    if (buffer.size() >= (1 << 21) - 16) {
+      std::fwrite(buffer.data(), 1, buffer.size(), out);
+      buffer.clear();
+    }
+  }
+  std::fwrite(buffer.data(), 1, buffer.size(), out);
+  if (std::fclose(out) != 0) {
+    std::perror(temporary.c_str());
+    std::exit(1);
+  }
+  std::filesystem::rename(temporary, path);
+  return path;
+}
+
+long PeakResidentKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::atol(line.c_str() + 6);
+  }
+  return -1;
+}
+
+struct TLoadResult {
+  double seconds = 0;
+  long peakKiB = 0;
+  long samples = 0;
+  double fileBytes = 0;
+};
+
+std::map<std::string, TLoadResult> ours, numpy;
+
+// Our load as the window does it: the streamed read, then one array of
+// exactly the samples read and the copy into it.
+void LoadInChild(const std::string& path, int pipeOut) {
+  const auto start = std::chrono::steady_clock::now();
+  TSignalSamples samples;
+  ReadSignalFile(path, samples);
+  std::unique_ptr<int16_t[]> data(new int16_t[samples.Count()]);
+  samples.CopyTo(data.get());
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  benchmark::DoNotOptimize(data.get());
+  TLoadResult result;
+  result.seconds = seconds;
+  result.peakKiB = PeakResidentKiB();
+  result.samples = static_cast<long>(samples.Count());
+  if (write(pipeOut, &result, sizeof result) != static_cast<ssize_t>(sizeof result)) _exit(2);
+  _exit(0);
+}
+
+void BM_ReadSignalFile(benchmark::State& state, const TBenchFile& file) {
+  const std::string path = EnsureFile(file);
+  TLoadResult result;
+  for (auto _ : state) {
+    int fds[2];
+    if (pipe(fds) != 0) {
+      state.SkipWithError("pipe failed");
+      return;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      LoadInChild(path, fds[1]);
+    }
+    close(fds[1]);
+    const bool complete = read(fds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!complete || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      state.SkipWithError("the loading child failed");
+      return;
+    }
+    state.SetIterationTime(result.seconds);
+  }
+  result.fileBytes = static_cast<double>(std::filesystem::file_size(path));
+  ours[file.name] = result;
+  state.SetBytesProcessed(static_cast<int64_t>(result.fileBytes) * state.iterations());
+  state.counters["peak_RSS_MB"] = static_cast<double>(result.peakKiB) / 1024;
+  state.counters["RSS/file"] = static_cast<double>(result.peakKiB) * 1024 / result.fileBytes;
+  state.counters["samples"] = static_cast<double>(result.samples);
+}
+
+const char kNumpyScript[] = R"(
+import sys, time
+import numpy
+start = time.perf_counter()
+data = numpy.loadtxt(sys.argv[1], dtype=numpy.int16)
+seconds = time.perf_counter() - start
+peak = [l for l in open("/proc/self/status") if l.startswith("VmHWM:")][0].split()[1]
+print(seconds, peak, data.size)
+)";
+
+// The first line that command prints, or "" when it prints nothing.
+std::string Run(const std::string& command) {
+  std::FILE* output = popen((command + " 2>/dev/null").c_str(), "r");
+  if (!output) return "";
+  char line[256] = {};
+  const bool answered = std::fgets(line, sizeof line, output) != nullptr;
+  pclose(output);
+  return answered ? line : "";
+}
+
+// $SIGMETRA_PYTHON, Debian's /usr/bin/python3 (where python3-numpy installs)
+// or the python3 on the path, whichever first imports numpy; "" for none.
+std::string PythonWithNumpy() {
+  const char* chosen = std::getenv("SIGMETRA_PYTHON");
+  for (const std::string& python : {std::string(chosen ? chosen : ""), std::string("/usr/bin/python3"),
+                                   std::string("python3")}) {
+    if (!python.empty() && Run(python + " -c 'import numpy; print(1)'").rfind("1", 0) == 0) {
+      return python;
+    }
+  }
+  return "";
+}
+
+void BM_NumpyLoadtxt(benchmark::State& state, const TBenchFile& file) {
+  const std::string path = EnsureFile(file);
+  const std::string script = BenchDirectory() + "/loadtxt.py";
+  std::ofstream(script) << kNumpyScript;
+  const std::string python = PythonWithNumpy();
+  if (python.empty()) {
+    state.SkipWithError("no python3 with numpy (Debian's python3-numpy): numpy.loadtxt row skipped");
+    return;
+  }
+  TLoadResult result;
+  for (auto _ : state) {
+    const std::string reply = Run(python + " '" + script + "' '" + path + "'");
+    if (!(std::istringstream(reply) >> result.seconds >> result.peakKiB >> result.samples)) {
+      state.SkipWithError("numpy.loadtxt failed");
+      return;
+    }
+    state.SetIterationTime(result.seconds);
+  }
+  result.fileBytes = static_cast<double>(std::filesystem::file_size(path));
+  numpy[file.name] = result;
+  state.SetBytesProcessed(static_cast<int64_t>(result.fileBytes) * state.iterations());
+  state.counters["peak_RSS_MB"] = static_cast<double>(result.peakKiB) / 1024;
+  state.counters["RSS/file"] = static_cast<double>(result.peakKiB) * 1024 / result.fileBytes;
+  state.counters["samples"] = static_cast<double>(result.samples);
+}
+
+void PrintSummary() {
+  std::printf("\n%-10s %9s %12s %12s %7s %13s %9s\n", "file", "MB", "ours MB/s", "numpy MB/s",
+              "ratio", "ours peak MB", "RSS/file");
+  for (const TBenchFile& file : kFiles) {
+    const auto mine = ours.find(file.name);
+    if (mine == ours.end()) continue;
+    const TLoadResult& r = mine->second;
+    const double mbps = r.fileBytes / 1e6 / r.seconds;
+    const auto theirs = numpy.find(file.name);
+    char numpyRate[32] = "-", ratio[32] = "-";
+    if (theirs != numpy.end()) {
+      const double theirMbps = theirs->second.fileBytes / 1e6 / theirs->second.seconds;
+      std::snprintf(numpyRate, sizeof numpyRate, "%.0f", theirMbps);
+      std::snprintf(ratio, sizeof ratio, "%.1fx", mbps / theirMbps);
+    }
+    std::printf("%-10s %9.0f %12.0f %12s %7s %13.0f %9.2f\n", file.name, r.fileBytes / 1e6, mbps,
+                numpyRate, ratio, static_cast<double>(r.peakKiB) / 1024,
+                static_cast<double>(r.peakKiB) * 1024 / r.fileBytes);
+  }
+  std::printf("Targets on the 100M files: ratio at least 4x, RSS/file at most 0.75.\n");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  for (const TBenchFile& file : kFiles) {
+    const int repeats = file.lines > 10'000'000 ? 1 : 3;
+    benchmark::RegisterBenchmark((std::string("ReadSignalFile/") + file.name).c_str(),
+                                 BM_ReadSignalFile, file)
+        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("NumpyLoadtxt/") + file.name).c_str(),
+                                 BM_NumpyLoadtxt, file)
+        ->UseManualTime()->Iterations(repeats)->Unit(benchmark::kMillisecond);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  PrintSummary();
+  return 0;
+}
