@@ -18,14 +18,17 @@ namespace {
 class ScopedClassFactory {
  public:
   ScopedClassFactory(const String& className, TComponentFactory factory)
-      : className_(className), saved_(FindComponentClass(className)) {
-    RegisterComponentClass(className, std::move(factory));
+      : className_(className),
+        savedFactory_(FindComponentClass(className)),
+        savedCheck_(FindComponentClassCheck(className)) {
+    RegisterComponentClass(className, std::move(factory), savedCheck_);
   }
-  ~ScopedClassFactory() { RegisterComponentClass(className_, saved_); }
+  ~ScopedClassFactory() { RegisterComponentClass(className_, savedFactory_, savedCheck_); }
 
  private:
   String className_;
-  TComponentFactory saved_;
+  TComponentFactory savedFactory_;
+  TComponentClassCheck savedCheck_;
 };
 
 struct ShownBox {
