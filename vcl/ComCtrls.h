@@ -4,7 +4,9 @@
 // Covers: Min, Max, Position, Increment, Wrap, Associate (an edit beside which
 // it sits and into whose text an arrow click writes the new position), OnClick
 // with the arrow pressed. SetPosition keeps the value within Min..Max and
-// does not write into the associated edit; only an arrow click does.
+// does not write into the associated edit; only an arrow click does. On
+// screen: two arrow buttons, up (btNext) over down (btPrev), repeating while
+// held.
 // Leaves out: horizontal orientation, thousands separators, key handling.
 
 #include "vcl/Controls.h"

@@ -38,6 +38,9 @@ class TComponent : public TObject {
   TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
   // The owned component of that name, or nullptr.
   TComponent* FindComponent(const String& name) const;
+  // Takes over a component from its current owner / gives one up unowned.
+  void InsertComponent(TComponent* component);
+  void RemoveComponent(TComponent* component);
 
  private:
   TComponent* owner_;
@@ -50,12 +53,20 @@ class TComponent : public TObject {
 // The layer registers its own component classes; a program registers its
 // frame classes (RegisterClass<TFrameFilterSetting>("TFrameFilterSetting"))
 // before it loads a layout that places them.
+// Registering a name again replaces the earlier entry.
 using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
+// Whether a component is of the registered class (or derived from it).
+using TComponentClassCheck = std::function<bool(const TComponent* component)>;
 void RegisterComponentClass(const String& className, TComponentFactory factory);
+void RegisterComponentClass(const String& className, TComponentFactory factory, TComponentClassCheck isA);
 // The factory of a registered class, or an empty function.
 TComponentFactory FindComponentClass(const String& className);
+// The class check of a registered class, or an empty function.
+TComponentClassCheck FindComponentClassCheck(const String& className);
 
 template <class T>
 void RegisterClass(const String& className) {
-  RegisterComponentClass(className, [](TComponent* owner) -> TComponent* { return new T(owner); });
+  RegisterComponentClass(
+      className, [](TComponent* owner) -> TComponent* { return new T(owner); },
+      [](const TComponent* component) { return dynamic_cast<const T*>(component) != nullptr; });
 }

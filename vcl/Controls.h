@@ -5,10 +5,13 @@
 // Every control is backed by one Qt widget, positioned by the layer itself
 // (no Qt layouts): Left/Top are relative to the parent control, and
 // AlignControls places aligned children as the classic library does: alTop
-// controls stack downwards in tab order, alBottom upwards, alLeft and alRight
-// inwards from the sides, and alClient takes what is left. A parent re-runs it
-// whenever its size changes. A panel's bevels shrink the area its children
-// are aligned in.
+// controls stack downwards in the order of their Top, alBottom upwards in
+// the order of their bottoms, alLeft and alRight inwards from the sides, and
+// alClient takes what is left (never less than 0 wide or high); hidden
+// controls take no room. A parent re-runs it whenever its size changes and
+// when an aligned child changes; while a layout is read, alignment waits and
+// runs once over the whole tree at the end. A panel's bevels shrink the area
+// its children are aligned in.
 // Covers: Parent, Left, Top, Width, Height, SetBounds, ClientWidth,
 // ClientHeight, Align, Caption, Color, Font (every control uses its form's
 // font: ParentFont), Visible, Enabled, TabOrder, OnClick, Handle.
@@ -78,8 +81,17 @@ class TControl : public TComponent {
   virtual void CaptionChanged() {}
   virtual void ColorChanged() {}
   virtual void FontChanged();
+  // Called after Visible, Enabled or the bounds changed; the defaults show
+  // the change on the widget.
+  virtual void VisibleChanged();
+  virtual void EnabledChanged();
+  virtual void BoundsChanged();
+  // Takes bounds the widget already has (a window resized by the user):
+  // stores them and re-aligns, without moving the widget again.
+  void AdoptBounds(const TRect& bounds);
 
  private:
+  friend class TWinControl;
   TWinControl* parent_ = nullptr;
   TRect bounds_;
   TAlign align_ = alNone;
@@ -111,11 +123,21 @@ class TWinControl : public TControl {
   void SetFocus();
   bool Focused() const;
 
+  // The widget that children's widgets are placed in (a form's client area).
+  virtual QWidget* ClientHandle() const { return Handle(); }
+
+ protected:
+  // Every control uses its parent's font (ParentFont): a new font goes down.
+  void FontChanged() override;
+
  private:
   friend class TControl;
   void InsertControl(TControl* control);
   void RemoveControl(TControl* control);
+  // Orders the children's widgets in the keyboard focus chain by TabOrder.
+  void UpdateTabChain();
 
   int tabOrder_ = -1;
+  bool aligning_ = false;
   std::vector<TControl*> controls_;
 };

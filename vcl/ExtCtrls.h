@@ -2,9 +2,11 @@
 // Panel, paint box and timer.
 //
 // Covers: TPanel (Caption, Color, BevelOuter, BevelInner, BevelWidth,
-// OnClick), TPaintBox (Canvas: an image of the paint box's own size, kept until
-// the size changes; shown when Qt paints the box, which never raises the
-// form's OnPaint), TTimer (Enabled, Interval, OnTimer; periodic while enabled).
+// OnClick), TPaintBox (Canvas: an image of the paint box's own size; on a
+// change of size a new image in the box's colour keeps what fits of the old;
+// shown when Qt paints the box, which never raises the form's OnPaint;
+// OnClick), TTimer (Enabled, Interval, OnTimer; periodic while enabled; a new
+// Interval restarts the countdown).
 // Leaves out: images, splitters, radio groups, shapes.
 
 #include "vcl/Controls.h"
@@ -72,6 +74,9 @@ class TTimer : public TComponent {
   TNotifyEvent OnTimer;
 
  private:
+  // Starts the countdown afresh, or stops it.
+  void Restart();
+
   bool enabled_ = true;
   unsigned interval_ = 1000;
   QTimer* timer_;

@@ -16,7 +16,17 @@
 // OnResize.
 // TApplication covers: Initialize, Title, CreateForm, Run, Terminate,
 // ShowException (an error box titled with Title), MainForm, the icon MAINICON
-// (":/resources/MAINICON.png") as application and window icon.
+// (":/resources/MAINICON.png") as application and window icon. Initialize
+// creates the Qt application when there is none (the command line is not
+// passed on) and takes the decimal separator of FormatSettings from the
+// user's locale. Closing the main form ends Run's message loop.
+// The window frame: the outer size is the client area plus 8 pixels of
+// borders across and 27 of title bar and borders down, 19 more for a menu
+// line, the metrics of the desktop the stored layouts were designed on; on
+// screen the client area is exactly ClientWidth x ClientHeight below Qt's
+// own menu bar. OnPaint is raised when the platform exposes or resizes the
+// window, coalesced into one event; OnResize when the client area changes
+// size, also when the window is first shown.
 // Every event handler that the layer calls runs inside one guard that catches
 // Exception and std::exception and reports them with
 // Application->ShowException; no exception crosses Qt's event loop.
@@ -30,6 +40,10 @@
 #include "vcl/Menus.h"
 
 class TMainMenu;
+namespace vcl {
+class FormWidget;
+class FormClientWidget;
+}  // namespace vcl
 
 // Base of forms and frames: a control built from a stored layout.
 class TScrollingWinControl : public TWinControl {
@@ -101,8 +115,38 @@ class TForm : public TScrollingWinControl {
   TNotifyEvent OnPaint;
   TNotifyEvent OnResize;
 
+  // The area below the menu bar, where the form's controls are placed.
+  QWidget* ClientHandle() const override;
+
+ protected:
+  void CaptionChanged() override;
+  void ColorChanged() override;
+  void VisibleChanged() override;
+  void BoundsChanged() override;
+
  private:
+  friend class vcl::FormWidget;
+  friend class vcl::FormClientWidget;
+  // The height of the window frame above and below the client area: title
+  // bar and borders, and the menu line when the form has a menu.
+  int NonClientHeight() const;
+  void PlaceWidget();
+  // From the widgets: the client area got a new size (by the user or by
+  // SetBounds), the window was moved, shown, closed or exposed.
+  void ClientResized(int width, int height);
+  void WindowMoved(int left, int top);
+  void WindowShown();
+  void WindowClosed();
+  // Raises OnPaint once for any number of requests before it runs, as the
+  // system's paint message is coalesced.
+  void SchedulePaint();
+
   TMainMenu* menu_ = nullptr;
+  vcl::FormWidget* window_ = nullptr;
+  vcl::FormClientWidget* client_ = nullptr;
+  bool paintPending_ = false;
+  bool destroyed_ = false;
+  bool closing_ = false;
 };
 
 class TApplication : public TComponent {
@@ -135,13 +179,17 @@ class TApplication : public TComponent {
   void ShowException(const std::exception* e);
 
   // Runs an event handler inside the guard: an Exception or std::exception
-  // that leaves it is reported with ShowException.
+  // that leaves it is reported with ShowException (anything else as an
+  // unknown error); nothing leaves the guard.
   void Guard(const std::function<void()>& handler);
 
  private:
+  friend class TForm;
   void AddForm(TForm* form);
+  void FormGone(TForm* form);
 
   String title_;
+  bool terminated_ = false;
   TForm* mainForm_ = nullptr;
   std::vector<TForm*> forms_;
 };

@@ -4,8 +4,15 @@
 // TCanvas draws into the paint box's own image with antialiasing off, in the
 // pixel rules of the classic canvas: FillRect and Rectangle leave out the right
 // column and the bottom row, LineTo leaves out its end point, Polyline leaves
-// out its last point. Text uses the canvas font and is drawn on an opaque
-// background of the brush colour.
+// out its last point. A line steps one pixel along its longer axis and rounds
+// the other coordinate to the nearest pixel (halves away from the start); a
+// pen of width w paints a w x w square at each step, reaching w / 2 pixels
+// up and left of the line. Rectangle's outline is the closed line through
+// (x1, y1), (x2 - 1, y1), (x2 - 1, y2 - 1), (x1, y2 - 1), drawn over the
+// brush-filled rectangle. Text uses the canvas font, without antialiasing, and
+// is drawn on an opaque background of the brush colour (the text's extent);
+// TextOut leaves the pen position at the end of the text. Drawing outside the
+// image is clipped.
 // Covers: Pen (Color, Style, Width), Brush (Color), Font (Name, Height, Size,
 // Style, Color, Charset), FillRect, Rectangle, MoveTo, LineTo, PenPos, TextOut,
 // TextExtent, Polyline, Pixels (read back). Leaves out: arcs, bitmaps, regions.
@@ -160,6 +167,9 @@ class TCanvas {
   QImage& Image();
 
  private:
+  friend class TPaintBox;
+  void Changed();
+
   TCanvasOperation MakeOperation(TCanvasOperation::Kind kind) const;
   void Notify(const TCanvasOperation& operation);
 
@@ -168,5 +178,6 @@ class TCanvas {
   TFont font_;
   TPoint penPos_;
   std::function<void(const TCanvasOperation&)> hook_;
+  std::function<void()> changed_;  // the paint box's repaint request
   std::unique_ptr<QImage> image_;
 };

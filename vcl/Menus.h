@@ -4,13 +4,16 @@
 // Covers: TMainMenu (Items: the items of the menu bar), TMenuItem (Caption with
 // "&" before the access key, "-" for a separator, Checked, Enabled, Visible,
 // OnClick, the items below it). An item with a check mark shows it; a disabled
-// item is greyed out and cannot be clicked.
+// item is greyed out and cannot be clicked. Choosing an item does not toggle
+// its check mark (the handler does, as in the classic library).
 // Leaves out: shortcuts, images, radio items, pop-up menus, merging.
 
 #include "vcl/Classes.h"
 
 class QAction;
 class QMenu;
+class QMenuBar;
+class QWidget;
 
 class TMenuItem : public TComponent {
  public:
@@ -37,10 +40,14 @@ class TMenuItem : public TComponent {
 
   TNotifyEvent OnClick;
 
-  // The Qt action behind the item (for the layer and for tests).
+  // The Qt action behind the item (for the layer and for tests). An item
+  // with items below it carries a QMenu with their actions.
   QAction* Handle() const { return action_; }
 
  private:
+  friend class TMainMenu;
+  void Remove(TMenuItem* item);
+
   String caption_;
   bool checked_ = false;
   bool enabled_ = true;
@@ -49,6 +56,7 @@ class TMenuItem : public TComponent {
   TMenuItem* parent_ = nullptr;
   QAction* action_;
   QMenu* menu_ = nullptr;
+  QWidget* bar_ = nullptr;  // set on the root of a main menu: items go there
 };
 
 class TMainMenu : public TComponent {
@@ -59,6 +67,10 @@ class TMainMenu : public TComponent {
   // The invisible root whose items are the menu bar's entries.
   TMenuItem* Items() { return &items_; }
 
+  // The menu bar that shows the items; a form with this menu places it.
+  QMenuBar* Handle() const { return bar_; }
+
  private:
+  QMenuBar* bar_;
   TMenuItem items_;
 };

@@ -1,0 +1,233 @@
+#include "vcl/Controls.h"
+
+#include <QWidget>
+
+#include <algorithm>
+
+#include "vcl/Layout_p.h"
+#include "vcl/Qt_p.h"
+
+namespace vcl {
+namespace {
+int layoutReadingDepth = 0;
+}
+void BeginLayoutReading() { ++layoutReadingDepth; }
+void EndLayoutReading() { --layoutReadingDepth; }
+bool ReadingLayout() { return layoutReadingDepth > 0; }
+
+void AlignTree(TWinControl* control) {
+  control->AlignControls();
+  for (int i = 0; i < control->ControlCount(); ++i)
+    if (auto* child = dynamic_cast<TWinControl*>(control->Controls(i))) AlignTree(child);
+}
+
+QString StripAccessKeys(const String& caption) {
+  String plain;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return ToQString(plain);
+}
+}  // namespace vcl
+
+// ---- TControl ----
+
+TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+
+TControl::~TControl() {
+  if (parent_) parent_->RemoveControl(this);
+  delete widget_;
+}
+
+void TControl::SetHandle(QWidget* widget) {
+  widget_ = widget;
+  widget_->hide();
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent_) parent_->RemoveControl(this);
+  parent_ = parent;
+  if (!parent_) {
+    if (widget_) widget_->setParent(nullptr);
+    return;
+  }
+  parent_->InsertControl(this);
+  if (widget_) {
+    widget_->setParent(parent_->ClientHandle());
+    widget_->setGeometry(vcl::ToQRect(bounds_));
+    widget_->setVisible(visible_);
+  }
+  SetFont(*parent_->Font());
+  if (align_ != alNone) parent_->AlignControls();
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  const TRect bounds = Rect(left, top, left + std::max(width, 0), top + std::max(height, 0));
+  if (bounds == bounds_) return;
+  bounds_ = bounds;
+  BoundsChanged();
+  if (parent_ && align_ != alNone) parent_->AlignControls();
+}
+
+void TControl::AdoptBounds(const TRect& bounds) {
+  if (bounds == bounds_) return;
+  const bool resized = bounds.Width() != bounds_.Width() || bounds.Height() != bounds_.Height();
+  bounds_ = bounds;
+  if (resized)
+    if (auto* self = dynamic_cast<TWinControl*>(this)) self->AlignControls();
+}
+
+void TControl::BoundsChanged() {
+  if (widget_) widget_->setGeometry(vcl::ToQRect(bounds_));
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == align_) return;
+  align_ = align;
+  if (parent_) parent_->AlignControls();
+}
+
+void TControl::SetCaption(const String& caption) {
+  if (caption == caption_) return;
+  caption_ = caption;
+  CaptionChanged();
+}
+
+void TControl::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  ColorChanged();
+}
+
+void TControl::SetFont(const TFont& font) {
+  font_ = font;
+  FontChanged();
+}
+
+void TControl::FontChanged() {
+  if (widget_) widget_->setFont(font_.ToQFont());
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  visible_ = visible;
+  VisibleChanged();
+  if (parent_ && align_ != alNone) parent_->AlignControls();
+}
+
+void TControl::VisibleChanged() {
+  if (widget_ && parent_) widget_->setVisible(visible_);
+}
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  EnabledChanged();
+}
+
+void TControl::EnabledChanged() {
+  if (widget_) widget_->setEnabled(enabled_);
+}
+
+void TControl::Click() { vcl::Raise(OnClick, this); }
+
+// ---- TWinControl ----
+
+TWinControl::TWinControl(TComponent* AOwner) : TControl(AOwner) {}
+
+TWinControl::~TWinControl() {
+  // The children may outlive this control (their owner deletes them later):
+  // take their widgets out of ours before ours goes.
+  for (TControl* child : controls_) {
+    child->parent_ = nullptr;
+    if (child->widget_) child->widget_->setParent(nullptr);
+  }
+  controls_.clear();
+}
+
+void TWinControl::InsertControl(TControl* control) { controls_.push_back(control); }
+
+void TWinControl::RemoveControl(TControl* control) {
+  auto found = std::find(controls_.begin(), controls_.end(), control);
+  if (found == controls_.end()) return;
+  controls_.erase(found);
+  control->parent_ = nullptr;
+  if (control->Align() != alNone) AlignControls();
+}
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  const int oldWidth = Width(), oldHeight = Height();
+  TControl::SetBounds(left, top, width, height);
+  if (Width() != oldWidth || Height() != oldHeight) AlignControls();
+}
+
+TRect TWinControl::AlignRect() const { return Rect(0, 0, ClientWidth(), ClientHeight()); }
+
+void TWinControl::AlignControls() {
+  if (vcl::ReadingLayout() || aligning_) return;
+  aligning_ = true;
+  TRect area = AlignRect();
+  auto aligned = [this](TAlign align) {
+    std::vector<TControl*> found;
+    for (TControl* control : controls_)
+      if (control->Align() == align && control->Visible()) found.push_back(control);
+    return found;
+  };
+
+  std::vector<TControl*> tops = aligned(alTop);
+  std::stable_sort(tops.begin(), tops.end(), [](TControl* a, TControl* b) { return a->Top() < b->Top(); });
+  for (TControl* control : tops) {
+    control->SetBounds(area.Left, area.Top, area.Width(), control->Height());
+    area.Top += control->Height();
+  }
+  std::vector<TControl*> bottoms = aligned(alBottom);
+  std::stable_sort(bottoms.begin(), bottoms.end(),
+                   [](TControl* a, TControl* b) { return a->Top() + a->Height() > b->Top() + b->Height(); });
+  for (TControl* control : bottoms) {
+    area.Bottom -= control->Height();
+    control->SetBounds(area.Left, area.Bottom, area.Width(), control->Height());
+  }
+  std::vector<TControl*> lefts = aligned(alLeft);
+  std::stable_sort(lefts.begin(), lefts.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+  for (TControl* control : lefts) {
+    control->SetBounds(area.Left, area.Top, control->Width(), area.Height());
+    area.Left += control->Width();
+  }
+  std::vector<TControl*> rights = aligned(alRight);
+  std::stable_sort(rights.begin(), rights.end(),
+                   [](TControl* a, TControl* b) { return a->Left() + a->Width() > b->Left() + b->Width(); });
+  for (TControl* control : rights) {
+    area.Right -= control->Width();
+    control->SetBounds(area.Right, area.Top, control->Width(), area.Height());
+  }
+  for (TControl* control : aligned(alClient))
+    control->SetBounds(area.Left, area.Top, area.Width(), area.Height());
+  aligning_ = false;
+}
+
+void TWinControl::SetTabOrder(int tabOrder) {
+  tabOrder_ = tabOrder;
+  if (Parent()) Parent()->UpdateTabChain();
+}
+
+void TWinControl::UpdateTabChain() {
+  std::vector<TWinControl*> ordered;
+  for (TControl* control : controls_)
+    if (auto* win = dynamic_cast<TWinControl*>(control); win && win->Handle()) ordered.push_back(win);
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
+  for (size_t i = 1; i < ordered.size(); ++i) QWidget::setTabOrder(ordered[i - 1]->Handle(), ordered[i]->Handle());
+}
+
+void TWinControl::FontChanged() {
+  TControl::FontChanged();
+  for (TControl* control : controls_) control->SetFont(*Font());
+}
+
+void TWinControl::SetFocus() {
+  if (Handle()) Handle()->setFocus();
+}
+
+bool TWinControl::Focused() const { return Handle() && Handle()->hasFocus(); }

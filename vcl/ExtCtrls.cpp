@@ -1,0 +1,189 @@
+#include "vcl/ExtCtrls.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QTimer>
+#include <QWidget>
+
+#include "vcl/Qt_p.h"
+
+namespace {
+
+// A widget that reports a left click (press and release inside it).
+class ClickableWidget : public QWidget {
+ public:
+  std::function<void()> clicked;
+
+ protected:
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked) clicked();
+  }
+};
+
+class PanelWidget : public ClickableWidget {
+ public:
+  explicit PanelWidget(TPanel* panel) : panel_(panel) { setAttribute(Qt::WA_OpaquePaintEvent); }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), vcl::ToQColor(panel_->Color()));
+    QRect frame = rect();
+    auto bevel = [&](TBevelCut cut) {
+      if (cut == bvNone) return;
+      const QColor light = vcl::ToQColor(clSystemColor | 20), dark = vcl::ToQColor(clSystemColor | 16);
+      const QColor topLeft = cut == bvRaised ? light : dark, bottomRight = cut == bvRaised ? dark : light;
+      for (int i = 0; i < panel_->BevelWidth() && frame.width() > 0 && frame.height() > 0; ++i) {
+        if (cut != bvSpace) {
+          painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), 1), topLeft);
+          painter.fillRect(QRect(frame.left(), frame.top(), 1, frame.height()), topLeft);
+          painter.fillRect(QRect(frame.left(), frame.bottom(), frame.width(), 1), bottomRight);
+          painter.fillRect(QRect(frame.right(), frame.top(), 1, frame.height()), bottomRight);
+        }
+        frame.adjust(1, 1, -1, -1);
+      }
+    };
+    bevel(panel_->BevelOuter());
+    bevel(panel_->BevelInner());
+    if (!panel_->Caption().empty()) {
+      painter.setPen(vcl::ToQColor(panel_->Font()->Color()));
+      painter.drawText(frame, Qt::AlignCenter, vcl::StripAccessKeys(panel_->Caption()));
+    }
+  }
+
+ private:
+  TPanel* panel_;
+};
+
+// Shows the canvas image. Opaque, so that Qt never paints what lies beneath
+// it (the form) when the box repaints.
+class PaintBoxWidget : public ClickableWidget {
+ public:
+  PaintBoxWidget(TCanvas* canvas, std::function<void()> painted) : canvas_(canvas), painted_(std::move(painted)) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    QPainter painter(this);
+    painter.drawImage(event->rect(), canvas_->Image(), event->rect());
+    painted_();
+    painter.drawImage(event->rect(), canvas_->Image(), event->rect());
+  }
+
+ private:
+  TCanvas* canvas_;
+  std::function<void()> painted_;
+};
+
+}  // namespace
+
+// ---- TPanel ----
+
+TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
+  auto* widget = new PanelWidget(this);
+  widget->clicked = [this] { Click(); };
+  SetHandle(widget);
+}
+
+void TPanel::SetBevelOuter(TBevelCut bevel) {
+  if (bevel == bevelOuter_) return;
+  bevelOuter_ = bevel;
+  Handle()->update();
+  AlignControls();
+}
+
+void TPanel::SetBevelInner(TBevelCut bevel) {
+  if (bevel == bevelInner_) return;
+  bevelInner_ = bevel;
+  Handle()->update();
+  AlignControls();
+}
+
+void TPanel::SetBevelWidth(int width) {
+  if (width < 1) width = 1;
+  if (width == bevelWidth_) return;
+  bevelWidth_ = width;
+  Handle()->update();
+  AlignControls();
+}
+
+TRect TPanel::AlignRect() const {
+  const int inset = (bevelOuter_ != bvNone ? bevelWidth_ : 0) + (bevelInner_ != bvNone ? bevelWidth_ : 0);
+  return Rect(inset, inset, ClientWidth() - inset, ClientHeight() - inset);
+}
+
+void TPanel::CaptionChanged() { Handle()->update(); }
+void TPanel::ColorChanged() { Handle()->update(); }
+
+// ---- TPaintBox ----
+
+TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) {
+  auto* widget = new PaintBoxWidget(&canvas_, [this] {
+    // Drawing from OnPaint shows in this same paint; it must not ask for
+    // another one.
+    std::function<void()> changed = std::move(canvas_.changed_);
+    canvas_.changed_ = nullptr;
+    vcl::Raise(OnPaint, this);
+    canvas_.changed_ = std::move(changed);
+  });
+  widget->clicked = [this] { Click(); };
+  SetHandle(widget);
+  canvas_.changed_ = [widget] { widget->update(); };
+  canvas_.Font()->Assign(*Font());
+}
+
+TPaintBox::~TPaintBox() { canvas_.changed_ = nullptr; }
+
+void TPaintBox::SetBounds(int left, int top, int width, int height) {
+  TControl::SetBounds(left, top, width, height);
+  QImage& image = canvas_.Image();
+  if (image.width() == Width() && image.height() == Height()) return;
+  // A new image of the new size; what was drawn stays where it fits until
+  // the next drawing.
+  QImage resized(Width(), Height(), QImage::Format_RGB32);
+  if (!resized.isNull()) {
+    resized.fill(vcl::ToQColor(Color()));
+    if (!image.isNull()) {
+      QPainter painter(&resized);
+      painter.drawImage(0, 0, image);
+    }
+  }
+  image = std::move(resized);
+}
+
+void TPaintBox::FontChanged() {
+  TControl::FontChanged();
+  canvas_.Font()->Assign(*Font());
+}
+
+// ---- TTimer ----
+
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(new QTimer()) {
+  timer_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(timer_, &QTimer::timeout, timer_, [this] { vcl::Raise(OnTimer, this); });
+  Restart();
+}
+
+TTimer::~TTimer() { delete timer_; }
+
+void TTimer::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Restart();
+}
+
+void TTimer::SetInterval(unsigned milliseconds) {
+  if (milliseconds == interval_) return;
+  interval_ = milliseconds;
+  Restart();
+}
+
+void TTimer::Restart() {
+  if (enabled_ && interval_ > 0 && QCoreApplication::instance())
+    timer_->start(static_cast<int>(std::min(interval_, 0x7FFFFFFFu)));
+  else
+    timer_->stop();
+}

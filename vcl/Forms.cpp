@@ -1,0 +1,374 @@
+#include "vcl/Forms.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFile>
+#include <QIcon>
+#include <QLocale>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QTimer>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "vcl/Layout_p.h"
+#include "vcl/Qt_p.h"
+#include "vcl/Seams.h"
+
+TApplication* Application = new TApplication();
+TScreen* Screen = new TScreen();
+
+namespace {
+constexpr int kFrameWidth = 8;       // left and right borders together
+constexpr int kCaptionHeight = 27;   // title bar and top and bottom borders
+constexpr int kMenuLineHeight = 19;  // the menu line of a form with a menu
+}  // namespace
+
+// ---- TScrollingWinControl, TFrame ----
+
+TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {}
+
+const TScrollingWinControl::THandler* TScrollingWinControl::FindHandler(const String& name) const {
+  auto found = handlers_.find(name);
+  return found == handlers_.end() ? nullptr : &found->second;
+}
+
+void TScrollingWinControl::PublishHandler(const String& name, TNotifyEvent handler) {
+  handlers_[name] = std::move(handler);
+}
+
+void TScrollingWinControl::PublishHandler(const String& name, TUDClickEvent handler) {
+  handlers_[name] = std::move(handler);
+}
+
+void TScrollingWinControl::LoadLayout(const String& resourceName) { vcl::ReadLayout(*this, resourceName); }
+
+void TScrollingWinControl::ThrowMissingChild(const String& name) const {
+  throw Exception((Name().empty() ? String("form") : Name()) + ": the layout has no component '" + name +
+                  "' of the expected class");
+}
+
+TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) { SetHandle(new QWidget()); }
+
+// ---- the form's widgets ----
+
+namespace vcl {
+
+// The top-level window: Qt's menu bar at the top, the client area below.
+class FormWidget : public QWidget {
+ public:
+  explicit FormWidget(TForm* form) : form_(form) {}
+  void Detach() { form_ = nullptr; }
+
+  void SetMenuBar(QMenuBar* bar) {
+    if (bar_ && bar_ != bar) bar_->setParent(nullptr);
+    bar_ = bar;
+    if (bar_) {
+      bar_->setParent(this);
+      bar_->show();
+    }
+    PlaceChildren();
+  }
+  QMenuBar* MenuBar() const { return bar_; }
+  int MenuBarHeight() const { return bar_ ? bar_->sizeHint().height() : 0; }
+
+  void SetClient(QWidget* client) { client_ = client; }
+
+  void PlaceChildren() {
+    const int barHeight = MenuBarHeight();
+    if (bar_) bar_->setGeometry(0, 0, width(), barHeight);
+    if (client_) client_->setGeometry(0, barHeight, width(), std::max(height() - barHeight, 0));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { PlaceChildren(); }
+  void moveEvent(QMoveEvent*) override {
+    if (form_) form_->WindowMoved(x(), y());
+  }
+  void showEvent(QShowEvent* event) override {
+    if (!event->spontaneous()) {
+      if (windowHandle()) windowHandle()->installEventFilter(exposeFilter());
+      if (form_) form_->WindowShown();
+    }
+  }
+  void closeEvent(QCloseEvent* event) override {
+    event->accept();
+    if (form_) form_->WindowClosed();
+  }
+
+ private:
+  // Expose events go to the QWindow, not the widget: pass them on.
+  QObject* exposeFilter() {
+    if (!filter_) filter_ = new ExposeFilter(this);
+    return filter_;
+  }
+  class ExposeFilter : public QObject {
+   public:
+    explicit ExposeFilter(FormWidget* window) : QObject(window), window_(window) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+      if (event->type() == QEvent::Expose && window_->form_ && window_->windowHandle() == watched &&
+          window_->windowHandle()->isExposed())
+        window_->form_->SchedulePaint();
+      return false;
+    }
+
+   private:
+    FormWidget* window_;
+  };
+
+  TForm* form_;
+  QMenuBar* bar_ = nullptr;
+  QWidget* client_ = nullptr;
+  ExposeFilter* filter_ = nullptr;
+};
+
+class FormClientWidget : public QWidget {
+ public:
+  FormClientWidget(TForm* form, QWidget* parent) : QWidget(parent), form_(form) { setAutoFillBackground(true); }
+  void Detach() { form_ = nullptr; }
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override {
+    if (form_ && event->size() != event->oldSize()) form_->ClientResized(event->size().width(), event->size().height());
+  }
+
+ private:
+  TForm* form_;
+};
+
+}  // namespace vcl
+
+// ---- TForm ----
+
+TForm::TForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
+  window_ = new vcl::FormWidget(this);
+  client_ = new vcl::FormClientWidget(this, window_);
+  window_->SetClient(client_);
+  SetHandle(window_);
+  SetVisible(false);
+  ColorChanged();
+  if (!QApplication::windowIcon().isNull()) window_->setWindowIcon(QApplication::windowIcon());
+}
+
+TForm::~TForm() {
+  if (Application) Application->FormGone(this);
+  window_->Detach();
+  client_->Detach();
+  // The menu bar belongs to the menu component, which goes after the form.
+  window_->SetMenuBar(nullptr);
+}
+
+QWidget* TForm::ClientHandle() const { return client_; }
+
+String TForm::Caption() const { return TControl::Caption(); }
+
+void TForm::SetCaption(const String& caption) { TControl::SetCaption(caption); }
+
+void TForm::CaptionChanged() { window_->setWindowTitle(vcl::ToQString(TControl::Caption())); }
+
+void TForm::ColorChanged() {
+  QPalette palette = client_->palette();
+  palette.setColor(QPalette::Window, vcl::ToQColor(Color()));
+  client_->setPalette(palette);
+}
+
+int TForm::NonClientHeight() const { return kCaptionHeight + (menu_ ? kMenuLineHeight : 0); }
+
+int TForm::ClientWidth() const { return std::max(Width() - kFrameWidth, 0); }
+
+int TForm::ClientHeight() const { return std::max(Height() - NonClientHeight(), 0); }
+
+void TForm::SetClientWidth(int width) { SetBounds(Left(), Top(), std::max(width, 0) + kFrameWidth, Height()); }
+
+void TForm::SetClientHeight(int height) {
+  SetBounds(Left(), Top(), Width(), std::max(height, 0) + NonClientHeight());
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+  const int clientWidth = ClientWidth(), clientHeight = ClientHeight();
+  menu_ = menu;
+  window_->SetMenuBar(menu ? menu->Handle() : nullptr);
+  // The client area keeps its size; the window grows by the menu line.
+  SetBounds(Left(), Top(), clientWidth + kFrameWidth, clientHeight + NonClientHeight());
+  PlaceWidget();
+}
+
+void TForm::BoundsChanged() { PlaceWidget(); }
+
+void TForm::PlaceWidget() {
+  window_->move(Left(), Top());
+  window_->resize(ClientWidth(), ClientHeight() + window_->MenuBarHeight());
+  window_->PlaceChildren();
+}
+
+void TForm::ClientResized(int width, int height) {
+  if (width != ClientWidth() || height != ClientHeight())
+    AdoptBounds(Rect(Left(), Top(), Left() + width + kFrameWidth, Top() + height + NonClientHeight()));
+  vcl::Raise(OnResize, this);
+  if (window_->isVisible()) SchedulePaint();
+}
+
+void TForm::WindowMoved(int left, int top) {
+  if (left == Left() && top == Top()) return;
+  AdoptBounds(Rect(left, top, left + Width(), top + Height()));
+}
+
+void TForm::Show() {
+  if (Visible() && window_->isVisible()) {
+    window_->raise();
+    window_->activateWindow();
+    return;
+  }
+  SetVisible(true);
+}
+
+void TForm::Close() {
+  if (window_->isVisible())
+    window_->close();
+  else
+    WindowClosed();
+}
+
+void TForm::VisibleChanged() {
+  if (closing_) return;
+  if (Visible())
+    window_->show();
+  else
+    window_->hide();
+}
+
+void TForm::WindowShown() { vcl::Raise(OnShow, this); }
+
+void TForm::WindowClosed() {
+  closing_ = true;
+  SetVisible(false);
+  closing_ = false;
+  if (Application && Application->MainForm() == this) Application->Terminate();
+}
+
+void TForm::SchedulePaint() {
+  if (paintPending_) return;
+  paintPending_ = true;
+  QTimer::singleShot(0, client_, [this] {
+    paintPending_ = false;
+    vcl::Raise(OnPaint, this);
+  });
+}
+
+void TForm::AfterConstruction() {
+  // Not guarded: a failing create event fails the creation of the form.
+  if (OnCreate) OnCreate(this);
+}
+
+void TForm::BeforeDestruction() {
+  if (destroyed_) return;
+  destroyed_ = true;
+  vcl::Raise(OnDestroy, this);
+}
+
+// ---- TApplication ----
+
+TApplication::TApplication() : TComponent(nullptr) {}
+
+TApplication::~TApplication() = default;
+
+void TApplication::Initialize() {
+  if (!QCoreApplication::instance()) {
+    // One argument, the program's name: the command line means nothing here.
+    static int argc = 1;
+    static char name[] = "SigmetraView";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);
+  }
+  const QString decimal = QLocale::system().decimalPoint();
+  if (decimal.size() == 1 && decimal[0].unicode() < 128) FormatSettings.DecimalSeparator = decimal[0].toLatin1();
+  const QString group = QLocale::system().groupSeparator();
+  if (group.size() == 1 && group[0].unicode() < 128) FormatSettings.ThousandSeparator = group[0].toLatin1();
+  if (QFile::exists(":/resources/MAINICON.png")) QApplication::setWindowIcon(QIcon(":/resources/MAINICON.png"));
+  if (!title_.empty()) QGuiApplication::setApplicationDisplayName(vcl::ToQString(title_));
+}
+
+void TApplication::SetTitle(const String& title) {
+  title_ = title;
+  if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(vcl::ToQString(title_));
+}
+
+void TApplication::AddForm(TForm* form) {
+  forms_.push_back(form);
+  if (!mainForm_) mainForm_ = form;
+  form->AfterConstruction();
+}
+
+void TApplication::FormGone(TForm* form) {
+  forms_.erase(std::remove(forms_.begin(), forms_.end(), form), forms_.end());
+  if (mainForm_ == form) mainForm_ = nullptr;
+}
+
+void TApplication::Run() {
+  if (mainForm_ && QCoreApplication::instance()) {
+    qApp->setQuitOnLastWindowClosed(false);
+    if (!terminated_) mainForm_->Show();
+    if (!terminated_ && mainForm_ && mainForm_->Visible()) QApplication::exec();
+  }
+  // Newest form first, each with its destroy event before it goes.
+  while (!forms_.empty()) {
+    TForm* form = forms_.back();
+    form->BeforeDestruction();
+    delete form;  // leaves forms_ through FormGone
+  }
+  terminated_ = false;
+}
+
+void TApplication::Terminate() {
+  terminated_ = true;
+  QCoreApplication::quit();
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
+
+void TApplication::ShowException(const std::exception* e) {
+  const String message = e ? e->what() : "Unknown error";
+  if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+    std::fprintf(stderr, "%s: %s\n", title_.c_str(), message.c_str());
+    return;
+  }
+  const QString title = title_.empty() ? QCoreApplication::applicationName() : vcl::ToQString(title_);
+  QMessageBox box(QMessageBox::Critical, title, vcl::ToQString(message), QMessageBox::Ok);
+  if (const auto& answer = Seams::MessageBoxAnswer()) {
+    box.open();
+    answer(box);
+    if (box.isVisible()) box.done(QMessageBox::Ok);
+  } else {
+    box.exec();
+  }
+}
+
+void TApplication::Guard(const std::function<void()>& handler) {
+  try {
+    try {
+      handler();
+    } catch (const Exception& e) {
+      ShowException(&e);
+    } catch (const std::exception& e) {
+      ShowException(&e);
+    } catch (...) {
+      const Exception unknown("Unknown exception");
+      ShowException(&unknown);
+    }
+  } catch (...) {
+    // Even the report failed (no memory left for the box): the event loop
+    // must still not see the exception.
+  }
+}
+
+// ---- TScreen ----
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  const bool busy = qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+  if (busy && cursor_ == crHourGlass) QGuiApplication::restoreOverrideCursor();
+  cursor_ = cursor;
+  if (busy && cursor_ == crHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}

@@ -1,0 +1,32 @@
+#include "vcl/Seams.h"
+
+#include <QApplication>
+
+#include <atomic>
+
+#include "vcl/SysUtils.h"
+
+namespace {
+std::atomic<unsigned long> beeps{0};
+}
+
+namespace Seams {
+std::function<void(QColorDialog&)>& ColorDialogAnswer() {
+  static std::function<void(QColorDialog&)> answer;
+  return answer;
+}
+std::function<void(QFileDialog&)>& OpenDialogAnswer() {
+  static std::function<void(QFileDialog&)> answer;
+  return answer;
+}
+std::function<void(QMessageBox&)>& MessageBoxAnswer() {
+  static std::function<void(QMessageBox&)> answer;
+  return answer;
+}
+unsigned long BeepCount() { return beeps.load(); }
+}  // namespace Seams
+
+void Beep() {
+  ++beeps;
+  if (qobject_cast<QApplication*>(QCoreApplication::instance())) QApplication::beep();
+}
