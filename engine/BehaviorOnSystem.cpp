@@ -5,9 +5,11 @@
 namespace {
 
 // The waveform laid out contiguously for long enough that a span of
-// MAX_SPAN samples starting at any table index fits without a wrap.
-constexpr std::uint32_t DEMO_RUN_LENGTH =
-    CBehaviorOnVirtualDemo::MAX_SPAN + DEMO_WAVE_LENGTH;
+// MAX_SPAN samples starting at any table index fits without a wrap, after
+// one period that precedes every span.
+constexpr std::uint32_t DEMO_RUN_LENGTH = CBehaviorOnVirtualDemo::READABLE_BEFORE_SPAN
+                                          + DEMO_WAVE_LENGTH
+                                          + CBehaviorOnVirtualDemo::MAX_SPAN;
 
 struct DemoWaveRun {
     std::int16_t samples[DEMO_RUN_LENGTH];
@@ -52,7 +54,7 @@ std::uint32_t CBehaviorOnVirtualDemo::TakeSpan(std::uint32_t maxCount,
                                                const std::int16_t*& span)
 {
     const std::uint32_t count = std::min(maxCount, MAX_SPAN);
-    span = DEMO_WAVE_RUN.samples + m_Index;
+    span = DEMO_WAVE_RUN.samples + READABLE_BEFORE_SPAN + m_Index;
     m_Index = static_cast<std::uint16_t>((m_Index + count) % DEMO_WAVE_LENGTH);
     return count;
 }

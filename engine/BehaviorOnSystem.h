@@ -37,6 +37,9 @@ class CBehaviorOnVirtualDemo final : public CBehaviorOnSystem {
 public:
     // Longest span TakeSpan hands out in one call.
     static constexpr std::uint32_t MAX_SPAN = 1000;
+    // Samples that may be read before a span TakeSpan hands out; they are
+    // the waveform's samples before it.
+    static constexpr std::uint32_t READABLE_BEFORE_SPAN = DEMO_WAVE_LENGTH;
 
     CBehaviorOnVirtualDemo();
 

@@ -3,29 +3,54 @@
 #include "engine/SampleKernels.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 
 namespace {
 
-// Shared block form of both filters. The first outputs need history samples,
-// so they are computed from a short run of the ring's newest entries followed
-// by the first inputs; the rest read the input run directly.
-template <std::size_t RingLength, std::uint32_t Older, typename Run>
-void FilterSpanWithRing(std::array<std::int16_t, RingLength>& history,
-                        std::uint16_t& position, const std::int16_t* in,
-                        std::uint32_t count, std::int16_t* out, Run run)
+// Shared block form of both filters. Sum is the filter's weighted sum,
+// SumExtremes its kernel over a run, Divisor its weight total.
+//
+// The first Older outputs read samples from before the run. If the samples
+// just before the run are readable and equal to the ring's newest entries,
+// the kernel reads them in place and covers the whole run. Otherwise the
+// first Older outputs are summed one by one over a copy of the ring's newest
+// entries followed by the first inputs (plain element accesses: wide loads
+// over freshly stored elements would stall), and the kernel covers the rest.
+template <std::size_t RingLength, std::uint32_t Older, std::int32_t Divisor, typename Sum,
+          typename SumExtremes>
+std::int16_t FilterSpanWithRing(std::array<std::int16_t, RingLength>& history,
+                                std::uint16_t& position, const std::int16_t* in,
+                                std::uint32_t count, std::int16_t& min, std::int16_t& max,
+                                std::uint32_t readableBefore, Sum sum, SumExtremes sumExtremes)
 {
     constexpr std::uint32_t ringLength = static_cast<std::uint32_t>(RingLength);
     constexpr std::uint32_t mask = ringLength - 1;
     std::int16_t head[2 * Older];
+    bool continues = readableBefore >= Older;
     for (std::uint32_t k = 1; k <= Older; ++k) {
         head[Older - k] = history[(position - k) & mask];
+        continues = continues && head[Older - k] == in[-static_cast<std::ptrdiff_t>(k)];
     }
-    const std::uint32_t headCount = std::min(count, Older);
-    std::copy(in, in + headCount, head + Older);
-    run(head + Older, headCount, out);
+    std::int32_t minSum = std::numeric_limits<std::int32_t>::max();
+    std::int32_t maxSum = std::numeric_limits<std::int32_t>::min();
+    std::uint32_t headCount = 0;
+    if (!continues) {
+        headCount = std::min(count, Older);
+        for (std::uint32_t i = 0; i < headCount; ++i) {
+            head[Older + i] = in[i];
+        }
+        for (std::uint32_t i = 0; i < headCount; ++i) {
+            const std::int32_t s = sum(head + Older + i);
+            minSum = std::min(minSum, s);
+            maxSum = std::max(maxSum, s);
+        }
+    }
     if (count > headCount) {
-        run(in + headCount, count - headCount, out + headCount);
+        sumExtremes(in + headCount, count - headCount, minSum, maxSum);
     }
+    const std::int32_t lastSum =
+        count > headCount ? sum(in + count - 1) : sum(head + Older + count - 1);
 
     // Leave the ring as count single Filter calls would: only the newest
     // RingLength inputs are still in it.
@@ -34,6 +59,10 @@ void FilterSpanWithRing(std::array<std::int16_t, RingLength>& history,
         history[(position + i) & mask] = in[i];
     }
     position = static_cast<std::uint16_t>((position + count) & mask);
+
+    min = std::min(min, static_cast<std::int16_t>(minSum / Divisor));
+    max = std::max(max, static_cast<std::int16_t>(maxSum / Divisor));
+    return static_cast<std::int16_t>(lastSum / Divisor);
 }
 
 } // namespace
@@ -62,11 +91,13 @@ void CHighCutFilterTypeA::Reset()
     m_Position = 0;
 }
 
-void CHighCutFilterTypeA::FilterSpan(const std::int16_t* in, std::uint32_t count,
-                                     std::int16_t* out)
+std::int16_t CHighCutFilterTypeA::FilterSpan(const std::int16_t* in, std::uint32_t count,
+                                             std::int16_t& min, std::int16_t& max,
+                                             std::uint32_t readableBefore)
 {
-    FilterSpanWithRing<RING_LENGTH, 6>(m_History, m_Position, in, count, out,
-                                       sigmetra::kernels::FilterTypeARun);
+    return FilterSpanWithRing<RING_LENGTH, sigmetra::kernels::TYPE_A_OLDER, 24>(
+        m_History, m_Position, in, count, min, max, readableBefore, sigmetra::kernels::TypeASum,
+        sigmetra::kernels::TypeASumExtremes);
 }
 
 CHighCutFilterTypeB::CHighCutFilterTypeB() : m_History{}, m_Position(0)
@@ -93,9 +124,11 @@ void CHighCutFilterTypeB::Reset()
     m_Position = 0;
 }
 
-void CHighCutFilterTypeB::FilterSpan(const std::int16_t* in, std::uint32_t count,
-                                     std::int16_t* out)
+std::int16_t CHighCutFilterTypeB::FilterSpan(const std::int16_t* in, std::uint32_t count,
+                                             std::int16_t& min, std::int16_t& max,
+                                             std::uint32_t readableBefore)
 {
-    FilterSpanWithRing<RING_LENGTH, 10>(m_History, m_Position, in, count, out,
-                                        sigmetra::kernels::FilterTypeBRun);
+    return FilterSpanWithRing<RING_LENGTH, sigmetra::kernels::TYPE_B_OLDER, 12>(
+        m_History, m_Position, in, count, min, max, readableBefore, sigmetra::kernels::TypeBSum,
+        sigmetra::kernels::TypeBSumExtremes);
 }

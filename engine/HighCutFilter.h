@@ -35,10 +35,15 @@ public:
     std::uint16_t GetDelay() const override { return 3; }
     void Reset() override;
 
-    // Block form for the measuring fast path: out[i] is what the i-th of
-    // count Filter calls on in[0..count) returns, and the ring and position
-    // end exactly as those calls leave them. in and out must not overlap.
-    void FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t* out);
+    // Block form for the measuring fast path: count >= 1 Filter calls on
+    // in[0..count). Lowers min and raises max to the extremes of their
+    // outputs and returns the last output; the ring and position are left
+    // exactly as those calls leave them. readableBefore tells how many
+    // samples before in[0] may be read: when they hold the ring's newest
+    // entries (a run that continues the previous one), the sums read them
+    // in place instead of from the ring.
+    std::int16_t FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
+                            std::int16_t& max, std::uint32_t readableBefore);
 
     const std::array<std::int16_t, RING_LENGTH>& History() const { return m_History; }
     std::uint16_t Position() const { return m_Position; }
@@ -60,7 +65,8 @@ public:
     void Reset() override;
 
     // Block form for the measuring fast path, as CHighCutFilterTypeA::FilterSpan.
-    void FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t* out);
+    std::int16_t FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
+                            std::int16_t& max, std::uint32_t readableBefore);
 
     const std::array<std::int16_t, RING_LENGTH>& History() const { return m_History; }
     std::uint16_t Position() const { return m_Position; }

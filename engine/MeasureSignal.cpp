@@ -6,8 +6,19 @@
 
 namespace {
 
-// Filtered samples of one block live on the stack: no allocation.
-constexpr std::uint32_t FILTER_BLOCK_LENGTH = 1024;
+// The demo waveform repeats every DEMO_WAVE_LENGTH samples and each filter
+// ring is at most 16 entries long, so after DEMO_REPEAT = 80 samples the
+// demo index, the ring position and (once the ring holds demo samples only)
+// the ring are back where they were. Once a call has taken DEMO_SETTLED
+// samples, enough to fill the ring, the longest filter window (11) and one
+// period beyond it, every output to come has already been seen in it.
+constexpr std::uint32_t DEMO_REPEAT = 80;
+constexpr std::uint32_t DEMO_SETTLED = 40;
+static_assert(DEMO_REPEAT % DEMO_WAVE_LENGTH == 0, "whole demo periods");
+static_assert(DEMO_REPEAT % CHighCutFilterTypeA::RING_LENGTH == 0, "whole Type A rings");
+static_assert(DEMO_REPEAT % CHighCutFilterTypeB::RING_LENGTH == 0, "whole Type B rings");
+static_assert(DEMO_SETTLED >= CHighCutFilterTypeB::RING_LENGTH, "ring filled");
+static_assert(DEMO_SETTLED >= 11 + DEMO_WAVE_LENGTH, "every output phase seen");
 
 } // namespace
 
@@ -129,34 +140,31 @@ T_MEASURE_SNAPSHOT CMeasureSignal::Snapshot() const
     return s;
 }
 
-void CMeasureSignal::TakeSample()
-{
-    m_Value = m_pBehavior->GetSignal();
-    if (m_FilterOn == 1) {
-        m_Value = m_pFilter->Filter(m_Value);
-    }
-    if (m_HasValue == 0) {
-        // The first sample after a reset stands in for the previous column.
-        m_Max = m_Value;
-        m_Min = m_Value;
-        m_LastMin = m_Value;
-        m_LastMax = m_Value;
-        m_HasValue = 1;
-    } else {
-        if (m_Value > m_Max) {
-            m_Max = m_Value;
-        }
-        if (m_Value < m_Min) {
-            m_Min = m_Value;
-        }
-    }
-}
-
+// The plain path: the per-sample loop, one source call and at most one
+// filter call per sample; the only path that watches for Stop.
 void CMeasureSignal::MeasurePerSample(std::uint16_t count)
 {
     m_Running = 1;
     do {
-        TakeSample();
+        m_Value = m_pBehavior->GetSignal();
+        if (m_FilterOn == 1) {
+            m_Value = m_pFilter->Filter(m_Value);
+        }
+        if (m_HasValue == 0) {
+            // The first sample after a reset stands in for the previous column.
+            m_Max = m_Value;
+            m_Min = m_Value;
+            m_LastMin = m_Value;
+            m_LastMax = m_Value;
+            m_HasValue = 1;
+        } else {
+            if (m_Value > m_Max) {
+                m_Max = m_Value;
+            }
+            if (m_Value < m_Min) {
+                m_Min = m_Value;
+            }
+        }
         if (count != 0) {
             --count;
             if (count == 0) {
@@ -172,35 +180,43 @@ bool CMeasureSignal::SourceHasSamples() const
 }
 
 // Same effect as MeasurePerSample(count) for 1 <= count, on a source with
-// samples: spans of source samples go through the block form of the filter
-// and one min/max pass. Nothing can call Stop meanwhile (one thread), so the
-// call always ends with m_Running cleared after the last counted sample.
+// samples: contiguous spans of source samples go through the block form of
+// the filter or straight into one min/max pass. Nothing can call Stop
+// meanwhile (one thread), so the call always ends with m_Running cleared
+// after the last counted sample.
 void CMeasureSignal::MeasureBlocks(std::uint16_t count)
 {
     m_Running = 1;
     std::uint32_t left = count;
     if (m_HasValue == 0) {
-        TakeSample();
+        // The first sample sets all four extremes: leave it to the plain path.
+        MeasurePerSample(1);
         --left;
     }
-    const bool filtered = m_FilterOn == 1;
-    std::int16_t filteredBlock[FILTER_BLOCK_LENGTH];
+    const bool demo = m_pBehavior == &m_VirtualDemo;
     while (left > 0) {
-        const std::uint32_t limit = filtered ? std::min(left, FILTER_BLOCK_LENGTH) : left;
-        const std::int16_t* span = nullptr;
-        const std::uint32_t taken = m_pBehavior == &m_VirtualSystem
-                                        ? m_VirtualSystem.TakeSpan(limit, span)
-                                        : m_VirtualDemo.TakeSpan(limit, span);
-        if (filtered) {
-            if (m_pFilter == &m_FilterTypeA) {
-                m_FilterTypeA.FilterSpan(span, taken, filteredBlock);
-            } else {
-                m_FilterTypeB.FilterSpan(span, taken, filteredBlock);
+        if (demo && count - left >= DEMO_SETTLED) {
+            // Every further DEMO_REPEAT samples would give outputs already
+            // seen and end in the state they started from: skip them.
+            left %= DEMO_REPEAT;
+            if (left == 0) {
+                break;
             }
-            span = filteredBlock;
         }
-        sigmetra::kernels::WidenExtremes(span, taken, m_Min, m_Max);
-        m_Value = span[taken - 1];
+        const std::int16_t* span = nullptr;
+        const std::uint32_t taken = demo ? m_VirtualDemo.TakeSpan(std::min(left, DEMO_SETTLED), span)
+                                         : m_VirtualSystem.TakeSpan(left, span);
+        if (m_FilterOn == 1) {
+            const std::uint32_t readableBefore =
+                demo ? CBehaviorOnVirtualDemo::READABLE_BEFORE_SPAN
+                     : static_cast<std::uint32_t>(span - m_VirtualSystem.Data());
+            m_Value = m_pFilter == &m_FilterTypeA
+                          ? m_FilterTypeA.FilterSpan(span, taken, m_Min, m_Max, readableBefore)
+                          : m_FilterTypeB.FilterSpan(span, taken, m_Min, m_Max, readableBefore);
+        } else {
+            sigmetra::kernels::WidenExtremes(span, taken, m_Min, m_Max);
+            m_Value = span[taken - 1];
+        }
         left -= taken;
     }
     m_Running = 0;

@@ -98,7 +98,6 @@ public:
     T_MEASURE_SNAPSHOT Snapshot() const;
 
 private:
-    void TakeSample();
     void MeasurePerSample(std::uint16_t count);
     void MeasureBlocks(std::uint16_t count);
     bool SourceHasSamples() const;

@@ -5,20 +5,48 @@
 // Loops over contiguous runs of samples for the measuring fast path. They
 // live in their own translation unit, compiled for vectorisation, and give
 // bit for bit the results of the per-sample arithmetic.
+//
+// The filter loops return the extremes of the weighted sums, not of the
+// quotients: dividing by the positive weight total with truncation toward
+// zero is a non-decreasing function of the sum, so the quotient of the
+// smallest sum is the smallest quotient, and one division per run suffices.
 namespace sigmetra::kernels {
 
-// out[i] = (in[i] + 4*in[i-1] + 4*in[i-2] + 6*in[i-3] + 4*in[i-4]
-//           + 4*in[i-5] + in[i-6]) / 24 for i in [0, count), with the
-// division truncating toward zero. Reads in[-6 .. count).
-void FilterTypeARun(const std::int16_t* in, std::uint32_t count, std::int16_t* out);
+// Number of older samples each filter's sum reads besides the newest.
+constexpr std::uint32_t TYPE_A_OLDER = 6;
+constexpr std::uint32_t TYPE_B_OLDER = 10;
 
-// out[i] = (in[i] + ... + in[i-4] + 2*in[i-5] + in[i-6] + ... + in[i-10]) / 12
-// for i in [0, count), truncating toward zero. Reads in[-10 .. count).
-void FilterTypeBRun(const std::int16_t* in, std::uint32_t count, std::int16_t* out);
+// Weighted sum of filter Type A at x: weights 1 4 4 6 4 4 1, newest first,
+// written with shifts and adds only. Reads x[-6 .. 0]. At most 24 * 32768
+// in magnitude.
+inline std::int32_t TypeASum(const std::int16_t* x)
+{
+    const std::int32_t fours = x[-1] + x[-2] + x[-4] + x[-5];
+    const std::int32_t six = x[-3];
+    return x[0] + x[-6] + (six << 2) + (six << 1) + (fours << 2);
+}
+
+// Weighted sum of filter Type B at x: weights 1 1 1 1 1 2 1 1 1 1 1.
+// Reads x[-10 .. 0]. At most 12 * 32768 in magnitude.
+inline std::int32_t TypeBSum(const std::int16_t* x)
+{
+    const std::int32_t two = x[-5];
+    return x[0] + x[-1] + x[-2] + x[-3] + x[-4] + (two << 1) + x[-6] + x[-7] + x[-8] + x[-9]
+           + x[-10];
+}
+
+// Lowers minSum and raises maxSum to the extremes of TypeASum(in + i) over
+// i in [0, count). Reads in[-TYPE_A_OLDER .. count).
+void TypeASumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                      std::int32_t& maxSum);
+
+// The same for TypeBSum. Reads in[-TYPE_B_OLDER .. count).
+void TypeBSumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                      std::int32_t& maxSum);
 
 // Lowers min to the smallest and raises max to the largest of
 // samples[0 .. count).
-void WidenExtremes(const std::int16_t* samples, std::uint32_t count,
-                   std::int16_t& min, std::int16_t& max);
+void WidenExtremes(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
+                   std::int16_t& max);
 
 } // namespace sigmetra::kernels

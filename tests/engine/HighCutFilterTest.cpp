@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -115,41 +116,63 @@ TEST(HighCutFilter, DelayIsAClassConstant)
     EXPECT_EQ(b.GetDelay(), 5);
 }
 
-// The block form must give the outputs and leave the ring exactly as the
-// same number of single calls, from every ring position and for every
-// length around the ring and tap counts.
+// The block form must give the extremes and last output and leave the ring
+// exactly as the same number of single calls: from every ring position, for
+// every length around the ring and tap counts, with the samples before the
+// run unreadable, readable but different from the history, or readable and
+// continuing it.
 TEST(HighCutFilter, SpanMatchesSingleCalls)
 {
-    std::vector<std::int16_t> input(64);
+    constexpr std::uint32_t before = 16;
+    std::vector<std::int16_t> input(before + 48);
     std::uint32_t seed = 12345;
     for (auto& x : input) {
         seed = seed * 1103515245u + 12345u;
         x = static_cast<std::int16_t>(seed >> 16);
     }
-    for (std::uint32_t warmUp = 0; warmUp < 17; ++warmUp) {
-        for (std::uint32_t length = 1; length <= 40; ++length) {
-            SCOPED_TRACE("warm-up " + std::to_string(warmUp) + ", length "
-                         + std::to_string(length));
-            CHighCutFilterTypeA singleA, spanA;
-            CHighCutFilterTypeB singleB, spanB;
-            for (std::uint32_t i = 0; i < warmUp; ++i) {
-                const std::int16_t x = static_cast<std::int16_t>(-32768 + 997 * i);
-                singleA.Filter(x);
-                spanA.Filter(x);
-                singleB.Filter(x);
-                spanB.Filter(x);
+    input[before + 4] = -32768;
+    input[before + 14] = 32767;
+    const std::int16_t* run = input.data() + before;
+    for (const bool continuing : {false, true}) {
+        for (const std::uint32_t readable : {0u, before}) {
+            for (std::uint32_t warmUp = 0; warmUp <= before; ++warmUp) {
+                for (std::uint32_t length = 1; length <= 40; ++length) {
+                    SCOPED_TRACE(std::string(continuing ? "continuing" : "other history")
+                                 + ", readable " + std::to_string(readable) + ", warm-up "
+                                 + std::to_string(warmUp) + ", length "
+                                 + std::to_string(length));
+                    CHighCutFilterTypeA singleA, spanA;
+                    CHighCutFilterTypeB singleB, spanB;
+                    for (std::uint32_t i = 0; i < warmUp; ++i) {
+                        const std::int16_t x =
+                            continuing ? input[before + i - warmUp]
+                                       : static_cast<std::int16_t>(-32768 + 997 * i);
+                        singleA.Filter(x);
+                        spanA.Filter(x);
+                        singleB.Filter(x);
+                        spanB.Filter(x);
+                    }
+                    // The extremes start inside the range so that both must move.
+                    std::int16_t minA = 0, maxA = 0, minB = 0, maxB = 0;
+                    const std::int16_t lastA = spanA.FilterSpan(run, length, minA, maxA, readable);
+                    const std::int16_t lastB = spanB.FilterSpan(run, length, minB, maxB, readable);
+                    std::vector<int> outA{0}, outB{0};
+                    for (std::uint32_t i = 0; i < length; ++i) {
+                        outA.push_back(singleA.Filter(run[i]));
+                        outB.push_back(singleB.Filter(run[i]));
+                    }
+                    ASSERT_EQ(minA, *std::min_element(outA.begin(), outA.end()));
+                    ASSERT_EQ(maxA, *std::max_element(outA.begin(), outA.end()));
+                    ASSERT_EQ(lastA, outA.back());
+                    ASSERT_EQ(minB, *std::min_element(outB.begin(), outB.end()));
+                    ASSERT_EQ(maxB, *std::max_element(outB.begin(), outB.end()));
+                    ASSERT_EQ(lastB, outB.back());
+                    ASSERT_EQ(spanA.History(), singleA.History());
+                    ASSERT_EQ(spanA.Position(), singleA.Position());
+                    ASSERT_EQ(spanB.History(), singleB.History());
+                    ASSERT_EQ(spanB.Position(), singleB.Position());
+                }
             }
-            std::vector<std::int16_t> outA(length), outB(length);
-            spanA.FilterSpan(input.data(), length, outA.data());
-            spanB.FilterSpan(input.data(), length, outB.data());
-            for (std::uint32_t i = 0; i < length; ++i) {
-                ASSERT_EQ(outA[i], singleA.Filter(input[i])) << "A output " << i;
-                ASSERT_EQ(outB[i], singleB.Filter(input[i])) << "B output " << i;
-            }
-            EXPECT_EQ(spanA.History(), singleA.History());
-            EXPECT_EQ(spanA.Position(), singleA.Position());
-            EXPECT_EQ(spanB.History(), singleB.History());
-            EXPECT_EQ(spanB.Position(), singleB.Position());
         }
     }
 }

@@ -4,6 +4,8 @@
 // straight from the described algorithms: one virtual source call and one
 // virtual filter call per sample. It is the oracle of the differential tests
 // and the baseline of the benchmarks. Its Snapshot has the engine's layout.
+// Measure and GetDisplayData stay out of line, as the engine's library calls
+// are, so that a caller's loop cannot inline and devirtualise them.
 
 #include "engine/MeasureSignal.h"
 
@@ -138,7 +140,7 @@ public:
             behavior->SetSignalData(n, d);
         }
     }
-    void Measure(std::uint16_t count)
+    [[gnu::noinline]] void Measure(std::uint16_t count)
     {
         if (behavior == nullptr) {
             return;
@@ -168,7 +170,7 @@ public:
             }
         } while (running != 0);
     }
-    void GetDisplayData(T_DATASET_FOR_DISPLAY* out)
+    [[gnu::noinline]] void GetDisplayData(T_DATASET_FOR_DISPLAY* out)
     {
         if (lastMax < max && lastMax > min) {
             min = static_cast<std::int16_t>(lastMax + 1);

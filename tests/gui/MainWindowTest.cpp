@@ -154,7 +154,7 @@ TEST_F(MainWindowTest, UpDownArrowsWrapBetween1And100) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Form->EditTimeResolution->SetText(c.start);
-    ASSERT_TRUE(WaitForRedraw());
+    ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
     const int before = Redraws;
     Form->UpDownTimeResolution->ArrowClick(c.arrow);
     EXPECT_EQ(Form->EditTimeResolution->Text(), c.text);
