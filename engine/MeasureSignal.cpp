@@ -64,20 +64,6 @@ void CMeasureSignal::SetSignalData(std::int32_t count, const std::int16_t* data)
     m_pBehavior->SetSignalData(count, data);
 }
 
-void CMeasureSignal::Measure(std::uint16_t count)
-{
-    if (m_pBehavior == nullptr) {
-        return;
-    }
-    // The one place where the path is chosen. A count of 0 stays on the
-    // per-sample loop, which alone watches for Stop.
-    if (count >= FAST_PATH_MIN_COUNT && SourceHasSamples()) {
-        MeasureBlocks(count);
-    } else {
-        MeasurePerSample(count);
-    }
-}
-
 void CMeasureSignal::GetDisplayData(T_DATASET_FOR_DISPLAY* out)
 {
     if (m_LastMax < m_Max && m_LastMax > m_Min) {
@@ -172,11 +158,6 @@ void CMeasureSignal::MeasurePerSample(std::uint16_t count)
             }
         }
     } while (m_Running != 0);
-}
-
-bool CMeasureSignal::SourceHasSamples() const
-{
-    return m_pBehavior != &m_VirtualSystem || m_VirtualSystem.Size() > 0;
 }
 
 // Same effect as MeasurePerSample(count) for 1 <= count, on a source with

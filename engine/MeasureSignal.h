@@ -85,7 +85,18 @@ public:
     void SetSignalData(std::int32_t count, const std::int16_t* data);
     // Takes count samples (at least one); 0 means until Stop, which only a
     // second thread could call, so a single-threaded caller passes >= 1.
-    void Measure(std::uint16_t count);
+    void Measure(std::uint16_t count)
+    {
+        // The one place where the path is chosen (inline, so that a column
+        // of one sample costs no more than the per-sample loop itself). A
+        // count of 0 stays on the per-sample loop, which alone watches for
+        // Stop.
+        if (count >= FAST_PATH_MIN_COUNT && FastPathApplies()) {
+            MeasureBlocks(count);
+        } else if (m_pBehavior != nullptr) {
+            MeasurePerSample(count);
+        }
+    }
     // Hands out the current column, trimmed against the previous one.
     void GetDisplayData(T_DATASET_FOR_DISPLAY* out);
     // Delay in samples of the applied filter, 0 when none is applied.
@@ -100,7 +111,12 @@ public:
 private:
     void MeasurePerSample(std::uint16_t count);
     void MeasureBlocks(std::uint16_t count);
-    bool SourceHasSamples() const;
+    // A source is selected and has samples to hand out in spans.
+    bool FastPathApplies() const
+    {
+        return m_pBehavior == &m_VirtualDemo
+               || (m_pBehavior == &m_VirtualSystem && m_VirtualSystem.Size() > 0);
+    }
 
     std::uint16_t m_FilterOn;
     std::uint16_t m_HasValue;
