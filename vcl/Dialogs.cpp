@@ -98,8 +98,10 @@ bool TOpenDialog::Execute() {
   const bool accepted = RunDialog<QFileDialog>(dialog, Seams::OpenDialogAnswer());
   if (accepted && !dialog.selectedFiles().isEmpty()) {
     fileName_ = vcl::FromQString(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
-    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
-    if (chosen >= 0) filterIndex_ = static_cast<int>(chosen) + 1;
+    // The dialog names the chosen entry by what it shows, the description.
+    const QString chosen = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i)
+      if (filters[i] == chosen || filters[i].startsWith(chosen + " (")) filterIndex_ = static_cast<int>(i) + 1;
   }
   vcl::Raise(OnClose, this);
   return accepted;

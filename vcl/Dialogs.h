@@ -5,11 +5,17 @@
 // TColorDialog: Color (the dialog opens on it and holds the accepted colour
 // afterwards), Ctl3D, Execute (true when a colour was accepted), OnClose
 // (raised when the dialog closes, accepted or not, before Execute returns).
-// TOpenDialog: Filter in the classic form "description|pattern|..." with
-// patterns matched without regard to case, FilterIndex (1-based, the first
-// entry by default), FileName (proposed when the dialog opens, the chosen
-// full path afterwards), Execute (true when a file was chosen; a name of a
-// file that does not exist is accepted), OnClose.
+// TOpenDialog: Filter in the classic form "description|pattern;pattern|..."
+// with patterns matched without regard to case, FilterIndex (1-based, the
+// first entry by default), FileName (proposed when the dialog opens: its
+// folder, the current one for a bare name, and the name; the chosen full
+// path afterwards), Execute (true when a file was chosen; a name of a file
+// that does not exist is accepted), OnClose.
+// On screen both are Qt's own widget dialogs (never the desktop's native
+// ones, so a test sees the same dialog as a person). The open dialog's
+// QFileDialog::nameFilters() are "description (patterns)", the patterns
+// spelled case-insensitively ("*.TXT" as "*.[tT][xX][tT]"); it shows only
+// the descriptions, and selectedNameFilter() is the shown description.
 // Leaves out: font, print, save and find dialogs; multiple selection.
 
 #include "vcl/Classes.h"

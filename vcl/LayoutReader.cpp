@@ -208,6 +208,7 @@ class Reader {
       Fail("the root is not of class " + className);
     if (object.contains("inline") || object.contains("inherited")) Fail("the root cannot be inline or inherited");
     root_.SetName(object_);
+    class_ = className;
     ReadBody(object, &root_, nullptr);
   }
 
@@ -241,6 +242,7 @@ class Reader {
       }
       if (auto* control = dynamic_cast<TControl*>(component); control && control->Parent() != enclosing)
         Fail("the frame's component is not placed in " + (enclosing ? enclosing->Name() : String("?")));
+      class_ = object.contains("class") ? RequiredText(object, "class") : String();
       ReadBody(object, component, frame);
       return;
     }
@@ -265,6 +267,7 @@ class Reader {
       if (!innerFrame) Fail("inline, but " + className + " is not a frame class");
     }
     Attach(component, enclosing);
+    class_ = className;
     ReadBody(object, component, innerFrame);
   }
 
@@ -313,6 +316,7 @@ class Reader {
         if (owner.count(key)) break;
       }
       if (!owner.count(key)) Fail("unknown property " + key + " for class " + ClassName(tables));
+
     }
     for (auto table = tables.rbegin(); table != tables.rend(); ++table)
       for (const auto& [name, setter] : (*table)->properties)
@@ -357,7 +361,9 @@ class Reader {
     }
   }
 
-  static String ClassName(const std::vector<const ClassTable*>& tables) {
+  // The object's class as the document names it, else the nearest known.
+  String ClassName(const std::vector<const ClassTable*>& tables) const {
+    if (!class_.empty()) return class_;
     return tables.empty() ? String("?") : tables.front()->className;
   }
 
@@ -385,6 +391,7 @@ class Reader {
   TScrollingWinControl& root_;
   String resource_;
   String object_;
+  String class_;  // of the object being read, when the document names it
   String property_;
   std::vector<PendingReference> pending_;
 };

@@ -1,0 +1,135 @@
+// Alignment as the classic library does it: top-aligned controls stack in
+// the order of their tops, client takes what the right-aligned panel leaves,
+// a panel's bevels inset its children, and every resize re-runs it.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "LayerTestSupport.h"
+
+namespace {
+
+void ExpectBounds(TControl* control, int left, int top, int width, int height) {
+  SCOPED_TRACE(control->Name());
+  EXPECT_EQ(control->Left(), left);
+  EXPECT_EQ(control->Top(), top);
+  EXPECT_EQ(control->Width(), width);
+  EXPECT_EQ(control->Height(), height);
+  if (control->Handle() && !dynamic_cast<TForm*>(control)) {
+    EXPECT_EQ(control->Handle()->geometry(), QRect(left, top, width, height));
+  }
+}
+
+TEST(Alignment, FormLayoutAtDesignSizeAndAfterResize) {
+  auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
+  auto* paintBox = form->Find<TPaintBox>("PaintBox1");
+  auto* panel = form->Find<TPanel>("Panel1");
+  auto* group = form->Find<TGroupBox>("GroupBox1");
+  auto* frame1 = form->Find<TTestFrame>("Frame1");
+  auto* frame2 = form->Find<TTestFrame>("Frame2");
+
+  ExpectBounds(paintBox, 0, 0, 202, 300);
+  ExpectBounds(panel, 202, 0, 200, 300);
+  // Inside the raised bevel; Frame1 (top 65) before Frame2 (top 150) though
+  // the document lists Frame2 first; each frame keeps its height of 60.
+  ExpectBounds(group, 1, 1, 198, 64);
+  ExpectBounds(frame1, 1, 65, 198, 60);
+  ExpectBounds(frame2, 1, 125, 198, 60);
+  // The frame's client-aligned group box follows the frame's new width.
+  ExpectBounds(dynamic_cast<TControl*>(frame1->FindComponent("GroupBoxInner")), 0, 0, 198, 60);
+  EXPECT_EQ(paintBox->Canvas()->Image().size(), QSize(202, 300));
+
+  form->SetClientWidth(500);
+  form->SetClientHeight(200);
+  ExpectBounds(paintBox, 0, 0, 300, 200);
+  ExpectBounds(panel, 300, 0, 200, 200);
+  ExpectBounds(frame2, 1, 125, 198, 60);
+  EXPECT_EQ(paintBox->Canvas()->Image().size(), QSize(300, 200));
+
+  // Too small for the panel: the client control shrinks to nothing, not below.
+  form->SetClientWidth(150);
+  ExpectBounds(paintBox, 0, 0, 0, 200);
+  ExpectBounds(panel, -50, 0, 200, 200);
+}
+
+TEST(Alignment, UserResizeOfTheWindowReAligns) {
+  auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
+  form->Show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()->window(), 3000));
+  const int resizesBefore = form->Resizes;
+  // The window as the user drags it: the client area below the menu bar.
+  QWidget* window = form->Handle();
+  window->resize(602, window->height() + 50);
+  ASSERT_TRUE(PumpUntil([&] { return form->ClientWidth() == 602; }));
+  EXPECT_EQ(form->ClientHeight(), 350);
+  EXPECT_EQ(form->Width(), 610);
+  EXPECT_EQ(form->ClientHandle()->size(), QSize(602, 350));
+  ExpectBounds(form->Find<TPaintBox>("PaintBox1"), 0, 0, 402, 350);
+  ExpectBounds(form->Find<TPanel>("Panel1"), 402, 0, 200, 350);
+  EXPECT_GT(form->Resizes, resizesBefore);
+}
+
+struct BevelCase {
+  const char* name;
+  TBevelCut outer;
+  TBevelCut inner;
+  int width;
+  int inset;
+};
+
+class PanelBevels : public ::testing::TestWithParam<BevelCase> {};
+
+TEST_P(PanelBevels, InsetTheAreaChildrenAreAlignedIn) {
+  const BevelCase& bevel = GetParam();
+  TPanel panel(nullptr);
+  panel.SetBounds(0, 0, 100, 80);
+  panel.SetBevelOuter(bevel.outer);
+  panel.SetBevelInner(bevel.inner);
+  panel.SetBevelWidth(bevel.width);
+  auto* child = new TPanel(&panel);
+  child->SetParent(&panel);
+  child->SetAlign(alClient);
+  ExpectBounds(child, bevel.inset, bevel.inset, 100 - 2 * bevel.inset, 80 - 2 * bevel.inset);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bevels, PanelBevels,
+                         ::testing::Values(BevelCase{"None", bvNone, bvNone, 1, 0},
+                                           BevelCase{"Raised", bvRaised, bvNone, 1, 1},
+                                           BevelCase{"Lowered", bvLowered, bvNone, 1, 1},
+                                           BevelCase{"RaisedAndLowered", bvRaised, bvLowered, 1, 2},
+                                           BevelCase{"RaisedWidth3", bvRaised, bvNone, 3, 3}),
+                         [](const ::testing::TestParamInfo<BevelCase>& row) { return std::string(row.param.name); });
+
+TEST(Alignment, EverySideInTheClassicOrderAndHiddenControlsTakeNoRoom) {
+  TPanel parent(nullptr);
+  parent.SetBevelOuter(bvNone);
+  parent.SetBounds(0, 0, 200, 100);
+  auto add = [&](const char* name, TAlign align, int width, int height) {
+    auto* control = new TPanel(&parent);
+    control->SetName(name);
+    control->SetBounds(0, 0, width, height);
+    control->SetParent(&parent);
+    control->SetAlign(align);
+    return control;
+  };
+  TPanel* top = add("Top", alTop, 10, 20);
+  TPanel* bottom = add("Bottom", alBottom, 10, 15);
+  TPanel* left = add("Left", alLeft, 30, 10);
+  TPanel* right = add("Right", alRight, 40, 10);
+  TPanel* client = add("Client", alClient, 1, 1);
+  TPanel* hidden = add("Hidden", alTop, 10, 7);
+  // A second top-aligned control placed below the first by its top.
+  hidden->SetTop(50);
+  ExpectBounds(top, 0, 0, 200, 20);
+  ExpectBounds(hidden, 0, 20, 200, 7);
+  hidden->SetVisible(false);
+  ExpectBounds(bottom, 0, 85, 200, 15);
+  ExpectBounds(left, 0, 20, 30, 65);
+  ExpectBounds(right, 160, 20, 40, 65);
+  ExpectBounds(client, 30, 20, 130, 65);
+  parent.SetHeight(60);
+  ExpectBounds(bottom, 0, 45, 200, 15);
+  ExpectBounds(client, 30, 20, 130, 25);
+}
+
+}  // namespace

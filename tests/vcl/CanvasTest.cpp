@@ -1,0 +1,182 @@
+// The canvas: the classic pixel rules read back from the paint box's image,
+// text in the mapped font on the brush colour, and the operation hook.
+#include <QFontInfo>
+#include <gtest/gtest.h>
+
+#include <set>
+#include <utility>
+
+#include "LayerTestSupport.h"
+
+namespace {
+
+using Pixels = std::set<std::pair<int, int>>;
+
+class CanvasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    box.SetBounds(0, 0, 24, 16);
+    canvas = box.Canvas();
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 24, 16));
+    canvas->Pen()->SetColor(clBlack);
+    canvas->Brush()->SetColor(clGray);
+  }
+  // Every pixel of the given colour.
+  Pixels PixelsOf(TColor color) const {
+    Pixels found;
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 24; ++x)
+        if (canvas->Pixels(x, y) == color) found.insert({x, y});
+    return found;
+  }
+  static Pixels Area(int left, int top, int right, int bottom) {
+    Pixels area;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) area.insert({x, y});
+    return area;
+  }
+  static Pixels Minus(Pixels a, const Pixels& b) {
+    for (const auto& p : b) a.erase(p);
+    return a;
+  }
+  TPaintBox box{nullptr};
+  TCanvas* canvas = nullptr;
+};
+
+TEST_F(CanvasTest, FillRectLeavesOutRightColumnAndBottomRow) {
+  canvas->FillRect(Rect(2, 3, 6, 8));
+  EXPECT_EQ(PixelsOf(clGray), Area(2, 3, 6, 8));
+  canvas->FillRect(Rect(10, 3, 8, 8));  // right of left: nothing
+  EXPECT_EQ(PixelsOf(clGray), Area(2, 3, 6, 8));
+}
+
+TEST_F(CanvasTest, RectangleOutlinesWithThePenAndFillsWithTheBrush) {
+  canvas->Rectangle(2, 2, 8, 6);
+  const Pixels frame = Minus(Area(2, 2, 8, 6), Area(3, 3, 7, 5));
+  EXPECT_EQ(PixelsOf(clBlack), frame);
+  EXPECT_EQ(PixelsOf(clGray), Area(3, 3, 7, 5));
+
+  // A pen 2 wide reaches one pixel up and left of the outline.
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FillRect(Rect(0, 0, 24, 16));
+  canvas->Pen()->SetWidth(2);
+  canvas->Brush()->SetColor(clGray);
+  canvas->Rectangle(4, 4, 12, 10);
+  EXPECT_EQ(PixelsOf(clBlack), Minus(Area(3, 3, 12, 10), Area(5, 5, 10, 8)));
+  EXPECT_EQ(PixelsOf(clGray), Area(5, 5, 10, 8));
+}
+
+TEST_F(CanvasTest, LinesLeaveOutTheirEndPoint) {
+  struct Case {
+    const char* name;
+    TPoint from, to;
+    Pixels drawn;
+  };
+  const Case cases[] = {
+      {"horizontal", Point(1, 1), Point(5, 1), {{1, 1}, {2, 1}, {3, 1}, {4, 1}}},
+      {"leftwards", Point(5, 2), Point(2, 2), {{5, 2}, {4, 2}, {3, 2}}},
+      {"vertical", Point(3, 4), Point(3, 7), {{3, 4}, {3, 5}, {3, 6}}},
+      {"diagonal", Point(0, 0), Point(3, 3), {{0, 0}, {1, 1}, {2, 2}}},
+      {"shallow", Point(0, 0), Point(4, 2), {{0, 0}, {1, 1}, {2, 1}, {3, 2}}},
+      {"a point", Point(6, 6), Point(6, 6), {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 24, 16));
+    canvas->MoveTo(c.from.x, c.from.y);
+    canvas->LineTo(c.to.x, c.to.y);
+    EXPECT_EQ(PixelsOf(clBlack), c.drawn);
+    EXPECT_EQ(canvas->PenPos(), c.to);
+  }
+}
+
+TEST_F(CanvasTest, PolylineLeavesOutItsLastPointAndKeepsThePenPosition) {
+  canvas->MoveTo(20, 10);
+  const TPoint points[] = {Point(1, 1), Point(4, 1), Point(4, 4)};
+  canvas->Pen()->SetColor(clRed);
+  canvas->Polyline(points, 2);
+  EXPECT_EQ(PixelsOf(clRed), (Pixels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3}}));
+  EXPECT_EQ(canvas->PenPos(), Point(20, 10));
+}
+
+TEST_F(CanvasTest, DrawingFarOutsideIsClippedQuickly) {
+  canvas->MoveTo(-2000000000, 5);
+  canvas->LineTo(2000000000, 5);
+  EXPECT_EQ(PixelsOf(clBlack), Area(0, 5, 24, 6));
+  canvas->FillRect(Rect(-5, -1462, 3, 2));
+  EXPECT_EQ(PixelsOf(clGray), Area(0, 0, 3, 2));
+  EXPECT_EQ(canvas->Pixels(-1, 0), clBlack) << "outside the image reads as black";
+}
+
+TEST_F(CanvasTest, TextUsesTheMappedGothicFaceOnTheBrushColour) {
+  for (const char* face : {"MS Gothic", "ＭＳ ゴシック", "No Such Face"}) {
+    TFont font;
+    font.SetName(face);
+    font.SetStyle(fsBold);
+    EXPECT_EQ(QFontInfo(font.ToQFont()).family(), "IPAGothic") << face;
+    EXPECT_EQ(font.ToQFont().pixelSize(), 12);
+    EXPECT_TRUE(font.ToQFont().bold());
+  }
+  canvas->Font()->SetStyle(fsBold);
+  canvas->Font()->SetColor(clBlue);
+  const TSize extent = canvas->TextExtent("3000");
+  EXPECT_GE(extent.cy, 12);
+  EXPECT_LE(extent.cy, 16);
+  EXPECT_EQ(extent.cx, 4 * canvas->TextExtent("0").cx) << "digits of a monospace face";
+  EXPECT_GE(extent.cx, 20);
+
+  box.SetBounds(0, 0, 60, 30);
+  canvas->Brush()->SetColor(clWhite);
+  canvas->FillRect(Rect(0, 0, 60, 30));
+  canvas->Brush()->SetColor(clGray);
+  canvas->TextOut(3, 4, "3000");
+  int ink = 0;
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 60; ++x) {
+      const bool inside = x >= 3 && x < 3 + extent.cx && y >= 4 && y < 4 + extent.cy;
+      const TColor pixel = canvas->Pixels(x, y);
+      if (!inside) {
+        ASSERT_EQ(pixel, clWhite) << x << "," << y;
+      } else {
+        ASSERT_TRUE(pixel == clGray || pixel == clBlue) << x << "," << y << " has no antialiased shades";
+        ink += pixel == clBlue;
+      }
+    }
+  EXPECT_GT(ink, 20);
+  EXPECT_EQ(canvas->PenPos(), Point(3 + extent.cx, 4));
+}
+
+TEST_F(CanvasTest, OperationHookSeesEveryCallAndCanMakeItFail) {
+  std::vector<TCanvasOperation> seen;
+  canvas->SetOperationHook([&](const TCanvasOperation& operation) { seen.push_back(operation); });
+  canvas->Pen()->SetWidth(2);
+  canvas->Rectangle(1, 2, 3, 4);
+  canvas->Pen()->SetWidth(1);
+  canvas->Pen()->SetColor(clRed);
+  canvas->MoveTo(5, 6);
+  canvas->LineTo(7, 8);
+  canvas->TextOut(1, 1, "0");
+  const TPoint points[] = {Point(0, 0), Point(1, 1), Point(2, 0)};
+  canvas->Polyline(points, 2);
+  canvas->FillRect(Rect(0, 0, 2, 2));
+  ASSERT_EQ(seen.size(), 6u);
+  EXPECT_EQ(seen[0].kind, TCanvasOperation::Rectangle);
+  EXPECT_EQ(seen[0].points, (std::vector<TPoint>{Point(1, 2), Point(3, 4)}));
+  EXPECT_EQ(seen[0].penWidth, 2);
+  EXPECT_EQ(seen[0].brushColor, clGray);
+  EXPECT_EQ(seen[1].kind, TCanvasOperation::MoveTo);
+  EXPECT_EQ(seen[2].kind, TCanvasOperation::LineTo);
+  EXPECT_EQ(seen[2].penColor, clRed);
+  EXPECT_EQ(seen[3].text, "0");
+  EXPECT_EQ(seen[4].points.size(), 3u);
+  EXPECT_EQ(seen[5].kind, TCanvasOperation::FillRect);
+
+  canvas->SetOperationHook([](const TCanvasOperation&) { throw Exception("made to fail"); });
+  canvas->Brush()->SetColor(clLime);
+  EXPECT_THROW(canvas->FillRect(Rect(0, 0, 24, 16)), Exception);
+  EXPECT_TRUE(PixelsOf(clLime).empty()) << "a failed operation draws nothing";
+}
+
+}  // namespace

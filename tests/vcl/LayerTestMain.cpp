@@ -1,0 +1,15 @@
+// Entry point of the component layer's tests: one Qt application for all of
+// them, on the offscreen platform unless the caller chose another.
+#include <QApplication>
+#include <gtest/gtest.h>
+
+#include "vcl/Forms.h"
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  ::testing::InitGoogleTest(&argc, argv);
+  QApplication app(argc, argv);
+  Application->Initialize();
+  Application->SetTitle("Layer Test");
+  return RUN_ALL_TESTS();
+}

@@ -1,0 +1,63 @@
+// The main menu: Qt's menu bar on the form, items with access keys,
+// separators, check marks and enabled state; choosing an item.
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "LayerTestSupport.h"
+
+namespace {
+
+TEST(Menu, BarShowsTheItemsAsTheLayoutDescribes) {
+  auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
+  QMenuBar* bar = form->Menu()->Handle();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->parentWidget(), form->Handle());
+  const QList<QAction*> top = bar->actions();
+  ASSERT_EQ(top.size(), 2);
+  EXPECT_EQ(top[0]->text(), "&File");
+  EXPECT_EQ(top[1]->text(), "Mode");
+  QMenu* file = top[0]->menu();
+  ASSERT_NE(file, nullptr);
+  const QList<QAction*> items = file->actions();
+  ASSERT_EQ(items.size(), 3);
+  EXPECT_EQ(items[0]->text(), "&Open");
+  EXPECT_FALSE(items[0]->isEnabled());
+  EXPECT_TRUE(items[1]->isSeparator());
+  EXPECT_EQ(items[2]->text(), "E&xit");
+  QAction* demo = top[1]->menu()->actions().value(0);
+  ASSERT_NE(demo, nullptr);
+  EXPECT_TRUE(demo->isCheckable() && demo->isChecked());
+  EXPECT_TRUE(form->Find<TMenuItem>("MenuLine")->IsLine());
+  EXPECT_EQ(form->Find<TMenuItem>("MenuDemo")->Parent(), form->Find<TMenuItem>("MenuMode"));
+  // The client area lies below the bar.
+  EXPECT_EQ(form->ClientHandle()->geometry().top(), bar->sizeHint().height());
+}
+
+TEST(Menu, ChoosingAnItemRaisesOnClickOnlyWhileEnabledAndLeavesTheCheckMark) {
+  auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
+  auto* demo = form->Find<TMenuItem>("MenuDemo");
+  auto* open = form->Find<TMenuItem>("MenuOpen");
+
+  demo->Handle()->trigger();
+  EXPECT_EQ(form->Raised["MenuDemo"], 1);
+  EXPECT_TRUE(demo->Checked()) << "the handler, not the menu, toggles the mark";
+  EXPECT_TRUE(demo->Handle()->isChecked());
+  demo->SetChecked(false);
+  EXPECT_FALSE(demo->Handle()->isChecked());
+  demo->Click();
+  EXPECT_EQ(form->Raised["MenuDemo"], 2);
+
+  open->Click();
+  open->Handle()->trigger();
+  EXPECT_EQ(form->Raised["MenuOpen"], 0);
+  open->SetEnabled(true);
+  EXPECT_TRUE(open->Handle()->isEnabled());
+  open->Handle()->trigger();
+  EXPECT_EQ(form->Raised["MenuOpen"], 1);
+}
+
+}  // namespace
