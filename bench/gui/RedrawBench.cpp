@@ -1,0 +1,203 @@
+// Milliseconds per redraw of the real main window on Qt's offscreen platform:
+// the caption, the graph frame and three traces (none, Type A, Type B).
+//
+//   Redraw/window/1920x1080/r:65535/file   a 10-million-sample signal as a
+//                                          loaded file leaves it
+//   Redraw/window/402x378/r:1/demo         the design size in demo mode
+//
+// Each row runs beside a row "plain": the same redraw with the traces
+// measured by the plain per-sample reference of the engine's tests (one
+// virtual source and one virtual filter call per sample), making the same
+// calls in the same order and drawing the same polylines. The engine has no
+// switch to its own per-sample path, so this reference stands in for it.
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ReferenceMeasureSignal.h"
+#include "gui/GraphGeometry.h"
+#include "gui/MainWindow.h"
+#include "vcl/Seams.h"
+
+namespace {
+
+constexpr int kFileSamples = 10000000;
+
+TFormMainWindow* Form = nullptr;
+
+void PumpEvents(int ms) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// Random samples over the whole 16-bit range, given to the window the way
+// LoadSignalFile leaves them: owned by SignalData, borrowed by the buffer
+// source.
+void LoadSamples() {
+  Form->SignalData.reset(new short[kFileSamples]);
+  std::mt19937 random(1);
+  for (int i = 0; i < kFileSamples; ++i)
+    Form->SignalData[static_cast<size_t>(i)] = static_cast<short>(static_cast<int>(random() % 65536) - 32768);
+  Form->SignalDataCount = kFileSamples;
+  Form->MeasureSignal->SetSignalData(Form->SignalDataCount, Form->SignalData.get());
+}
+
+// Puts the window into the state of one row: paint box size, mode,
+// resolution, all three traces shown. Returns false when the layer could not
+// give the paint box that size.
+bool Prepare(int width, int height, bool demo, const char* resolution) {
+  if (Form->MenuItemModeDemo->Checked() != demo) Form->MenuItemModeDemoClick(Form);
+  Form->SetClientWidth(width + Form->PanelControlArea->Width());
+  Form->SetClientHeight(height);
+  Form->EditTimeResolution->SetText(resolution);
+  for (TFrameFilterSetting* frame : {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
+                                     Form->FrameFilterSettingTypeB})
+    frame->CheckBoxShowWave->SetChecked(true);
+  PumpEvents(300);  // let the requested redraw and the resize settle
+  Form->Timer->SetEnabled(false);
+  return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height &&
+         Form->EditTimeResolution->Text() == resolution;
+}
+
+// The traces of DrawWaves, measured by the plain reference: the same calls,
+// columns, points and polylines.
+void DrawTracesPlain(reference::MeasureSignal& measure) {
+  using namespace GraphGeometry;
+  const bool demo = Form->MenuItemModeDemo->Checked();
+  TCanvas* canvas = Form->ImageGraph->Canvas();
+  const int width = Form->ImageGraph->Width();
+  const int height = Form->ImageGraph->Height();
+  for (TFrameFilterSetting* frame : {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
+                                     Form->FrameFilterSettingTypeB}) {
+    if (!frame->CheckBoxShowWave->Checked()) continue;
+    measure.SetBehavior(demo ? 1 : 0);
+    measure.SetFilter(static_cast<std::uint16_t>(frame->Tag()));
+    const std::uint16_t delay = frame->CheckBoxCorrectDelay->Checked() ? measure.GetDelay() : 0;
+    Form->DisplayDataList.clear();
+    for (int i = 0; i <= LastColumn(width, delay); ++i) {
+      measure.Measure(static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())));
+      measure.GetDisplayData(&Form->DisplayData);
+      Form->DisplayDataList.push_back(Form->DisplayData);
+    }
+    measure.Stop();
+    const std::size_t shown = Form->DisplayDataList.size() - delay;
+    std::vector<TPoint> points(2 * shown);
+    for (std::size_t c = 0; c < shown; ++c) {
+      const T_DATASET_FOR_DISPLAY& column = Form->DisplayDataList[delay + c];
+      const int x = ColumnX(width, static_cast<int>(c));
+      points[2 * c] = Point(x, SampleY(height, column.Min));
+      points[2 * c + 1] = Point(x, SampleY(height, column.Max));
+    }
+    canvas->Pen()->SetColor(frame->PanelColor->Color());
+    canvas->Polyline(points.data(), static_cast<int>(points.size()) - 1);
+  }
+}
+
+std::int64_t SamplesPerRedraw(int width, const char* resolution) {
+  const std::int64_t columns = static_cast<std::int64_t>(GraphGeometry::LastColumn(width, 0)) + 1;
+  return 3 * columns * std::stoll(resolution);
+}
+
+void Redraw(benchmark::State& state, int width, int height, bool demo, const char* resolution, bool plain) {
+  if (!Prepare(width, height, demo, resolution)) {
+    state.SkipWithError("the window could not be brought to this size, mode or resolution");
+    return;
+  }
+  reference::MeasureSignal measure;
+  if (plain && !demo) {
+    measure.SetBehavior(0);
+    measure.SetSignalData(Form->SignalDataCount, Form->SignalData.get());
+  }
+  const unsigned long beeps = Seams::BeepCount();
+  for (auto _ : state) {
+    if (plain) {
+      Form->UpdateCaption();
+      Form->DrawGraphFrame();
+      DrawTracesPlain(measure);
+    } else {
+      Form->TimerTimer(Form);  // the window's redraw: caption, frame, traces
+    }
+  }
+  if (Seams::BeepCount() != beeps) state.SkipWithError("the redraw failed and beeped");
+  if (Form->DisplayDataList.size() != static_cast<size_t>(GraphGeometry::LastColumn(width, 0)) + 1)
+    state.SkipWithError("the redraw did not measure one column per pixel column");
+  state.SetItemsProcessed(state.iterations() * SamplesPerRedraw(width, resolution));
+}
+
+// The two drawing steps of one row on their own, to see where a redraw's
+// time goes.
+void DrawingStep(benchmark::State& state, int width, int height, bool demo, const char* resolution, bool traces) {
+  if (!Prepare(width, height, demo, resolution)) {
+    state.SkipWithError("the window could not be brought to this size, mode or resolution");
+    return;
+  }
+  for (auto _ : state) {
+    if (traces)
+      Form->DrawWaves();
+    else
+      Form->DrawGraphFrame();
+  }
+}
+
+void RegisterRows() {
+  struct Row {
+    int width, height;
+    bool demo;
+    const char* resolution;
+  };
+  for (const Row& row : {Row{1920, 1080, false, "65535"}, Row{402, 378, true, "1"}}) {
+    for (bool plain : {false, true}) {
+      const std::string name = std::string("Redraw/") + (plain ? "plain/" : "window/") + std::to_string(row.width) +
+                               "x" + std::to_string(row.height) + "/r:" + row.resolution +
+                               (row.demo ? "/demo" : "/file");
+      benchmark::RegisterBenchmark(name.c_str(), Redraw, row.width, row.height, row.demo, row.resolution, plain)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+    for (bool traces : {false, true}) {
+      const std::string name = std::string(traces ? "DrawWaves/" : "DrawGraphFrame/") + std::to_string(row.width) +
+                               "x" + std::to_string(row.height) + "/r:" + row.resolution +
+                               (row.demo ? "/demo" : "/file");
+      benchmark::RegisterBenchmark(name.c_str(), DrawingStep, row.width, row.height, row.demo, row.resolution, traces)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  Application->Initialize();
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+
+  RegisterClass<TFrameFilterSetting>("TFrameFilterSetting");
+  Form = new TFormMainWindow(Application);
+  Form->AfterConstruction();
+  FormMainWindow = Form;
+  Form->Show();  // the start sequence: demo mode on
+  PumpEvents(300);
+  Form->MenuItemModeDemoClick(Form);  // file mode, the buffer source selected
+  LoadSamples();
+
+  RegisterRows();
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+
+  Form->BeforeDestruction();
+  delete Form;
+  FormMainWindow = nullptr;
+  return 0;
+}
