@@ -255,6 +255,14 @@ TEST_F(GraphFrameTest, SmallSizesTruncateTowardZero) {
   frames = OperationsOf(TCanvasOperation::Rectangle);
   ASSERT_EQ(frames.size(), 1u);
   EXPECT_EQ(frames[0].points, (std::vector<TPoint>{Point(10, 6), Point(89, 53)}));
+
+  // H = 3: the horizontal ticks start at trunc(2.7 - 5) = -2, not at the
+  // bottom edge 2 minus 5.
+  SetGraphSize(100, 3);
+  Redraw();
+  const std::vector<TCanvasOperation> moves = OperationsOf(TCanvasOperation::MoveTo);
+  ASSERT_EQ(moves.size(), 15u);
+  for (size_t i = 8; i < 15; ++i) EXPECT_EQ(moves[i].points[0].y, -2) << "tick " << i - 8;
 }
 
 // A resolution text that is no integer (the window replaces such a text as
