@@ -6,23 +6,20 @@
 #include <iostream>
 #include <new>
 
-namespace {
-
-// The measuring object lives until the process ends; holding it here keeps
-// it reachable for leak checkers.
-CMeasureSignal* measuringObject = nullptr;
-
-} // namespace
+// The measuring object lives until the process ends and is never deleted.
+// Held in a global of external linkage, so that the compiler keeps the
+// pointer and leak checkers see the object as still reachable.
+CMeasureSignal* MeasuringObject = nullptr;
 
 int main()
 {
-    measuringObject = new (std::nothrow) CMeasureSignal;
-    if (measuringObject == nullptr) {
+    MeasuringObject = new (std::nothrow) CMeasureSignal;
+    if (MeasuringObject == nullptr) {
         std::fputs("SigmetraCon: cannot create the measuring object\n", stderr);
         return 1;
     }
     // Answers take their base from their prefix: 0x10 is 16, 012 is 10.
     std::cin.unsetf(std::ios::basefield);
     std::cin.tie(&std::cout);
-    return RunMeasurementDialogue(*measuringObject, std::cin, std::cout, stdout);
+    return RunMeasurementDialogue(*MeasuringObject, std::cin, std::cout, stdout);
 }

@@ -16,23 +16,23 @@ namespace sigmetra::kernels {
 constexpr std::uint32_t TYPE_A_OLDER = 6;
 constexpr std::uint32_t TYPE_B_OLDER = 10;
 
-// Weighted sum of filter Type A at x: weights 1 4 4 6 4 4 1, newest first,
-// written with shifts and adds only. Reads x[-6 .. 0]. At most 24 * 32768
-// in magnitude.
+// Weighted sum of filter Type A at x: weights 1 4 4 6 4 4 1, newest first.
+// Written so that the multiplications apply to sums already widened to 32
+// bits, which vectorises into shifts and adds. Reads x[-6 .. 0]. At most
+// 24 * 32768 in magnitude.
 inline std::int32_t TypeASum(const std::int16_t* x)
 {
-    const std::int32_t fours = x[-1] + x[-2] + x[-4] + x[-5];
     const std::int32_t six = x[-3];
-    return x[0] + x[-6] + (six << 2) + (six << 1) + (fours << 2);
+    const std::int32_t fours = x[-1] + x[-2] + x[-4] + x[-5];
+    return x[0] + x[-6] + (fours + six) * 4 + (six + six);
 }
 
 // Weighted sum of filter Type B at x: weights 1 1 1 1 1 2 1 1 1 1 1.
 // Reads x[-10 .. 0]. At most 12 * 32768 in magnitude.
 inline std::int32_t TypeBSum(const std::int16_t* x)
 {
-    const std::int32_t two = x[-5];
-    return x[0] + x[-1] + x[-2] + x[-3] + x[-4] + (two << 1) + x[-6] + x[-7] + x[-8] + x[-9]
-           + x[-10];
+    return x[0] + x[-1] + x[-2] + x[-3] + x[-4] + x[-5] + x[-5] + x[-6] + x[-7] + x[-8]
+           + x[-9] + x[-10];
 }
 
 // Lowers minSum and raises maxSum to the extremes of TypeASum(in + i) over

@@ -1,0 +1,15 @@
+// The measuring object under arbitrary call sequences (see
+// MeasureCallSequence.h), against the plain per-sample reference.
+
+#include "MeasureCallSequence.h"
+
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (!ReplayMeasureCallSequence(data, size)) {
+        std::abort();
+    }
+    return 0;
+}
