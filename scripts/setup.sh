@@ -9,9 +9,10 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-numpy
-  # the window: Qt 6 Widgets, its tools (moc, rcc), the label font,
-  # and a virtual display for looking at the real window
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic xvfb xauth x11-apps
+  # the window: Qt 6 Widgets, its tools (moc, rcc) and the label font
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic
+  # a virtual display, input and screenshots for the desktop check
+  xvfb xauth x11-apps xdotool imagemagick
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
 )
