@@ -42,12 +42,12 @@ int SampleY(int height, int value);
 
 // Vertical-axis label of extent (cx, cy) at division j: it ends about five
 // pixels left of the left edge and is centred on the division.
-int YLabelX(int width, int cx);            // trunc(W * m - cx - 5)
-int YLabelY(int height, int j, int cy);    // trunc(y_j - cy / 2)
+int YLabelX(int width, int cx);          // trunc(W * m - cx - 5)
+int YLabelY(int height, int j, int cy);  // trunc(y_j - cy / 2)
 // Horizontal-axis label at division i: centred on the division, its top one
 // text height plus five pixels below the bottom edge.
-int XLabelX(int width, int i, int cx);     // trunc(x_i - cx / 2)
-int XLabelY(int height, int cy);           // trunc(H * (1 - m) + cy + 5)
+int XLabelX(int width, int i, int cx);  // trunc(x_i - cx / 2)
+int XLabelY(int height, int cy);        // trunc(H * (1 - m) + cy + 5)
 // The number of samples between the left edge and division i at resolution
 // r: (r * W) * (1 - 2m) / 6 * i.
 double XLabelValue(std::int32_t resolution, int width, int i);

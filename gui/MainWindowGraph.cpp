@@ -120,7 +120,8 @@ void TFormMainWindow::DrawWaves() {
   const int width = ImageGraph->Width();
   const int height = ImageGraph->Height();
 
-  for (TFrameFilterSetting* frame : {FrameFilterSettingNone, FrameFilterSettingTypeA, FrameFilterSettingTypeB}) {
+  for (TFrameFilterSetting* frame :
+       {FrameFilterSettingNone, FrameFilterSettingTypeA, FrameFilterSettingTypeB}) {
     if (!frame->CheckBoxShowWave->Checked()) continue;
 
     MeasureSignal->SetBehavior(demo ? 1 : 0);

@@ -11,11 +11,10 @@
 // calls in the same order and drawing the same polylines. The engine has no
 // switch to its own per-sample path, so this reference stands in for it.
 
-#include <QApplication>
-#include <QElapsedTimer>
-
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -59,8 +58,8 @@ bool Prepare(int width, int height, bool demo, const char* resolution) {
   Form->SetClientWidth(width + Form->PanelControlArea->Width());
   Form->SetClientHeight(height);
   Form->EditTimeResolution->SetText(resolution);
-  for (TFrameFilterSetting* frame : {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
-                                     Form->FrameFilterSettingTypeB})
+  for (TFrameFilterSetting* frame :
+       {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA, Form->FrameFilterSettingTypeB})
     frame->CheckBoxShowWave->SetChecked(true);
   PumpEvents(300);  // let the requested redraw and the resize settle
   Form->Timer->SetEnabled(false);
@@ -76,8 +75,8 @@ void DrawTracesPlain(reference::MeasureSignal& measure) {
   TCanvas* canvas = Form->ImageGraph->Canvas();
   const int width = Form->ImageGraph->Width();
   const int height = Form->ImageGraph->Height();
-  for (TFrameFilterSetting* frame : {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
-                                     Form->FrameFilterSettingTypeB}) {
+  for (TFrameFilterSetting* frame :
+       {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA, Form->FrameFilterSettingTypeB}) {
     if (!frame->CheckBoxShowWave->Checked()) continue;
     measure.SetBehavior(demo ? 1 : 0);
     measure.SetFilter(static_cast<std::uint16_t>(frame->Tag()));
@@ -135,7 +134,8 @@ void Redraw(benchmark::State& state, int width, int height, bool demo, const cha
 
 // The two drawing steps of one row on their own, to see where a redraw's
 // time goes.
-void DrawingStep(benchmark::State& state, int width, int height, bool demo, const char* resolution, bool traces) {
+void DrawingStep(benchmark::State& state, int width, int height, bool demo, const char* resolution,
+                 bool traces) {
   if (!Prepare(width, height, demo, resolution)) {
     state.SkipWithError("the window could not be brought to this size, mode or resolution");
     return;
@@ -156,18 +156,20 @@ void RegisterRows() {
   };
   for (const Row& row : {Row{1920, 1080, false, "65535"}, Row{402, 378, true, "1"}}) {
     for (bool plain : {false, true}) {
-      const std::string name = std::string("Redraw/") + (plain ? "plain/" : "window/") + std::to_string(row.width) +
-                               "x" + std::to_string(row.height) + "/r:" + row.resolution +
-                               (row.demo ? "/demo" : "/file");
-      benchmark::RegisterBenchmark(name.c_str(), Redraw, row.width, row.height, row.demo, row.resolution, plain)
+      const std::string name = std::string("Redraw/") + (plain ? "plain/" : "window/") +
+                               std::to_string(row.width) + "x" + std::to_string(row.height) +
+                               "/r:" + row.resolution + (row.demo ? "/demo" : "/file");
+      benchmark::RegisterBenchmark(name.c_str(), Redraw, row.width, row.height, row.demo, row.resolution,
+                                   plain)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
     for (bool traces : {false, true}) {
-      const std::string name = std::string(traces ? "DrawWaves/" : "DrawGraphFrame/") + std::to_string(row.width) +
-                               "x" + std::to_string(row.height) + "/r:" + row.resolution +
-                               (row.demo ? "/demo" : "/file");
-      benchmark::RegisterBenchmark(name.c_str(), DrawingStep, row.width, row.height, row.demo, row.resolution, traces)
+      const std::string name = std::string(traces ? "DrawWaves/" : "DrawGraphFrame/") +
+                               std::to_string(row.width) + "x" + std::to_string(row.height) +
+                               "/r:" + row.resolution + (row.demo ? "/demo" : "/file");
+      benchmark::RegisterBenchmark(name.c_str(), DrawingStep, row.width, row.height, row.demo, row.resolution,
+                                   traces)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }

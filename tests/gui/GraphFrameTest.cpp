@@ -2,7 +2,6 @@
 // the real window draws for it at the design size and at small sizes, read
 // from the canvas's recorded operations.
 #include <QWidget>
-
 #include <string>
 
 #include "WindowFixture.h"
@@ -89,8 +88,10 @@ class GraphFrameTest : public WindowFixture {
     QWidget* window = Form->Handle()->window();
     window->resize(width + Form->PanelControlArea->Width(),
                    height + window->height() - Form->ImageGraph->Height());
-    ASSERT_TRUE(PumpUntil([&] { return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height; }))
-        << "paint box " << Form->ImageGraph->Width() << " x " << Form->ImageGraph->Height();
+    ASSERT_TRUE(PumpUntil([&] {
+      return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height;
+    })) << "paint box "
+        << Form->ImageGraph->Width() << " x " << Form->ImageGraph->Height();
   }
 
   // One redraw through the timer, recording only what it draws.
@@ -154,7 +155,8 @@ TEST_F(GraphFrameTest, DrawsFrameAxesAndLabelsAtDesignSize) {
   // Vertical axis: a label ending about 5 pixels left of x = 40.2, centred
   // on its division, and a tick from x = 40 to 45.
   const char* const yLabels[7] = {"3000", "2000", "1000", "0", "-1000", "-2000", "-3000"};
-  const double divisionsY[7] = {37.8000006, 88.2000004, 138.6000002, 189.0, 239.3999998, 289.7999996, 340.1999994};
+  const double divisionsY[7] = {37.8000006,  88.2000004,  138.6000002, 189.0,
+                                239.3999998, 289.7999996, 340.1999994};
   for (int j = 0; j < 7; ++j) {
     SCOPED_TRACE(yLabels[j]);
     const TCanvasOperation& label = Operations[4 + 3 * j];
@@ -168,7 +170,8 @@ TEST_F(GraphFrameTest, DrawsFrameAxesAndLabelsAtDesignSize) {
 
   // Horizontal axis: a label centred on its division, one text height plus
   // 5 pixels below y = 340.2, and a tick from y = 335 up to the bottom side.
-  const double divisionsX[7] = {40.2000006, 93.8000004, 147.4000002, 201.0, 254.5999998, 308.1999996, 361.7999994};
+  const double divisionsX[7] = {40.2000006,  93.8000004,  147.4000002, 201.0,
+                                254.5999998, 308.1999996, 361.7999994};
   for (int i = 0; i < 7; ++i) {
     SCOPED_TRACE("x division " + std::to_string(i));
     const TCanvasOperation& label = Operations[25 + 3 * i];

@@ -2,7 +2,6 @@
 // from the canvas's recorded Polyline calls and from the window's members.
 #include <QTemporaryDir>
 #include <QWidget>
-
 #include <fstream>
 #include <string>
 
@@ -60,8 +59,10 @@ class WaveformTest : public WindowFixture {
     QWidget* window = Form->Handle()->window();
     window->resize(width + Form->PanelControlArea->Width(),
                    height + window->height() - Form->ImageGraph->Height());
-    ASSERT_TRUE(PumpUntil([&] { return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height; }))
-        << "paint box " << Form->ImageGraph->Width() << " x " << Form->ImageGraph->Height();
+    ASSERT_TRUE(PumpUntil([&] {
+      return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height;
+    })) << "paint box "
+        << Form->ImageGraph->Width() << " x " << Form->ImageGraph->Height();
   }
 
   // Leaves demo mode and loads a signal file of these lines through the
@@ -79,7 +80,8 @@ class WaveformTest : public WindowFixture {
 };
 
 std::vector<TPoint> Head(const std::vector<TPoint>& points, size_t count) {
-  return std::vector<TPoint>(points.begin(), points.begin() + static_cast<std::ptrdiff_t>(std::min(count, points.size())));
+  return std::vector<TPoint>(points.begin(),
+                             points.begin() + static_cast<std::ptrdiff_t>(std::min(count, points.size())));
 }
 
 // One trace alone, demo mode, 402 x 378: the columns it measured, the points
@@ -99,8 +101,22 @@ TEST_F(WaveformTest, OneTraceMeasuresAColumnPerPixelAndDrawsTwoPointsEach) {
        false,
        "1",
        322,
-       {{40, 189}, {40, 189}, {41, 189}, {41, 173}, {42, 173}, {42, 159}, {43, 159}, {43, 148},
-        {44, 148}, {44, 141}, {45, 141}, {45, 138}, {46, 141}, {46, 141}, {47, 148}, {47, 141}},
+       {{40, 189},
+        {40, 189},
+        {41, 189},
+        {41, 173},
+        {42, 173},
+        {42, 159},
+        {43, 159},
+        {43, 148},
+        {44, 148},
+        {44, 141},
+        {45, 141},
+        {45, 138},
+        {46, 141},
+        {46, 141},
+        {47, 148},
+        {47, 141}},
        {{360, 204}, {360, 189}, {361, 188}, {361, 173}}},
       {"unfiltered, corrected: no filter, no delay",
        0,
@@ -109,8 +125,20 @@ TEST_F(WaveformTest, OneTraceMeasuresAColumnPerPixelAndDrawsTwoPointsEach) {
        322,
        {{40, 189}, {40, 189}, {41, 189}, {41, 173}, {42, 173}, {42, 159}, {43, 159}, {43, 148}},
        {{360, 204}, {360, 189}, {361, 188}, {361, 173}}},
-      {"Type A", 1, false, "1", 322, {{40, 189}, {40, 189}, {41, 189}, {41, 188}, {42, 188}, {42, 185}, {43, 185}, {43, 179}}, {}},
-      {"Type A corrected: 3 columns to the left", 1, true, "1", 325, {{40, 185}, {40, 179}, {41, 179}, {41, 171}}, {}},
+      {"Type A",
+       1,
+       false,
+       "1",
+       322,
+       {{40, 189}, {40, 189}, {41, 189}, {41, 188}, {42, 188}, {42, 185}, {43, 185}, {43, 179}},
+       {}},
+      {"Type A corrected: 3 columns to the left",
+       1,
+       true,
+       "1",
+       325,
+       {{40, 185}, {40, 179}, {41, 179}, {41, 171}},
+       {}},
       {"Type B corrected at r = 4: 5 columns of 4 samples dropped", 2, true, "4", 327, {}, {}},
   };
   for (const auto& c : cases) {
@@ -125,7 +153,8 @@ TEST_F(WaveformTest, OneTraceMeasuresAColumnPerPixelAndDrawsTwoPointsEach) {
     ASSERT_EQ(points.size(), 644u) << "two points for each of the 322 pixel columns";
     EXPECT_EQ(Head(points, c.first.size()), c.first);
     if (!c.last.empty()) {
-      EXPECT_EQ(std::vector<TPoint>(points.end() - static_cast<std::ptrdiff_t>(c.last.size()), points.end()), c.last);
+      EXPECT_EQ(std::vector<TPoint>(points.end() - static_cast<std::ptrdiff_t>(c.last.size()), points.end()),
+                c.last);
     }
     for (size_t k = 0; k < points.size(); ++k) {
       if (points[k].x != 40 + static_cast<int>(k / 2)) {
@@ -256,8 +285,9 @@ TEST_F(WaveformTest, FileSamplesAreScaledUnlimitedAndDemoModeIgnoresThem) {
   ASSERT_EQ(points.size(), 644u);
   // The first column is (32767, 32767); from the second on the extremes have
   // reached both ends and every column is (-32768, 32767).
-  EXPECT_EQ(Head(points, 6), (std::vector<TPoint>{{40, -1462}, {40, -1462}, {41, 1840}, {41, -1462},
-                                                   {42, 1840}, {42, -1462}}));
+  EXPECT_EQ(
+      Head(points, 6),
+      (std::vector<TPoint>{{40, -1462}, {40, -1462}, {41, 1840}, {41, -1462}, {42, 1840}, {42, -1462}}));
   EXPECT_EQ(points.back(), Point(361, -1462));
 
   ChooseMenuItem(Form->MenuItemModeDemo);
