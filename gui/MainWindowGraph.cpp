@@ -21,7 +21,8 @@ double Margin() { return static_cast<double>(GRAPH_MARGIN); }
 int Trunc(double value) { return static_cast<int>(value); }
 
 // Horizontal-axis tick: from trunc(H * (1 - m) - 5) down to the bottom edge.
-// Truncated on its own, since for a small H it lies above 0 and rounds up.
+// Truncated on its own: for a small H the value is negative, and truncation
+// toward zero puts it below the bottom edge minus 5.
 int XTickTop(int height) { return Trunc(height * (1.0 - Margin()) - 5); }
 // Vertical-axis tick: from the left edge to trunc(W * m + 5).
 int YTickRight(int width) { return Trunc(width * Margin() + 5); }
