@@ -124,6 +124,24 @@ class WindowFixture : public ::testing::Test {
     item->Handle()->trigger();
   }
 
+  // Chooses File > Open and answers the dialog with path, or with Cancel when
+  // path is empty. Returns how many dialogs opened (0 while Open is disabled).
+  int OpenThroughDialog(const String& path) {
+    int opened = 0;
+    Seams::OpenDialogAnswer() = [&](QFileDialog& dialog) {
+      ++opened;
+      if (path.empty()) {
+        dialog.reject();
+        return;
+      }
+      dialog.selectFile(QString::fromStdString(path));
+      static_cast<QDialog&>(dialog).accept();  // QFileDialog's own accept, as its Open button
+    };
+    ChooseMenuItem(Form->MenuItemFileOpen);
+    Seams::OpenDialogAnswer() = nullptr;
+    return opened;
+  }
+
   // Clicks a control's widget with the mouse, as a person would.
   static void ClickWidget(TControl* control) {
     ASSERT_NE(control->Handle(), nullptr);
