@@ -3,9 +3,11 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTimer>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 #include "gui/MainWindow.h"
@@ -70,6 +72,7 @@ TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
   ShownBox shown;
   AnswerMessageBoxes(shown);
   String captionAtExit;
+  QIcon iconAtExit;
   bool watchdogFired = false;
 
   // While the message loop runs: wait for the first redraw, then File > Exit.
@@ -79,6 +82,7 @@ TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
     if (!form || form->Caption() == "SigmetraView") return;
     poll.stop();
     captionAtExit = form->Caption();
+    iconAtExit = form->Handle()->window()->windowIcon();
     form->MenuItemFileExit->Click();
   });
   poll.start(20);
@@ -94,6 +98,8 @@ TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
   EXPECT_FALSE(watchdogFired) << "the message loop did not end with the window";
   EXPECT_EQ(Application->Title(), "Sigmeter");
   EXPECT_EQ(captionAtExit, "Sigmeter  [DEMO MODE]");
+  // The program's own icon, MAINICON, on the window.
+  EXPECT_TRUE(iconAtExit.availableSizes().contains(QSize(32, 32)));
   EXPECT_EQ(shown.count, 0);
 }
 
