@@ -230,7 +230,8 @@ TEST_F(MainWindowTest, LayoutPlacesEveryControlAtDesignSize) {
 TEST_F(MainWindowTest, LayoutSetsCaptionsFontMenuAndTimer) {
   EXPECT_EQ(Form->Caption(), "SigmetraView");
   EXPECT_EQ(Form->Color(), clBtnFace);
-  EXPECT_EQ(Form->Font()->Name(), "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
+  EXPECT_EQ(Form->Font()->Name(),
+            "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF");
   EXPECT_EQ(Form->Font()->Charset(), SHIFTJIS_CHARSET);
   EXPECT_EQ(Form->Font()->Height(), -12);
   EXPECT_EQ(Form->Font()->Style(), TFontStyles(fsBold));

@@ -1,5 +1,7 @@
 // The start-up of SigmetraView: in process through RunApplication, the body
 // of the program's main, and once as the real program in a child process.
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -8,7 +10,6 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include "gui/MainWindow.h"
 #include "gui/Startup.h"
@@ -104,9 +105,7 @@ TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
 }
 
 // The program file beside the test's build directory: <build>/gui/SigmetraView.
-QString ProgramPath() {
-  return QCoreApplication::applicationDirPath() + "/../../gui/SigmetraView";
-}
+QString ProgramPath() { return QCoreApplication::applicationDirPath() + "/../../gui/SigmetraView"; }
 
 TEST(Startup, RealProgramStartsAndKeepsRunningWithArgumentsItIgnores) {
   const QString program = ProgramPath();
@@ -122,8 +121,8 @@ TEST(Startup, RealProgramStartsAndKeepsRunningWithArgumentsItIgnores) {
   // The program ends only when its window closes: a crash or an early return
   // fails here. (An error box of a failed start would keep it running too;
   // the in-process tests above cover that path.)
-  EXPECT_FALSE(process.waitForFinished(1500)) << "exit code " << process.exitCode() << ": "
-                                              << process.readAllStandardError().toStdString();
+  EXPECT_FALSE(process.waitForFinished(1500))
+      << "exit code " << process.exitCode() << ": " << process.readAllStandardError().toStdString();
   process.kill();
   process.waitForFinished(5000);
 }

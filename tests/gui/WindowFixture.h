@@ -7,6 +7,8 @@
 // Every wait has a deadline, so a window that never redraws fails the test
 // instead of hanging it.
 
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
@@ -15,8 +17,6 @@
 #include <QMessageBox>
 #include <QTest>
 #include <QWidget>
-#include <gtest/gtest.h>
-
 #include <functional>
 #include <vector>
 
