@@ -1,7 +1,10 @@
 // The main window on the offscreen platform: its state at start, demo mode,
 // the redraw cycle, the resolution box with its up-down, and the layout as
 // the stored layouts place it.
+#include <QExposeEvent>
 #include <QWidget>
+#include <QWindow>
+#include <functional>
 
 #include "WindowFixture.h"
 
@@ -164,18 +167,39 @@ TEST_F(MainWindowTest, UpDownArrowsWrapBetween1And100) {
   }
 }
 
-TEST_F(MainWindowTest, ResizeRequestsARedrawOnlyWhileTheMeasuringObjectExists) {
+// A repaint of the window by the system always asks for a redraw; a resize
+// only while the measuring object exists (from FormCreate to FormDestroy).
+TEST_F(MainWindowTest, RepaintAlwaysAndResizeOnlyWithTheMeasuringObjectRequestARedraw) {
   ShowAndSettle();
   ASSERT_TRUE(Form->OnResize);
-
-  Form->OnResize(Form);
-  EXPECT_TRUE(Form->Timer->Enabled());
-  ASSERT_TRUE(WaitForRedraw());
-
-  Form->FormDestroy(Form);
-  ASSERT_EQ(Form->MeasureSignal, nullptr);
-  Form->OnResize(Form);
-  EXPECT_FALSE(Form->Timer->Enabled());
+  // The system exposes the window again (uncovered, restored).
+  const auto repaint = [&] {
+    QWindow* window = Form->Handle()->window()->windowHandle();
+    QExposeEvent expose(QRegion(QRect(QPoint(0, 0), window->size())));
+    QCoreApplication::sendEvent(window, &expose);
+  };
+  const auto resize = [&] { Form->OnResize(Form); };
+  struct {
+    const char* name;
+    bool measuringObject;
+    std::function<void()> event;
+    bool requests;
+  } const cases[] = {
+      {"repaint", true, repaint, true},
+      {"resize", true, resize, true},
+      {"resize after FormDestroy", false, resize, false},
+      {"repaint after FormDestroy", false, repaint, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.measuringObject) Form->FormDestroy(Form);
+    ASSERT_EQ(Form->MeasureSignal != nullptr, c.measuringObject);
+    ASSERT_FALSE(Form->Timer->Enabled());
+    c.event();
+    Pump(20);
+    EXPECT_EQ(Form->Timer->Enabled(), c.requests);
+    Form->Timer->SetEnabled(false);
+  }
 }
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
