@@ -287,12 +287,14 @@ void TApplication::Initialize() {
   const QString group = QLocale::system().groupSeparator();
   if (group.size() == 1 && group[0].unicode() < 128) FormatSettings.ThousandSeparator = group[0].toLatin1();
   if (QFile::exists(":/resources/MAINICON.png")) QApplication::setWindowIcon(QIcon(":/resources/MAINICON.png"));
-  if (!title_.empty()) QGuiApplication::setApplicationDisplayName(vcl::ToQString(title_));
+  // The application name, not the display name: Qt appends a display name
+  // to every window title, and the caption must read exactly as set.
+  if (!title_.empty()) QCoreApplication::setApplicationName(vcl::ToQString(title_));
 }
 
 void TApplication::SetTitle(const String& title) {
   title_ = title;
-  if (QCoreApplication::instance()) QGuiApplication::setApplicationDisplayName(vcl::ToQString(title_));
+  if (QCoreApplication::instance()) QCoreApplication::setApplicationName(vcl::ToQString(title_));
 }
 
 void TApplication::AddForm(TForm* form) {

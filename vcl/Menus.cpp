@@ -25,7 +25,8 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::SetCaption(const String& caption) {
   caption_ = caption;
-  action_->setText(vcl::ToQString(caption));
+  // A separator shows only its line: Qt would draw the "-" beside it.
+  action_->setText(IsLine() ? QString() : vcl::ToQString(caption));
   action_->setSeparator(IsLine());
   if (menu_) menu_->setTitle(action_->text());
 }
