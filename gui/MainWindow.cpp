@@ -69,8 +69,8 @@ void TFormMainWindow::FormShow(TObject* /*Sender*/) {
 
 void TFormMainWindow::FormPaint(TObject* /*Sender*/) { RequestRedraw(); }
 
-// Resize events also come while the layout is read and while the form goes;
-// only a form with its measuring object has anything to redraw.
+// A resize can come before FormCreate (the layout sizes the form) or after
+// FormDestroy; only a form with its measuring object has anything to redraw.
 void TFormMainWindow::FormResize(TObject* /*Sender*/) {
   if (MeasureSignal) RequestRedraw();
 }
