@@ -26,37 +26,49 @@ std::int16_t FilterSpanWithRing(std::array<std::int16_t, RingLength>& history,
 {
     constexpr std::uint32_t ringLength = static_cast<std::uint32_t>(RingLength);
     constexpr std::uint32_t mask = ringLength - 1;
-    std::int16_t head[2 * Older];
-    bool continues = readableBefore >= Older;
-    for (std::uint32_t k = 1; k <= Older; ++k) {
-        head[Older - k] = history[(position - k) & mask];
-        continues = continues && head[Older - k] == in[-static_cast<std::ptrdiff_t>(k)];
+    bool continues = false;
+    if (readableBefore >= Older) {
+        continues = true;
+        for (std::uint32_t k = 1; k <= Older; ++k) {
+            continues &= history[(position - k) & mask] == in[-static_cast<std::ptrdiff_t>(k)];
+        }
     }
     std::int32_t minSum = std::numeric_limits<std::int32_t>::max();
     std::int32_t maxSum = std::numeric_limits<std::int32_t>::min();
+    std::int32_t lastSum = 0;
     std::uint32_t headCount = 0;
     if (!continues) {
         headCount = std::min(count, Older);
+        std::int16_t head[2 * Older];
+        for (std::uint32_t k = 1; k <= Older; ++k) {
+            head[Older - k] = history[(position - k) & mask];
+        }
         for (std::uint32_t i = 0; i < headCount; ++i) {
             head[Older + i] = in[i];
         }
         for (std::uint32_t i = 0; i < headCount; ++i) {
-            const std::int32_t s = sum(head + Older + i);
-            minSum = std::min(minSum, s);
-            maxSum = std::max(maxSum, s);
+            lastSum = sum(head + Older + i);
+            minSum = std::min(minSum, lastSum);
+            maxSum = std::max(maxSum, lastSum);
         }
     }
     if (count > headCount) {
         sumExtremes(in + headCount, count - headCount, minSum, maxSum);
+        lastSum = sum(in + count - 1);
     }
-    const std::int32_t lastSum =
-        count > headCount ? sum(in + count - 1) : sum(head + Older + count - 1);
 
     // Leave the ring as count single Filter calls would: only the newest
     // RingLength inputs are still in it.
-    const std::uint32_t firstKept = count > ringLength ? count - ringLength : 0;
-    for (std::uint32_t i = firstKept; i < count; ++i) {
-        history[(position + i) & mask] = in[i];
+    if (count >= ringLength) {
+        const std::int16_t* newest = in + count - ringLength;
+        const std::uint32_t start = position + count - ringLength;
+        for (std::uint32_t j = 0; j < ringLength; ++j) {
+            history[(start + j) & mask] = newest[j];
+        }
+    } else {
+        for (std::uint32_t i = 0; i < count; ++i) {
+            history[(position + i) & mask] = in[i];
+        }
     }
     position = static_cast<std::uint16_t>((position + count) & mask);
 

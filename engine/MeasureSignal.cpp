@@ -185,8 +185,11 @@ void CMeasureSignal::MeasureBlocks(std::uint16_t count)
             }
         }
         const std::int16_t* span = nullptr;
-        const std::uint32_t taken = demo ? m_VirtualDemo.TakeSpan(std::min(left, DEMO_SETTLED), span)
-                                         : m_VirtualSystem.TakeSpan(left, span);
+        // A long demo call takes just enough to settle, then skips.
+        const std::uint32_t limit =
+            demo && left > DEMO_SETTLED + DEMO_REPEAT ? DEMO_SETTLED : left;
+        const std::uint32_t taken = demo ? m_VirtualDemo.TakeSpan(limit, span)
+                                         : m_VirtualSystem.TakeSpan(limit, span);
         if (m_FilterOn == 1) {
             const std::uint32_t readableBefore =
                 demo ? CBehaviorOnVirtualDemo::READABLE_BEFORE_SPAN

@@ -36,13 +36,33 @@ inline std::int32_t TypeBSum(const std::int16_t* x)
 }
 
 // Lowers minSum and raises maxSum to the extremes of TypeASum(in + i) over
-// i in [0, count). Reads in[-TYPE_A_OLDER .. count).
+// i in [0, count). Reads in[-TYPE_A_OLDER .. count). Uses the AVX2 version
+// where the processor has it, else the portable one.
 void TypeASumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
                       std::int32_t& maxSum);
 
 // The same for TypeBSum. Reads in[-TYPE_B_OLDER .. count).
 void TypeBSumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
                       std::int32_t& maxSum);
+
+// The variants behind the two above, for comparing them in tests. The AVX2
+// ones exist on x86-64 only and may be called only where HaveAvx2().
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SIGMETRA_HAVE_AVX2_KERNELS 1
+#else
+#define SIGMETRA_HAVE_AVX2_KERNELS 0
+#endif
+bool HaveAvx2();
+void TypeASumExtremesPortable(const std::int16_t* in, std::uint32_t count,
+                              std::int32_t& minSum, std::int32_t& maxSum);
+void TypeBSumExtremesPortable(const std::int16_t* in, std::uint32_t count,
+                              std::int32_t& minSum, std::int32_t& maxSum);
+#if SIGMETRA_HAVE_AVX2_KERNELS
+void TypeASumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                          std::int32_t& maxSum);
+void TypeBSumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                          std::int32_t& maxSum);
+#endif
 
 // Lowers min to the smallest and raises max to the largest of
 // samples[0 .. count).

@@ -41,7 +41,7 @@ private:
 
 // Bounds the work per input, so that the fuzzer keeps its pace; the counts
 // stay arbitrary up to the cap.
-constexpr std::uint32_t SAMPLE_BUDGET = 1u << 17;
+constexpr std::uint32_t SAMPLE_BUDGET = 1u << 16;
 
 } // namespace measure_call_sequence
 
