@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+
 namespace {
 
 // The waveform laid out contiguously for long enough that a span of
@@ -33,16 +34,6 @@ CBehaviorOnVirtualDemo::CBehaviorOnVirtualDemo() : m_Index(0)
     Reset();
 }
 
-std::int16_t CBehaviorOnVirtualDemo::GetSignal()
-{
-    const std::int16_t value = DEMO_WAVE_TABLE[m_Index];
-    ++m_Index;
-    if (m_Index >= DEMO_WAVE_LENGTH) {
-        m_Index = 0;
-    }
-    return value;
-}
-
 void CBehaviorOnVirtualDemo::SetSignalData(std::int32_t, const std::int16_t*) {}
 
 void CBehaviorOnVirtualDemo::Reset()
@@ -64,19 +55,6 @@ CBehaviorOnVirtualSystem::CBehaviorOnVirtualSystem()
 {
 }
 
-std::int16_t CBehaviorOnVirtualSystem::GetSignal()
-{
-    if (m_Size == 0) {
-        return 0;
-    }
-    const std::int16_t value = m_Data[m_Index];
-    ++m_Index;
-    if (m_Index >= m_Size) {
-        m_Index = 0;
-    }
-    return value;
-}
-
 void CBehaviorOnVirtualSystem::SetSignalData(std::int32_t size,
                                              const std::int16_t* data)
 {
@@ -96,18 +74,3 @@ void CBehaviorOnVirtualSystem::Reset()
     m_Index = 0;
 }
 
-std::uint32_t CBehaviorOnVirtualSystem::TakeSpan(std::uint32_t maxCount,
-                                                 const std::int16_t*& span)
-{
-    if (m_Size == 0) {
-        span = nullptr;
-        return 0;
-    }
-    const std::uint32_t count = std::min(maxCount, m_Size - m_Index);
-    span = m_Data + m_Index;
-    m_Index += count;
-    if (m_Index >= m_Size) {
-        m_Index = 0;
-    }
-    return count;
-}

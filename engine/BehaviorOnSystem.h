@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 // Signal sources: each hands out one sample per GetSignal call and repeats its
@@ -86,3 +87,44 @@ private:
     std::uint32_t m_Size;        // samples in the buffer, 0 when there is none
     const std::int16_t* m_Data;  // the caller's buffer
 };
+
+// Defined here so that the measuring loops can inline them.
+
+inline std::int16_t CBehaviorOnVirtualDemo::GetSignal()
+{
+    const std::int16_t value = DEMO_WAVE_TABLE[m_Index];
+    ++m_Index;
+    if (m_Index >= DEMO_WAVE_LENGTH) {
+        m_Index = 0;
+    }
+    return value;
+}
+
+inline std::int16_t CBehaviorOnVirtualSystem::GetSignal()
+{
+    if (m_Size == 0) {
+        return 0;
+    }
+    const std::int16_t value = m_Data[m_Index];
+    ++m_Index;
+    if (m_Index >= m_Size) {
+        m_Index = 0;
+    }
+    return value;
+}
+
+inline std::uint32_t CBehaviorOnVirtualSystem::TakeSpan(std::uint32_t maxCount,
+                                                        const std::int16_t*& span)
+{
+    if (m_Size == 0) {
+        span = nullptr;
+        return 0;
+    }
+    const std::uint32_t count = std::min(maxCount, m_Size - m_Index);
+    span = m_Data + m_Index;
+    m_Index += count;
+    if (m_Index >= m_Size) {
+        m_Index = 0;
+    }
+    return count;
+}

@@ -127,12 +127,23 @@ T_MEASURE_SNAPSHOT CMeasureSignal::Snapshot() const
 }
 
 // The plain path: the per-sample loop, one source call and at most one
-// filter call per sample; the only path that watches for Stop.
+// filter call per sample; the only path that watches for Stop. The source is
+// called through its concrete class, which lets the compiler inline it.
 void CMeasureSignal::MeasurePerSample(std::uint16_t count)
+{
+    if (m_pBehavior == &m_VirtualDemo) {
+        MeasureEachSample(m_VirtualDemo, count);
+    } else {
+        MeasureEachSample(m_VirtualSystem, count);
+    }
+}
+
+template <typename Source>
+void CMeasureSignal::MeasureEachSample(Source& source, std::uint16_t count)
 {
     m_Running = 1;
     do {
-        m_Value = m_pBehavior->GetSignal();
+        m_Value = source.GetSignal();
         if (m_FilterOn == 1) {
             m_Value = m_pFilter->Filter(m_Value);
         }

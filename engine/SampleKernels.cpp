@@ -6,20 +6,10 @@
 #include <immintrin.h>
 #endif
 
-// The default build targets any x86-64. The min/max loop gets an AVX2 clone
-// from the compiler; the filter sums have hand-written AVX2 versions. Either
-// is chosen at run time when the processor has AVX2.
-#if defined(__x86_64__) && !defined(__AVX2__) && defined(__has_attribute)
-#if __has_attribute(target_clones)
-#define SIGMETRA_KERNEL __attribute__((target_clones("avx2", "default")))
-#endif
-#endif
-#ifndef SIGMETRA_KERNEL
-#define SIGMETRA_KERNEL
-#endif
+// The default build targets any x86-64: the portable loops are compiled for
+// it, and the AVX2 versions are chosen at run time when the processor has
+// AVX2.
 
-// The helpers must be inlined into each clone to be compiled for its
-// instruction set.
 #define SIGMETRA_INLINE inline __attribute__((always_inline))
 
 namespace {
@@ -239,12 +229,64 @@ void TypeBSumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t&
     TypeBSumExtremesPortable(in, count, minSum, maxSum);
 }
 
-SIGMETRA_KERNEL
-void WidenExtremes(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
-                   std::int16_t& max)
+void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count,
+                           std::int16_t& min, std::int16_t& max)
 {
     WidenExtremesOf<std::int16_t, 32>(count, min, max,
                                       [samples](std::uint32_t i) { return samples[i]; });
+}
+
+#if SIGMETRA_HAVE_AVX2_KERNELS
+
+__attribute__((target("avx2"))) void WidenExtremesAvx2(const std::int16_t* samples,
+                                                        std::uint32_t count,
+                                                        std::int16_t& min, std::int16_t& max)
+{
+    if (count < 32) {
+        WidenExtremesPortable(samples, count, min, max);
+        return;
+    }
+    __m256i low = _mm256_set1_epi16(min);
+    __m256i high = _mm256_set1_epi16(max);
+    auto block = [&](std::uint32_t p) __attribute__((target("avx2"), always_inline)) {
+        const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + p));
+        const __m256i b =
+            _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + p + 16));
+        low = _mm256_min_epi16(low, _mm256_min_epi16(a, b));
+        high = _mm256_max_epi16(high, _mm256_max_epi16(a, b));
+    };
+    std::uint32_t p = 0;
+    for (; p + 32 <= count; p += 32) {
+        block(p);
+    }
+    if (p < count) {
+        block(count - 32); // overlaps the block before: harmless for extremes
+    }
+    __m128i low8 = _mm_min_epi16(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
+    __m128i high8 =
+        _mm_max_epi16(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
+    low8 = _mm_min_epi16(low8, _mm_shuffle_epi32(low8, _MM_SHUFFLE(1, 0, 3, 2)));
+    high8 = _mm_max_epi16(high8, _mm_shuffle_epi32(high8, _MM_SHUFFLE(1, 0, 3, 2)));
+    low8 = _mm_min_epi16(low8, _mm_shuffle_epi32(low8, _MM_SHUFFLE(2, 3, 0, 1)));
+    high8 = _mm_max_epi16(high8, _mm_shuffle_epi32(high8, _MM_SHUFFLE(2, 3, 0, 1)));
+    low8 = _mm_min_epi16(low8, _mm_srli_epi32(low8, 16));
+    high8 = _mm_max_epi16(high8, _mm_srli_epi32(high8, 16));
+    min = static_cast<std::int16_t>(_mm_extract_epi16(low8, 0));
+    max = static_cast<std::int16_t>(_mm_extract_epi16(high8, 0));
+}
+
+#endif
+
+void WidenExtremes(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
+                   std::int16_t& max)
+{
+#if SIGMETRA_HAVE_AVX2_KERNELS
+    if (HaveAvx2()) {
+        WidenExtremesAvx2(samples, count, min, max);
+        return;
+    }
+#endif
+    WidenExtremesPortable(samples, count, min, max);
 }
 
 } // namespace sigmetra::kernels

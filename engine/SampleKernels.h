@@ -57,7 +57,11 @@ void TypeASumExtremesPortable(const std::int16_t* in, std::uint32_t count,
                               std::int32_t& minSum, std::int32_t& maxSum);
 void TypeBSumExtremesPortable(const std::int16_t* in, std::uint32_t count,
                               std::int32_t& minSum, std::int32_t& maxSum);
+void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count,
+                           std::int16_t& min, std::int16_t& max);
 #if SIGMETRA_HAVE_AVX2_KERNELS
+void WidenExtremesAvx2(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
+                       std::int16_t& max);
 void TypeASumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
                           std::int32_t& maxSum);
 void TypeBSumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
@@ -65,7 +69,7 @@ void TypeBSumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int3
 #endif
 
 // Lowers min to the smallest and raises max to the largest of
-// samples[0 .. count).
+// samples[0 .. count). Uses the AVX2 version where the processor has it.
 void WidenExtremes(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
                    std::int16_t& max);
 

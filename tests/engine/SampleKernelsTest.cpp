@@ -15,6 +15,7 @@
 #include <limits>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -112,16 +113,35 @@ TEST(SampleKernels, FilterSumExtremesMatchPlainWeightedSums)
 
 TEST(SampleKernels, WidenExtremesMatchesPlainMinMax)
 {
-    for (int shape = 0; shape < 3; ++shape) {
-        for (std::uint32_t count : {1u, 2u, 31u, 32u, 33u, 63u, 64u, 65u, 100u, 65535u}) {
-            SCOPED_TRACE("shape " + std::to_string(shape) + ", count " + std::to_string(count));
-            const auto samples = Samples(count, count + 11u * shape, shape);
-            std::int16_t min = 0, max = 0;
-            sigmetra::kernels::WidenExtremes(samples.data(), count, min, max);
-            EXPECT_EQ(min, std::min<std::int16_t>(
-                               0, *std::min_element(samples.begin(), samples.end())));
-            EXPECT_EQ(max, std::max<std::int16_t>(
-                               0, *std::max_element(samples.begin(), samples.end())));
+    using Widen = std::function<void(const std::int16_t*, std::uint32_t, std::int16_t&,
+                                     std::int16_t&)>;
+    std::vector<std::pair<std::string, Widen>> variants = {
+        {"dispatched", sigmetra::kernels::WidenExtremes},
+        {"portable", sigmetra::kernels::WidenExtremesPortable},
+    };
+#if SIGMETRA_HAVE_AVX2_KERNELS
+    if (sigmetra::kernels::HaveAvx2()) {
+        variants.emplace_back("AVX2", sigmetra::kernels::WidenExtremesAvx2);
+    }
+#endif
+    for (const auto& [name, widen] : variants) {
+        for (int shape = 0; shape < 3; ++shape) {
+            for (std::uint32_t count :
+                 {1u, 2u, 31u, 32u, 33u, 47u, 63u, 64u, 65u, 100u, 65535u}) {
+                SCOPED_TRACE(name + ", shape " + std::to_string(shape) + ", count "
+                             + std::to_string(count));
+                const auto samples = Samples(count, count + 11u * shape, shape);
+                std::int16_t min = 0, max = 0;
+                widen(samples.data(), count, min, max);
+                EXPECT_EQ(min, std::min<std::int16_t>(
+                                   0, *std::min_element(samples.begin(), samples.end())));
+                EXPECT_EQ(max, std::max<std::int16_t>(
+                                   0, *std::max_element(samples.begin(), samples.end())));
+                std::int16_t low = -32768, high = 32767;
+                widen(samples.data(), count, low, high);
+                EXPECT_EQ(low, -32768);
+                EXPECT_EQ(high, 32767);
+            }
         }
     }
 }
