@@ -209,7 +209,11 @@ void CMeasureSignal::MeasureBlocks(std::uint16_t count)
                           ? m_FilterTypeA.FilterSpan(span, taken, m_Min, m_Max, readableBefore)
                           : m_FilterTypeB.FilterSpan(span, taken, m_Min, m_Max, readableBefore);
         } else {
-            sigmetra::kernels::WidenExtremes(span, taken, m_Min, m_Max);
+            // Any DEMO_WAVE_LENGTH consecutive demo samples hold every value
+            // the demo has, so the rest of a longer span cannot widen them.
+            const std::uint32_t distinct =
+                demo ? std::min<std::uint32_t>(taken, DEMO_WAVE_LENGTH) : taken;
+            sigmetra::kernels::WidenExtremes(span, distinct, m_Min, m_Max);
             m_Value = span[taken - 1];
         }
         left -= taken;
