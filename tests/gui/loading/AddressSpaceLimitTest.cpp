@@ -3,9 +3,12 @@
 // shown window uses, File > Open must keep the samples it could collect, stay
 // responsive and draw them.
 //
-// Its own program: it limits its own address space while it loads.
-// AddressSanitizer reserves far more address space than any such limit, so
-// the test is skipped in a sanitizer build.
+// Its own program: it limits its own address space while it loads. It runs
+// with one malloc arena (MALLOC_ARENA_MAX=1, set by CTest): the address space
+// that the arenas of idle threads reserve would otherwise hold the whole file
+// and only the final copy would meet the limit. AddressSanitizer reserves far
+// more address space than any such limit, so the test is skipped in a
+// sanitizer build.
 #include <QFile>
 #include <QTemporaryDir>
 
