@@ -13,13 +13,17 @@
 
 #include <sys/resource.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
 #include <iostream>
+#include <mutex>
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "WindowFixture.h"
 #include "vcl/StringList.h"
@@ -223,14 +227,19 @@ class RandomUse {
 
   // What the last actions were, for the report of a failure.
   std::string History() const {
+    const std::lock_guard<std::mutex> lock(historyMutex_);
     std::string text;
     for (const std::string& step : history_) text += "  " + step + "\n";
     return text;
   }
   void Log(std::string step) {
+    const std::lock_guard<std::mutex> lock(historyMutex_);
     history_.push_back(std::move(step));
     if (history_.size() > 25) history_.pop_front();
+    ++progress;
   }
+  // Actions logged so far; a watchdog sees the sequence move on by it.
+  std::atomic<long> progress{0};
 
   int Uniform(int low, int high) { return std::uniform_int_distribution<int>(low, high)(random_); }
   bool Chance(double p) { return std::bernoulli_distribution(p)(random_); }
@@ -458,6 +467,7 @@ class RandomUse {
   TFormMainWindow* form_;
   QTemporaryDir& dir_;
   std::mt19937 random_;
+  mutable std::mutex historyMutex_;
   std::deque<std::string> history_;
   int files_ = 0;
 };
@@ -470,6 +480,31 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
 
   ShowAndSettle();
   RandomUse use(this, Form, Dir, seed);
+  // A handler that never returns cannot fail the test from this thread: a
+  // watchdog then reports the seed and the last actions and ends the run.
+  std::atomic<bool> finished{false};
+  std::thread watchdog([&] {
+    long seen = -1;
+    auto still = std::chrono::steady_clock::now();
+    while (!finished) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+      if (use.progress != seen) {
+        seen = use.progress;
+        still = std::chrono::steady_clock::now();
+      } else if (std::chrono::steady_clock::now() - still > std::chrono::seconds(60)) {
+        std::cerr << "the window hung for 60 s (seed " << seed << "); last steps:\n" << use.History();
+        std::_Exit(1);
+      }
+    }
+  });
+  struct JoinAtEnd {
+    std::atomic<bool>& finished;
+    std::thread& thread;
+    ~JoinAtEnd() {
+      finished = true;
+      thread.join();
+    }
+  } joinAtEnd{finished, watchdog};
   const unsigned long beepsBefore = Seams::BeepCount();
   QElapsedTimer wall;
   wall.start();
