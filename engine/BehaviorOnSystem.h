@@ -15,6 +15,19 @@ inline constexpr std::int16_t DEMO_WAVE_TABLE[DEMO_WAVE_LENGTH] = {
     0,    309,  587,  809,  951,  1000,  951,  809,  587,  309,
     0,    -310, -588, -810, -952, -1000, -952, -810, -588, -310};
 
+constexpr std::int16_t DemoWaveExtreme(bool highest)
+{
+    std::int16_t extreme = DEMO_WAVE_TABLE[0];
+    for (std::int16_t v : DEMO_WAVE_TABLE) {
+        extreme = (highest ? v > extreme : v < extreme) ? v : extreme;
+    }
+    return extreme;
+}
+
+// The smallest and largest entry of DEMO_WAVE_TABLE.
+constexpr std::int16_t DEMO_WAVE_MIN = DemoWaveExtreme(false);
+constexpr std::int16_t DEMO_WAVE_MAX = DemoWaveExtreme(true);
+
 // Interface of every source. Never destroyed through this base.
 class CBehaviorOnSystem {
 public:

@@ -155,12 +155,10 @@ void CMeasureSignal::MeasureEachSample(Source& source, std::uint16_t count)
             m_LastMax = m_Value;
             m_HasValue = 1;
         } else {
-            if (m_Value > m_Max) {
-                m_Max = m_Value;
-            }
-            if (m_Value < m_Min) {
-                m_Min = m_Value;
-            }
+            // Written as selections, which compile without branches: the
+            // comparisons follow the signal and would often mispredict.
+            m_Max = m_Value > m_Max ? m_Value : m_Max;
+            m_Min = m_Value < m_Min ? m_Value : m_Min;
         }
         if (count != 0) {
             --count;
@@ -209,11 +207,13 @@ void CMeasureSignal::MeasureBlocks(std::uint16_t count)
                           ? m_FilterTypeA.FilterSpan(span, taken, m_Min, m_Max, readableBefore)
                           : m_FilterTypeB.FilterSpan(span, taken, m_Min, m_Max, readableBefore);
         } else {
-            // Any DEMO_WAVE_LENGTH consecutive demo samples hold every value
-            // the demo has, so the rest of a longer span cannot widen them.
-            const std::uint32_t distinct =
-                demo ? std::min<std::uint32_t>(taken, DEMO_WAVE_LENGTH) : taken;
-            sigmetra::kernels::WidenExtremes(span, distinct, m_Min, m_Max);
+            if (demo && taken >= DEMO_WAVE_LENGTH) {
+                // A whole period holds every value the demo has.
+                m_Min = std::min(m_Min, DEMO_WAVE_MIN);
+                m_Max = std::max(m_Max, DEMO_WAVE_MAX);
+            } else {
+                sigmetra::kernels::WidenExtremes(span, taken, m_Min, m_Max);
+            }
             m_Value = span[taken - 1];
         }
         left -= taken;
