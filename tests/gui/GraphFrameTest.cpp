@@ -83,35 +83,6 @@ class GraphFrameTest : public WindowFixture {
     ShowAndSettle();
   }
 
-  // Resizes the window so that the paint box is width x height.
-  void SetGraphSize(int width, int height) {
-    QWidget* window = Form->Handle()->window();
-    window->resize(width + Form->PanelControlArea->Width(),
-                   height + window->height() - Form->ImageGraph->Height());
-    ASSERT_TRUE(PumpUntil([&] {
-      return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height;
-    })) << "paint box "
-        << Form->ImageGraph->Width() << " x " << Form->ImageGraph->Height();
-  }
-
-  // One redraw through the timer, recording only what it draws.
-  void Redraw() {
-    ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
-    ClearOperations();
-    Form->Timer->SetEnabled(true);
-    ASSERT_TRUE(WaitForRedraw());
-  }
-
-  // Sets the resolution text without its change handler, which would replace
-  // a text it cannot take at once; the redraw must cope with it anyway.
-  void SetResolutionTextUnchecked(const String& text) {
-    TNotifyEvent change = Form->EditTimeResolution->OnChange;
-    Form->EditTimeResolution->OnChange = nullptr;
-    Form->EditTimeResolution->SetText(text);
-    Form->EditTimeResolution->OnChange = change;
-    ASSERT_EQ(Form->EditTimeResolution->Text(), text);
-  }
-
   TSize Extent(const String& text) { return Form->ImageGraph->Canvas()->TextExtent(text); }
 
   static void ExpectPoint(const TCanvasOperation& operation, TCanvasOperation::Kind kind, int x, int y) {

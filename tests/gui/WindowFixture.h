@@ -106,6 +106,35 @@ class WindowFixture : public ::testing::Test {
     return PumpUntil([&] { return Redraws > before && !Form->Timer->Enabled(); }, deadlineMs);
   }
 
+  // One redraw through the timer, recording only what it draws.
+  void Redraw() {
+    ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+    ClearOperations();
+    Form->Timer->SetEnabled(true);
+    ASSERT_TRUE(WaitForRedraw());
+  }
+
+  // Resizes the window so that the paint box is width x height.
+  void SetGraphSize(int width, int height) {
+    QWidget* window = Form->Handle()->window();
+    window->resize(width + Form->PanelControlArea->Width(),
+                   height + window->height() - Form->ImageGraph->Height());
+    ASSERT_TRUE(PumpUntil([&] {
+      return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height;
+    })) << "paint box "
+        << Form->ImageGraph->Width() << " x " << Form->ImageGraph->Height();
+  }
+
+  // Sets the resolution text without its change handler, which would replace
+  // a text it cannot take at once; the drawing must cope with it anyway.
+  void SetResolutionTextUnchecked(const String& text) {
+    TNotifyEvent change = Form->EditTimeResolution->OnChange;
+    Form->EditTimeResolution->OnChange = nullptr;
+    Form->EditTimeResolution->SetText(text);
+    Form->EditTimeResolution->OnChange = change;
+    ASSERT_EQ(Form->EditTimeResolution->Text(), text);
+  }
+
   // Forgets the operations recorded so far.
   void ClearOperations() { Operations.clear(); }
 
