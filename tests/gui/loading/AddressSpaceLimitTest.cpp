@@ -3,15 +3,15 @@
 // shown window uses, File > Open must keep the samples it could collect, stay
 // responsive and draw them.
 //
-// Its own program: it limits its own address space while it loads. It runs
-// with one malloc arena (MALLOC_ARENA_MAX=1, set by CTest): the address space
-// that the arenas of idle threads reserve would otherwise hold the whole file
-// and only the final copy would meet the limit. AddressSanitizer reserves far
-// more address space than any such limit, so the test is skipped in a
-// sanitizer build.
+// Its own program: it limits its own address space while it loads, and it
+// keeps every thread on one malloc arena, since the address space that the
+// arenas of idle threads reserve would otherwise take a good part of the
+// file. AddressSanitizer reserves far more address space than any such
+// limit, so the test is skipped in a sanitizer build.
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -31,6 +31,9 @@
 #endif
 
 namespace {
+
+// Before main, so before any thread exists.
+[[maybe_unused]] const int kOneMallocArena = mallopt(M_ARENA_MAX, 1);
 
 // Address space above what the window already uses when the load starts.
 constexpr std::size_t kHeadroomBytes = 48u << 20;

@@ -1,12 +1,18 @@
-// Memory running out while the window loads a signal file: File > Open is
-// chosen again and again, and each time the Nth allocation made inside
-// LoadSignalFile fails, for every N until a load completes. Every run must
-// end with the samples read before the failure as the signal, or, when the
-// final sample array cannot be had, with the window's error box and no
-// signal; never with a crash, a leak, or a buffer source that still borrows
-// a released array.
+// Memory running out in the window, one allocation at a time.
 //
-// Its own program: it replaces the global operator new.
+// Loading: File > Open is chosen again and again, and each time the Nth
+// allocation made inside LoadSignalFile fails, for every N until a load
+// completes. Every run must end with the samples read before the failure as
+// the signal, or, when the final sample array cannot be had, with the
+// window's error box and no signal; never with a crash, a leak, or a buffer
+// source that still borrows a released array.
+//
+// Redrawing: the Nth allocation of a redraw fails, for every N until a
+// redraw completes, Qt's own allocations included. Every run must end with
+// one beep and leave the window drawing normally at the next request.
+//
+// Its own program: it replaces the global operator new and wraps the C
+// library's allocation functions.
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -19,11 +25,22 @@
 
 #include "WindowFixture.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SIGMETRA_LEAK_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIGMETRA_LEAK_SANITIZER 1
+#endif
+#endif
+#ifdef SIGMETRA_LEAK_SANITIZER
+#include <sanitizer/lsan_interface.h>
+#endif
+
 namespace {
 
 // Allocations are counted (and the chosen one fails) only while Armed is set,
-// on the window's thread, and while the busy cursor of LoadSignalFile shows:
-// that is, inside LoadSignalFile and nowhere else in File > Open.
+// on the window's thread, and while the busy cursor shows: that is, inside
+// LoadSignalFile and nowhere else in File > Open, or inside the redraw.
 std::atomic<bool> Armed{false};
 std::atomic<long> AllocationsUntilFailure{0};  // 0: none fails
 std::atomic<bool> Failed{false};
@@ -37,26 +54,59 @@ bool InLoad() {
          Screen->Cursor() == crHourGlass;
 }
 
-void* Allocate(std::size_t size) {
-  if (InLoad()) {
-    ++CountedAllocations;
-    if (AllocationsUntilFailure > 0 && --AllocationsUntilFailure == 0) {
-      Failed = true;
-      FailedSize = size;
-      return nullptr;
-    }
-    ++LiveInLoad;
+// The C library's own functions; the program is linked with --wrap for
+// malloc, calloc, realloc and free, so that the project's code reaches them
+// through the __wrap_ functions below (Qt and the C++ library, linked
+// dynamically, keep calling them directly).
+extern "C" {
+void* __real_malloc(std::size_t size);
+void* __real_calloc(std::size_t count, std::size_t size);
+void* __real_realloc(void* block, std::size_t size);
+void __real_free(void* block);
+}
+
+// Whether an allocation of size bytes that would be counted now fails.
+bool FailsNow(std::size_t size) {
+  if (!InLoad()) return false;
+  ++CountedAllocations;
+  if (AllocationsUntilFailure > 0 && --AllocationsUntilFailure == 0) {
+    Failed = true;
+    FailedSize = size;
+    return true;
   }
-  return std::malloc(size ? size : 1);
+  return false;
+}
+
+void* Allocate(std::size_t size) {
+  if (FailsNow(size)) return nullptr;
+  void* p = __real_malloc(size ? size : 1);
+  if (p && InLoad()) ++LiveInLoad;
+  return p;
 }
 
 void Release(void* p) {
   if (!p) return;
   if (InLoad()) --LiveInLoad;
-  std::free(p);
+  __real_free(p);
 }
 
 }  // namespace
+
+extern "C" {
+void* __wrap_malloc(std::size_t size) { return Allocate(size); }
+void* __wrap_calloc(std::size_t count, std::size_t size) {
+  if (FailsNow(count * size)) return nullptr;
+  void* p = __real_calloc(count, size);
+  if (p && InLoad()) ++LiveInLoad;
+  return p;
+}
+void* __wrap_realloc(void* block, std::size_t size) {
+  if (!block) return Allocate(size);
+  if (FailsNow(size)) return nullptr;  // the block stays as it was
+  return __real_realloc(block, size);
+}
+void __wrap_free(void* block) { Release(block); }
+}
 
 void* operator new(std::size_t size) {
   if (void* p = Allocate(size)) return p;
@@ -74,7 +124,7 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 namespace {
 
-class LoadAllocationFailureTest : public WindowFixture {
+class AllocationFailureTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
@@ -116,7 +166,7 @@ class LoadAllocationFailureTest : public WindowFixture {
   int ErrorBoxes = 0;
 };
 
-TEST_F(LoadAllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
+TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
   // More samples than three blocks of the reader hold, so that a failure can
   // leave one, two or three blocks of samples behind.
   constexpr int kLines = 3 * 256 * 1024 + 1000;
@@ -198,6 +248,59 @@ TEST_F(LoadAllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
   std::cout << "[ sites    ] " << sites << " allocation fault sites tried in the load\n";
   RecordProperty("fault_sites", static_cast<int>(sites));
   EXPECT_GE(sites, 5) << "a load needs its chunk, its blocks, their list and the final array";
+}
+
+TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {
+  ShowAndSettle();
+  for (TFrameFilterSetting* frame :
+       {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA, Form->FrameFilterSettingTypeB})
+    frame->CheckBoxShowWave->SetChecked(true);
+  // The redraw runs as the timer runs it, without waiting for the timer.
+  auto redraw = [this] {
+    ClearOperations();
+    Form->Timer->SetEnabled(true);
+    Form->Timer->OnTimer(Form->Timer);
+  };
+  redraw();
+  const size_t normalOperations = Operations.size();
+  ASSERT_EQ(OperationsOf(TCanvasOperation::Polyline).size(), 3u);
+
+  long sites = 0;
+  for (long n = 1;; ++n) {
+    SCOPED_TRACE("allocation " + std::to_string(n) + " of the redraw fails");
+    ASSERT_LT(n, 100000) << "the redraw never completes";
+    const unsigned long beeps = Seams::BeepCount();
+    Failed = false;
+    AllocationsUntilFailure = n;
+    Armed = true;
+#ifdef SIGMETRA_LEAK_SANITIZER
+    // Qt's painter is not exception-safe: when one of its own allocations
+    // fails, it leaks a few bytes of what it had begun to build.
+    __lsan_disable();
+#endif
+    redraw();
+#ifdef SIGMETRA_LEAK_SANITIZER
+    __lsan_enable();
+#endif
+    Armed = false;
+    AllocationsUntilFailure = 0;
+    if (!Failed) {
+      EXPECT_EQ(Seams::BeepCount(), beeps);
+      EXPECT_EQ(Operations.size(), normalOperations);
+      sites = n - 1;
+      break;
+    }
+    EXPECT_EQ(Seams::BeepCount(), beeps + 1);
+    EXPECT_FALSE(Form->Timer->Enabled());
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+
+    redraw();
+    EXPECT_EQ(Seams::BeepCount(), beeps + 1);
+    EXPECT_EQ(Operations.size(), normalOperations) << "the next redraw did not draw everything";
+  }
+  std::cout << "[ sites    ] " << sites << " allocation fault sites tried in the redraw\n";
+  RecordProperty("fault_sites", static_cast<int>(sites));
+  EXPECT_EQ(ErrorBoxes, 0);
 }
 
 }  // namespace
