@@ -10,6 +10,7 @@
 
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
+#include "gui/SignalFile.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
@@ -67,8 +68,9 @@ class TFormMainWindow : public TForm {
   T_DATASET_FOR_DISPLAY DisplayData{};
   String FileName;
   std::vector<T_DATASET_FOR_DISPLAY> DisplayDataList;
-  // The loaded samples, owned; the buffer source of MeasureSignal borrows them.
-  std::unique_ptr<short[]> SignalData;
+  // The loaded samples, owned (exactly SignalDataCount of them, null for
+  // none); the buffer source of MeasureSignal borrows them.
+  TSampleArray SignalData;
   int SignalDataCount = 0;
 
  private:

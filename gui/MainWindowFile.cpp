@@ -14,9 +14,12 @@ void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
 }
 
 // Reads the file's samples into a new SignalData of exactly their number and
-// hands it to the measuring object. A file that is missing, unreadable or
-// malformed just gives fewer samples or none; only a failed allocation of the
-// final array leaves here (std::bad_alloc), with no signal loaded.
+// hands it to the measuring object. The samples are collected in one buffer
+// that becomes SignalData shrunk to their number, so they are never held
+// twice: when memory ran out while they were collected, the samples so far
+// are still the signal. A file that is missing, unreadable or malformed just
+// gives fewer samples or none; only a failed shrink to the final array
+// leaves here (std::bad_alloc), with no signal loaded.
 void TFormMainWindow::LoadSignalFile(String fileName) {
   TBusyCursor busy;
 
@@ -29,11 +32,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   TSignalSamples samples;
   ReadSignalFile(fileName, samples);
   const size_t count = samples.Count();  // the reader stops at the 32-bit count
-  if (count > 0) {
-    SignalData.reset(new short[count]);
-    samples.CopyTo(SignalData.get());
-    SignalDataCount = static_cast<int>(count);
-  }
-  samples.Clear();  // the samples are not held twice for longer than the copy
+  SignalData = samples.TakeExact();      // null for no samples
+  SignalDataCount = static_cast<int>(count);
   MeasureSignal->SetSignalData(SignalDataCount, SignalData.get());
 }

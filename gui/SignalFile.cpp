@@ -1,7 +1,9 @@
 #include "gui/SignalFile.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -9,29 +11,75 @@
 #include <emmintrin.h>
 #endif
 
-void TSignalSamples::AddBlock() {
-  std::unique_ptr<int16_t[]> block(new int16_t[blockSize_]);
-  next_ = block.get();
-  blocks_.push_back(std::move(block));  // on failure the block is released, nothing changes
-  free_ = blockSize_;
+namespace {
+
+void* DefaultReallocate(void* block, size_t bytes) { return std::realloc(block, bytes); }
+void DefaultRelease(void* block) { std::free(block); }
+
+// The most samples a buffer may hold: its size in bytes stays a valid
+// object size.
+constexpr size_t kMaxSamples = static_cast<size_t>(PTRDIFF_MAX) / sizeof(int16_t);
+
+}  // namespace
+
+TSignalSamples::TReallocFunction TSignalSamples::reallocate_ = DefaultReallocate;
+TSignalSamples::TFreeFunction TSignalSamples::release_ = DefaultRelease;
+
+void TSignalSamples::SetMemoryFunctions(TReallocFunction reallocate, TFreeFunction release) noexcept {
+  reallocate_ = reallocate ? reallocate : DefaultReallocate;
+  release_ = release ? release : DefaultRelease;
 }
 
-void TSignalSamples::CopyTo(int16_t* out) const noexcept {
-  size_t left = count_;
-  for (const auto& block : blocks_) {
-    if (left == 0) break;  // a block reserved but not used yet
-    const size_t n = std::min(left, blockSize_);
-    std::memcpy(out, block.get(), n * sizeof(int16_t));
-    out += n;
-    left -= n;
+void TSignalSamples::ResetMemoryFunctions() noexcept { SetMemoryFunctions(nullptr, nullptr); }
+
+void TSampleArrayDeleter::operator()(int16_t* samples) const noexcept {
+  if (samples) TSignalSamples::release_(samples);
+}
+
+void TSignalSamples::Grow() {
+  if (capacity_ >= kMaxSamples) throw std::bad_alloc();
+  const size_t room = kMaxSamples - capacity_;
+  size_t step = std::min(std::max(capacity_ / 2, minimumStep_), room);
+  for (;;) {
+    // On failure realloc leaves the buffer as it was: nothing is lost.
+    if (void* grown = reallocate_(data_, (capacity_ + step) * sizeof(int16_t))) {
+      data_ = static_cast<int16_t*>(grown);
+      capacity_ += step;
+      return;
+    }
+    if (step <= minimumStep_) throw std::bad_alloc();
+    step = std::max(step / 2, minimumStep_);
   }
 }
 
+void TSignalSamples::CopyTo(int16_t* out) const noexcept {
+  if (count_ > 0) std::memcpy(out, data_, count_ * sizeof(int16_t));
+}
+
 void TSignalSamples::Clear() noexcept {
-  blocks_.clear();
-  next_ = nullptr;
-  free_ = 0;
+  if (data_) release_(data_);
+  data_ = nullptr;
+  capacity_ = 0;
   count_ = 0;
+}
+
+TSampleArray TSignalSamples::TakeExact() {
+  if (count_ == 0) {
+    Clear();
+    return TSampleArray();
+  }
+  if (count_ < capacity_) {
+    // Shrinking a large buffer returns its tail pages; it may still fail.
+    void* exact = reallocate_(data_, count_ * sizeof(int16_t));
+    if (!exact) throw std::bad_alloc();
+    data_ = static_cast<int16_t*>(exact);
+    capacity_ = count_;
+  }
+  TSampleArray samples(data_);
+  data_ = nullptr;
+  capacity_ = 0;
+  count_ = 0;
+  return samples;
 }
 
 namespace {

@@ -27,55 +27,83 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <vector>
 
 #include "vcl/SysUtils.h"
 
-// Samples in file order, held in blocks of a fixed size: appending never
-// moves the samples already held, and when memory for a new block cannot be
-// had, Add throws std::bad_alloc and every sample held so far stays.
+// Releases a sample array taken from TSignalSamples, through the same
+// memory functions that allocated it.
+struct TSampleArrayDeleter {
+  void operator()(int16_t* samples) const noexcept;
+};
+// An array of samples of exactly the size it was taken with; null for none.
+using TSampleArray = std::unique_ptr<int16_t[], TSampleArrayDeleter>;
+
+// Samples in file order, in one contiguous buffer grown with realloc. For
+// large buffers the C library grows by remapping pages, so growing never
+// holds the samples twice, and under an address-space limit only the growth
+// itself counts. Growth is geometric (half the capacity, at least the
+// minimum step given to the constructor); when a growth cannot be had it is
+// retried with half as much, down to the minimum step, and when even that
+// fails Add and Reserve throw std::bad_alloc and every sample held stays.
 class TSignalSamples {
  public:
-  static constexpr size_t DefaultBlockSize = 256 * 1024;  // samples per block (512 KiB)
+  static constexpr size_t DefaultBlockSize = 256 * 1024;  // minimum growth in samples (512 KiB)
 
-  explicit TSignalSamples(size_t blockSize = DefaultBlockSize)
-      : blockSize_(blockSize ? blockSize : 1) {}
+  explicit TSignalSamples(size_t blockSize = DefaultBlockSize) noexcept
+      : minimumStep_(blockSize ? blockSize : 1) {}
   TSignalSamples(const TSignalSamples&) = delete;
   TSignalSamples& operator=(const TSignalSamples&) = delete;
+  ~TSignalSamples() { Clear(); }
 
   size_t Count() const noexcept { return count_; }
   // Writes the Count() samples in order to out.
   void CopyTo(int16_t* out) const noexcept;
 
   void Add(int16_t sample) {
-    if (free_ == 0) AddBlock();
-    *next_++ = sample;
-    --free_;
-    ++count_;
+    if (count_ == capacity_) Grow();
+    data_[count_++] = sample;
   }
-  // Room for appending in place: the free places of the last block (a new
-  // block when it is full; std::bad_alloc as for Add). Commit(n) then takes
-  // the first n of them as samples.
+  // Room for appending in place: the free places after the samples (grown
+  // first when there are none; std::bad_alloc as for Add). Commit(n) then
+  // takes the first n of them as samples.
   size_t Reserve(int16_t*& places) {
-    if (free_ == 0) AddBlock();
-    places = next_;
-    return free_;
+    if (count_ == capacity_) Grow();
+    places = data_ + count_;
+    return capacity_ - count_;
   }
-  void Commit(size_t n) noexcept {
-    next_ += n;
-    free_ -= n;
-    count_ += n;
-  }
-  // Releases every block.
+  void Commit(size_t n) noexcept { count_ += n; }
+  // Releases the buffer.
   void Clear() noexcept;
+  // Hands over the samples in an array of exactly Count() of them (the
+  // buffer shrunk in place) and leaves the store empty; null when there are
+  // none. When the shrunk buffer cannot be had it throws std::bad_alloc and
+  // the store keeps its samples.
+  TSampleArray TakeExact();
+
+  // Test seam: the store reaches memory only through these two functions
+  // (defaults std::realloc and std::free; TSampleArrayDeleter uses them
+  // too), so that a test can make a chosen growth or the final shrink fail.
+  // Functions set here must work on memory of the C library's allocator,
+  // that is, wrap std::realloc and std::free. Production code never sets
+  // them; ResetMemoryFunctions restores the defaults. Not thread-safe: set
+  // them while no store is in use on another thread.
+  using TReallocFunction = void* (*)(void* block, size_t bytes);
+  using TFreeFunction = void (*)(void* block);
+  static void SetMemoryFunctions(TReallocFunction reallocate, TFreeFunction release) noexcept;
+  static void ResetMemoryFunctions() noexcept;
 
  private:
-  void AddBlock();
+  friend struct TSampleArrayDeleter;
 
-  size_t blockSize_;
-  std::vector<std::unique_ptr<int16_t[]>> blocks_;
-  int16_t* next_ = nullptr;  // the next free place in the last block
-  size_t free_ = 0;          // free places left in the last block
+  // Makes room for at least one more sample, or throws std::bad_alloc.
+  void Grow();
+
+  static TReallocFunction reallocate_;
+  static TFreeFunction release_;
+
+  size_t minimumStep_;
+  int16_t* data_ = nullptr;
+  size_t capacity_ = 0;  // samples the buffer has room for
   size_t count_ = 0;
 };
 

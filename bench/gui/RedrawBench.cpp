@@ -24,6 +24,7 @@
 #include "ReferenceMeasureSignal.h"
 #include "gui/GraphGeometry.h"
 #include "gui/MainWindow.h"
+#include "gui/SignalFile.h"
 #include "vcl/Seams.h"
 
 namespace {
@@ -42,10 +43,14 @@ void PumpEvents(int ms) {
 // LoadSignalFile leaves them: owned by SignalData, borrowed by the buffer
 // source.
 void LoadSamples() {
-  Form->SignalData.reset(new short[kFileSamples]);
+  TSignalSamples samples(kFileSamples);
+  int16_t* places;
+  samples.Reserve(places);
   std::mt19937 random(1);
   for (int i = 0; i < kFileSamples; ++i)
-    Form->SignalData[static_cast<size_t>(i)] = static_cast<short>(static_cast<int>(random() % 65536) - 32768);
+    places[static_cast<size_t>(i)] = static_cast<int16_t>(static_cast<int>(random() % 65536) - 32768);
+  samples.Commit(kFileSamples);
+  Form->SignalData = samples.TakeExact();
   Form->SignalDataCount = kFileSamples;
   Form->MeasureSignal->SetSignalData(Form->SignalDataCount, Form->SignalData.get());
 }

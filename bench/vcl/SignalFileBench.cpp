@@ -1,6 +1,6 @@
 // Loading generated signal files of 10 and 100 million lines (LF and CR LF,
-// random 16-bit samples): ReadSignalFile plus the copy into the window's final
-// array, beside numpy.loadtxt on the same file.
+// random 16-bit samples): ReadSignalFile plus taking the window's final array
+// from the samples read, beside numpy.loadtxt on the same file.
 //
 // Every load runs in a fresh process (a forked child for ours, python3 for
 // numpy), which times the load alone and reports its peak resident memory
@@ -102,21 +102,21 @@ struct TLoadResult {
 
 std::map<std::string, TLoadResult> ours, numpy;
 
-// Our load as the window does it: the streamed read, then one array of
-// exactly the samples read and the copy into it.
+// Our load as the window does it: the streamed read, then the samples'
+// buffer taken as the array of exactly the samples read.
 void LoadInChild(const std::string& path, int pipeOut) {
   const auto start = std::chrono::steady_clock::now();
   TSignalSamples samples;
   ReadSignalFile(path, samples);
-  std::unique_ptr<int16_t[]> data(new int16_t[samples.Count()]);
-  samples.CopyTo(data.get());
+  const size_t count = samples.Count();
+  const TSampleArray data = samples.TakeExact();
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   benchmark::DoNotOptimize(data.get());
   TLoadResult result;
   result.seconds = seconds;
   result.peakKiB = PeakResidentKiB();
-  result.samples = static_cast<long>(samples.Count());
+  result.samples = static_cast<long>(count);
   if (write(pipeOut, &result, sizeof result) != static_cast<ssize_t>(sizeof result)) _exit(2);
   _exit(0);
 }

@@ -1,8 +1,12 @@
-// Memory running out while a signal file is read: the Nth allocation is made
-// to fail, for every N until a read completes.
+// Memory running out while a signal file is read. The reading path reaches
+// memory in two ways: operator new (the read chunk) and the sample store's
+// memory functions (its growths and the final shrink). Both are replaced
+// here and share one count, so that the Nth allocation, of either kind, can
+// be made to fail, for every N until a read completes.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -12,25 +16,53 @@
 
 namespace {
 
-std::atomic<long> allocationsUntilFailure{0};  // 0: no failure armed
-std::atomic<long> liveAllocations{0};
+// From the Nth allocation on, every allocation fails: memory has run out
+// and stays out. 0: none fails.
+std::atomic<long> failFromAllocation{0};
+std::atomic<long> allocations{0};
 std::atomic<bool> failed{false};
+std::atomic<long> liveAllocations{0};
+// The store's requests: a size above which they fail (0: none), the bytes of
+// the last one granted, and the bytes of every one made, granted or not.
+std::atomic<std::size_t> storeLimitBytes{0};
+std::atomic<std::size_t> lastGrantedBytes{0};
+std::vector<std::size_t>* storeRequests = nullptr;
+
+bool NextAllocationFails() {
+  const long n = ++allocations;
+  if (failFromAllocation > 0 && n >= failFromAllocation) {
+    failed = true;
+    return true;
+  }
+  return false;
+}
 
 void* Allocate(std::size_t size) {
-  if (allocationsUntilFailure > 0 && --allocationsUntilFailure == 0) {
-    failed = true;
-    return nullptr;
-  }
+  if (NextAllocationFails()) return nullptr;
   void* p = std::malloc(size ? size : 1);
   if (p) ++liveAllocations;
   return p;
 }
 
-void Release(void* p) {
+// Not inlined into the replaced operator delete, where the compiler would
+// take the free of memory from operator new for a mismatch.
+[[gnu::noinline]] void Release(void* p) {
   if (!p) return;
   --liveAllocations;
   std::free(p);
 }
+
+void* StoreReallocate(void* block, std::size_t bytes) {
+  if (storeRequests) storeRequests->push_back(bytes);
+  if (storeLimitBytes > 0 && bytes > storeLimitBytes) return nullptr;
+  if (NextAllocationFails()) return nullptr;
+  void* p = std::realloc(block, bytes);
+  if (p && !block) ++liveAllocations;
+  if (p) lastGrantedBytes = bytes;
+  return p;
+}
+
+void StoreRelease(void* block) { Release(block); }
 
 }  // namespace
 
@@ -50,45 +82,160 @@ void operator delete[](void* p, const std::nothrow_t&) noexcept { Release(p); }
 
 namespace {
 
-TEST(ReadSignalFile, MemoryFailureKeepsTheSamplesCollected) {
+class StoreMemoryTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    TSignalSamples::SetMemoryFunctions(StoreReallocate, StoreRelease);
+    Disarm();
+  }
+  void TearDown() override {
+    Disarm();
+    storeRequests = nullptr;
+    storeLimitBytes = 0;
+    TSignalSamples::ResetMemoryFunctions();
+  }
+  static void Disarm() {
+    failFromAllocation = 0;
+    allocations = 0;
+    failed = false;
+  }
+  static void FailFrom(long n) {
+    allocations = 0;
+    failed = false;
+    failFromAllocation = n;
+  }
+  static std::vector<int16_t> Take(TSignalSamples& samples) {
+    const size_t count = samples.Count();
+    const TSampleArray exact = samples.TakeExact();
+    EXPECT_EQ(exact == nullptr, count == 0);
+    EXPECT_EQ(samples.Count(), 0u) << "the store still holds samples";
+    return exact ? std::vector<int16_t>(exact.get(), exact.get() + count) : std::vector<int16_t>{};
+  }
+};
+
+TEST_F(StoreMemoryTest, MemoryFailureKeepsTheSamplesCollected) {
   String text;
   for (int i = 0; i < 200; ++i) text += std::to_string(i * 97 - 9000) + (i % 2 ? "\n" : "\r\n");
   const String path = WriteSignalFixture("allocation.csv", text);
   const std::vector<int16_t> all = PlainReadSignalFile(path);
   ASSERT_EQ(all.size(), 200u);
 
-  constexpr size_t kBlockSize = 8;
+  constexpr size_t kMinimumStep = 8;
   size_t lastCount = 0;
   for (long n = 1;; ++n) {
-    SCOPED_TRACE("allocation " + std::to_string(n) + " fails");
+    SCOPED_TRACE("allocation " + std::to_string(n) + " and all after it fail");
+    ASSERT_LT(n, 1000) << "the read never completes";
     std::vector<int16_t> read;
     const long liveBefore = liveAllocations;
+    bool readFailed = false;
     {
-      TSignalSamples samples(kBlockSize);
+      TSignalSamples samples(kMinimumStep);
       TSignalFileOptions options;
       options.ChunkSize = 64;
-      failed = false;
-      allocationsUntilFailure = n;
+      lastGrantedBytes = 0;
+      FailFrom(n);
       ReadSignalFile(path, samples, options);
-      allocationsUntilFailure = 0;
-      read.resize(samples.Count());
-      samples.CopyTo(read.data());
+      readFailed = failed;
+      Disarm();
+      // Memory ran out in a growth: the samples fill the buffer as it was.
+      if (readFailed && samples.Count() > 0) {
+        EXPECT_EQ(samples.Count() * sizeof(int16_t), lastGrantedBytes);
+      }
+      read = Take(samples);
     }
-    read.shrink_to_fit();
-    const long leaked = liveAllocations - liveBefore - (read.empty() ? 0 : 1);
-    ASSERT_EQ(leaked, 0);
-    if (!failed) {
+    const long readVector = read.empty() ? 0 : 1;
+    EXPECT_EQ(liveAllocations - readVector, liveBefore) << "allocations of the read were not released";
+    if (!readFailed) {
       EXPECT_EQ(read, all);
-      EXPECT_GT(n, 3) << "a read needs the chunk, a block and the block list";
+      EXPECT_GT(n, 3) << "a read needs the chunk and several growths";
       break;
     }
-    // The samples before the failure, up to the last whole block.
+    // The samples before the failure, more the later memory runs out.
     ASSERT_LE(read.size(), all.size());
     EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin()));
-    EXPECT_EQ(read.size() % kBlockSize, 0u);
     EXPECT_GE(read.size(), lastCount);
     lastCount = read.size();
-    ASSERT_LT(n, 1000) << "the read never completes";
+  }
+  EXPECT_GT(lastCount, 0u) << "no failure kept any samples";
+}
+
+TEST_F(StoreMemoryTest, FailedGrowthIsRetriedWithLessDownToTheMinimumStep) {
+  // Requests above a limit fail, as under an address-space limit: the store
+  // grows in smaller steps until one minimum step no longer fits.
+  constexpr size_t kMinimumStep = 16;
+  struct LimitCase {
+    size_t limitBytes;
+  };
+  for (const LimitCase& c : {LimitCase{32}, LimitCase{100}, LimitCase{1000}, LimitCase{4096}, LimitCase{10007}}) {
+    SCOPED_TRACE("limit " + std::to_string(c.limitBytes) + " bytes");
+    std::vector<size_t> requests;
+    requests.reserve(1000);  // no allocation of the test's own while the store grows
+    storeRequests = &requests;
+    storeLimitBytes = c.limitBytes;
+    const long liveBefore = liveAllocations;
+    {
+      TSignalSamples samples(kMinimumStep);
+      size_t added = 0;
+      try {
+        for (;; ++added) samples.Add(static_cast<int16_t>(added * 31));
+      } catch (const std::bad_alloc&) {
+      }
+      storeRequests = nullptr;
+      // Filled to within one minimum step of the limit, nothing lost.
+      EXPECT_EQ(samples.Count(), added);
+      EXPECT_LE(added * sizeof(int16_t), c.limitBytes);
+      EXPECT_GT((added + kMinimumStep) * sizeof(int16_t), c.limitBytes);
+      // The last growth was tried with half as much each time, down to the
+      // minimum step and no further.
+      ASSERT_GE(requests.size(), 2u);
+      EXPECT_EQ(requests.back(), (added + kMinimumStep) * sizeof(int16_t));
+      std::vector<size_t> steps;  // in samples, the last growth's tries
+      for (auto r = requests.rbegin(); r != requests.rend() && *r > c.limitBytes; ++r)
+        steps.insert(steps.begin(), *r / sizeof(int16_t) - added);
+      for (size_t i = 1; i < steps.size(); ++i) EXPECT_EQ(steps[i], std::max(steps[i - 1] / 2, kMinimumStep));
+      std::vector<int16_t> expected(added);
+      for (size_t i = 0; i < added; ++i) expected[i] = static_cast<int16_t>(i * 31);
+      EXPECT_EQ(Take(samples), expected);
+    }
+    EXPECT_EQ(liveAllocations, liveBefore);
+    storeLimitBytes = 0;
+  }
+}
+
+TEST_F(StoreMemoryTest, TakeExactShrinksToTheCountOrFailsKeepingTheSamples) {
+  struct TakeCase {
+    const char* name;
+    size_t count;
+    bool shrinkFails;
+  };
+  for (const TakeCase& c : {TakeCase{"no samples", 0, false}, TakeCase{"one sample", 1, false},
+                            TakeCase{"a full buffer", 24, false}, TakeCase{"a partly used buffer", 30, false},
+                            TakeCase{"shrink fails", 30, true}}) {
+    SCOPED_TRACE(c.name);
+    const long liveBefore = liveAllocations;
+    {
+      std::vector<int16_t> expected;
+      TSignalSamples samples(8);
+      for (size_t i = 0; i < c.count; ++i) {
+        expected.push_back(static_cast<int16_t>(-1000 + 77 * static_cast<int>(i)));
+        samples.Add(expected.back());
+      }
+      std::vector<size_t> requests;
+      storeRequests = &requests;
+      if (c.shrinkFails) {
+        FailFrom(1);
+        EXPECT_THROW(samples.TakeExact(), std::bad_alloc);
+        Disarm();
+        EXPECT_EQ(SamplesOf(samples), expected) << "the failed shrink lost samples";
+      } else {
+        EXPECT_EQ(Take(samples), expected);
+        // One shrink to exactly the samples, or none when the buffer is full.
+        const bool full = c.count == 0 || c.count == 24;  // 8 + 8 + 8: exactly three growths
+        EXPECT_EQ(requests, full ? std::vector<size_t>{} : std::vector<size_t>{c.count * sizeof(int16_t)});
+      }
+      storeRequests = nullptr;
+    }
+    EXPECT_EQ(liveAllocations, liveBefore) << "leak";
   }
 }
 
