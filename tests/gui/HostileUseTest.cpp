@@ -475,7 +475,8 @@ class RandomUse {
 TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
   std::uint32_t seed = 20261220;
   if (const char* chosen = std::getenv("SIGMETRA_HOSTILE_SEED")) seed = static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 0));
-  constexpr int kSteps = 2500;
+  int steps = 2500;  // SIGMETRA_HOSTILE_STEPS sets another length, for a longer run by hand
+  if (const char* chosen = std::getenv("SIGMETRA_HOSTILE_STEPS")) steps = std::atoi(chosen);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set SIGMETRA_HOSTILE_SEED to repeat another)");
 
   ShowAndSettle();
@@ -508,7 +509,7 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
   const unsigned long beepsBefore = Seams::BeepCount();
   QElapsedTimer wall;
   wall.start();
-  for (int step = 0; step < kSteps; ++step) {
+  for (int step = 0; step < steps; ++step) {
     use.Step();
     const String text = Form->EditTimeResolution->Text();
     const int resolution = ResolutionOf(text);
@@ -545,7 +546,7 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
   EXPECT_EQ(OperationsOf(TCanvasOperation::Polyline).size(), 3u);
   EXPECT_EQ(Seams::BeepCount() - beepsBefore, use.expectedBeeps);
   EXPECT_TRUE(BadResolutionTexts.empty());
-  std::cout << "[ random   ] " << kSteps << " steps, " << Redraws << " redraws, " << use.expectedBeeps
+  std::cout << "[ random   ] " << steps << " steps, " << Redraws << " redraws, " << use.expectedBeeps
             << " failed on purpose, " << use.emptyGraphs << " resizes to a 0 by 0 graph, in " << wall.elapsed()
             << " ms\n";
   EXPECT_GT(use.emptyGraphs, 0) << "no resize reached a 0 by 0 graph";
