@@ -2,10 +2,12 @@
 //
 // Loading: File > Open is chosen again and again, and each time the Nth
 // allocation made inside LoadSignalFile fails, for every N until a load
-// completes. Every run must end with the samples read before the failure as
-// the signal, or, when the final sample array cannot be had, with the
-// window's error box and no signal; never with a crash, a leak, or a buffer
-// source that still borrows a released array.
+// completes: the read chunk (operator new), each growth of the samples'
+// buffer and its final shrink to the window's array (realloc). Every run
+// must end with the samples read before the failure as the signal, or, when
+// the final sample array cannot be had, with the window's error box and no
+// signal; never with a crash, a leak, or a buffer source that still borrows
+// a released array.
 //
 // Redrawing: the Nth allocation of a redraw fails, for every N until a
 // redraw completes, Qt's own allocations included. Every run must end with
@@ -20,6 +22,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <new>
+#include <set>
 #include <string>
 #include <thread>
 
@@ -167,9 +170,10 @@ class AllocationFailureTest : public WindowFixture {
 };
 
 TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
-  // More samples than three blocks of the reader hold, so that a failure can
-  // leave one, two or three blocks of samples behind.
-  constexpr int kLines = 3 * 256 * 1024 + 1000;
+  // More samples than three minimum growths of the samples' buffer hold, so
+  // that a failed growth can leave none, one or two of them behind, a later
+  // one is retried with less, and the final shrink has samples to keep.
+  constexpr int kLines = 3 * static_cast<int>(TSignalSamples::DefaultBlockSize) + 1000;
   std::string text;
   std::vector<short> all;
   for (int i = 0; i < kLines; ++i) {
@@ -189,6 +193,8 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
   ASSERT_TRUE(WaitForRedraw());
 
   long sites = 0;
+  int finalArrayFailures = 0;
+  std::set<size_t> keptCounts;  // samples kept by the loads that failed to collect them all
   for (long n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of the load fails");
     ASSERT_LT(n, 1000) << "the load never completes";
@@ -233,11 +239,18 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     // is reported.
     EXPECT_EQ(reported, FailedSize == all.size() * sizeof(short));
     if (reported) {
+      ++finalArrayFailures;
       EXPECT_TRUE(samples.empty());
       EXPECT_FALSE(Form->Timer->Enabled()) << "a failed load requested a redraw";
       Form->UpdateGraph->Execute();
     } else {
       EXPECT_TRUE(Form->Timer->Enabled()) << "the load requested no redraw";
+      // A growth that failed at its smallest step keeps the buffer it had,
+      // every place of it filled.
+      if (samples.size() < all.size()) {
+        EXPECT_EQ(samples.size() % TSignalSamples::DefaultBlockSize, 0u) << "not the whole buffer kept";
+        keptCounts.insert(samples.size());
+      }
     }
     // The window goes on: it draws what it holds, without a beep.
     ClearOperations();
@@ -247,7 +260,9 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
   }
   std::cout << "[ sites    ] " << sites << " allocation fault sites tried in the load\n";
   RecordProperty("fault_sites", static_cast<int>(sites));
-  EXPECT_GE(sites, 5) << "a load needs its chunk, its blocks, their list and the final array";
+  EXPECT_GE(sites, 5) << "a load needs its chunk, several growths and the final shrink";
+  EXPECT_EQ(finalArrayFailures, 1) << "the final array was not made to fail exactly once";
+  EXPECT_GE(keptCounts.size(), 2u) << "no failed growth kept samples";
 }
 
 TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {
