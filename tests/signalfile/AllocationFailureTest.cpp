@@ -166,7 +166,8 @@ TEST_F(StoreMemoryTest, FailedGrowthIsRetriedWithLessDownToTheMinimumStep) {
   struct LimitCase {
     size_t limitBytes;
   };
-  for (const LimitCase& c : {LimitCase{32}, LimitCase{100}, LimitCase{1000}, LimitCase{4096}, LimitCase{10007}}) {
+  for (const LimitCase& c :
+       {LimitCase{32}, LimitCase{100}, LimitCase{1000}, LimitCase{4096}, LimitCase{10007}}) {
     SCOPED_TRACE("limit " + std::to_string(c.limitBytes) + " bytes");
     std::vector<size_t> requests;
     requests.reserve(1000);  // no allocation of the test's own while the store grows
