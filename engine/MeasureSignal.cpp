@@ -142,31 +142,58 @@ template <typename Source>
 void CMeasureSignal::MeasureEachSample(Source& source, std::uint16_t count)
 {
     m_Running = 1;
-    do {
-        m_Value = source.GetSignal();
+    if (count == 0) {
+        // No limit: only Stop ends the run, so watch m_Running after every
+        // sample.
+        do {
+            TakeOneSample(source);
+        } while (m_Running != 0);
+        return;
+    }
+    // A counted run: nothing can call Stop meanwhile (one thread), so the
+    // latest value and the extremes stay in locals, which the filter call
+    // cannot be assumed to leave alone in the members, and go back once.
+    if (m_HasValue == 0) {
+        TakeOneSample(source);
+        --count;
+    }
+    std::int16_t value = m_Value;
+    std::int16_t max = m_Max;
+    std::int16_t min = m_Min;
+    for (; count != 0; --count) {
+        value = source.GetSignal();
         if (m_FilterOn == 1) {
-            m_Value = m_pFilter->Filter(m_Value);
+            value = m_pFilter->Filter(value);
         }
-        if (m_HasValue == 0) {
-            // The first sample after a reset stands in for the previous column.
-            m_Max = m_Value;
-            m_Min = m_Value;
-            m_LastMin = m_Value;
-            m_LastMax = m_Value;
-            m_HasValue = 1;
-        } else {
-            // Written as selections, which compile without branches: the
-            // comparisons follow the signal and would often mispredict.
-            m_Max = m_Value > m_Max ? m_Value : m_Max;
-            m_Min = m_Value < m_Min ? m_Value : m_Min;
-        }
-        if (count != 0) {
-            --count;
-            if (count == 0) {
-                m_Running = 0;
-            }
-        }
-    } while (m_Running != 0);
+        // Written as selections, which compile without branches: the
+        // comparisons follow the signal and would often mispredict.
+        max = value > max ? value : max;
+        min = value < min ? value : min;
+    }
+    m_Value = value;
+    m_Max = max;
+    m_Min = min;
+    m_Running = 0;
+}
+
+template <typename Source>
+void CMeasureSignal::TakeOneSample(Source& source)
+{
+    m_Value = source.GetSignal();
+    if (m_FilterOn == 1) {
+        m_Value = m_pFilter->Filter(m_Value);
+    }
+    if (m_HasValue == 0) {
+        // The first sample after a reset stands in for the previous column.
+        m_Max = m_Value;
+        m_Min = m_Value;
+        m_LastMin = m_Value;
+        m_LastMax = m_Value;
+        m_HasValue = 1;
+    } else {
+        m_Max = m_Value > m_Max ? m_Value : m_Max;
+        m_Min = m_Value < m_Min ? m_Value : m_Min;
+    }
 }
 
 // Same effect as MeasurePerSample(count) for 1 <= count, on a source with

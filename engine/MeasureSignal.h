@@ -112,6 +112,8 @@ private:
     void MeasurePerSample(std::uint16_t count);
     template <typename Source>
     void MeasureEachSample(Source& source, std::uint16_t count);
+    template <typename Source>
+    void TakeOneSample(Source& source);
     void MeasureBlocks(std::uint16_t count);
     // A source is selected and has samples to hand out in spans.
     bool FastPathApplies() const
