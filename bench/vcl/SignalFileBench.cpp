@@ -102,6 +102,15 @@ struct TLoadResult {
 
 std::map<std::string, TLoadResult> ours, numpy;
 
+// The figures of one load, ours or numpy's, in the benchmark's counters.
+void Report(benchmark::State& state, const std::string& path, TLoadResult& result) {
+  result.fileBytes = static_cast<double>(std::filesystem::file_size(path));
+  state.SetBytesProcessed(static_cast<int64_t>(result.fileBytes) * state.iterations());
+  state.counters["peak_RSS_MB"] = static_cast<double>(result.peakKiB) / 1024;
+  state.counters["RSS/file"] = static_cast<double>(result.peakKiB) * 1024 / result.fileBytes;
+  state.counters["samples"] = static_cast<double>(result.samples);
+}
+
 // Our load as the window does it: the streamed read, then the samples'
 // buffer taken as the array of exactly the samples read.
 void LoadInChild(const std::string& path, int pipeOut) {
@@ -146,12 +155,8 @@ void BM_ReadSignalFile(benchmark::State& state, const TBenchFile& file) {
     }
     state.SetIterationTime(result.seconds);
   }
-  result.fileBytes = static_cast<double>(std::filesystem::file_size(path));
+  Report(state, path, result);
   ours[file.name] = result;
-  state.SetBytesProcessed(static_cast<int64_t>(result.fileBytes) * state.iterations());
-  state.counters["peak_RSS_MB"] = static_cast<double>(result.peakKiB) / 1024;
-  state.counters["RSS/file"] = static_cast<double>(result.peakKiB) * 1024 / result.fileBytes;
-  state.counters["samples"] = static_cast<double>(result.samples);
 }
 
 const char kNumpyScript[] = R"(
@@ -205,12 +210,8 @@ void BM_NumpyLoadtxt(benchmark::State& state, const TBenchFile& file) {
     }
     state.SetIterationTime(result.seconds);
   }
-  result.fileBytes = static_cast<double>(std::filesystem::file_size(path));
+  Report(state, path, result);
   numpy[file.name] = result;
-  state.SetBytesProcessed(static_cast<int64_t>(result.fileBytes) * state.iterations());
-  state.counters["peak_RSS_MB"] = static_cast<double>(result.peakKiB) / 1024;
-  state.counters["RSS/file"] = static_cast<double>(result.peakKiB) * 1024 / result.fileBytes;
-  state.counters["samples"] = static_cast<double>(result.samples);
 }
 
 void PrintSummary() {

@@ -6,6 +6,7 @@
 // acts on an answer it did not read.
 
 #include "console/MeasurementDialogue.h"
+#include "tests/console/ExpectedDialogue.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -35,19 +36,6 @@ protected:
 private:
     std::FILE* file_;
 };
-
-// Line k (from 0) of the dialogue: the demo waveform through filter Type A,
-// five samples per column; from line 3 on the lines repeat with period 4.
-std::string Line(long k)
-{
-    static const int head[3][2] = {{349, 0}, {885, 350}, {349, -274}};
-    static const int cycle[4][2] = {{-275, -886}, {273, -274}, {885, 274}, {273, -274}};
-    const int* maxMin = k < 3 ? head[k] : cycle[(k - 3) % 4];
-    char text[80];
-    std::snprintf(text, sizeof text, "Wave Max%6d   Wave Min%6d   Delay%6d[ms]\n", maxMin[0],
-                  maxMin[1], 30);
-    return text;
-}
 
 void Check(bool condition)
 {
@@ -93,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string expected;
     for (long block = 0; block < expectedBlocks; ++block) {
         for (long line = 0; line < 10; ++line) {
-            expected += Line(block * 10 + line);
+            expected += ExpectedDialogueLine(block * 10 + line);
         }
         expected += "? ";
     }

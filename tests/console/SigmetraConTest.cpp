@@ -1,6 +1,7 @@
 // The real SigmetraCon run as a child process with scripted standard input.
 
 #include "ChildProcess.h"
+#include "ExpectedDialogue.h"
 
 #include <gtest/gtest.h>
 
@@ -15,26 +16,13 @@ using namespace std::chrono_literals;
 
 constexpr auto kTimeBound = 5000ms;
 
-// Line k (from 0) of the dialogue: demo through Type A, five samples per
-// column; from line 3 on the lines repeat with period 4.
-std::string Line(int k)
-{
-    static const int head[3][2] = {{349, 0}, {885, 350}, {349, -274}};
-    static const int cycle[4][2] = {{-275, -886}, {273, -274}, {885, 274}, {273, -274}};
-    const int* maxMin = k < 3 ? head[k] : cycle[(k - 3) % 4];
-    char text[80];
-    std::snprintf(text, sizeof text, "Wave Max%6d   Wave Min%6d   Delay%6d[ms]\n", maxMin[0],
-                  maxMin[1], 30);
-    return text;
-}
-
 // The whole output of a run that prints the given number of blocks.
 std::string Transcript(int blocks)
 {
     std::string text;
     for (int b = 0; b < blocks; ++b) {
         for (int i = 0; i < 10; ++i) {
-            text += Line(b * 10 + i);
+            text += ExpectedDialogueLine(b * 10 + i);
         }
         text += "? ";
     }
