@@ -1,10 +1,10 @@
 #pragma once
 
-#include "engine/MeasureSignal.h"
-
 #include <cstdio>
 #include <istream>
 #include <ostream>
+
+#include "engine/MeasureSignal.h"
 
 // The console measurement loop: the demo waveform through filter Type A, five
 // samples per column, blocks of ten lines "Wave Max ... Wave Min ... Delay"
@@ -15,5 +15,5 @@
 // The caller sets the number base of answers (cleared, so that it follows
 // the prefix). Calls Stop on the measuring object at the end; returns the
 // exit status, 0.
-int RunMeasurementDialogue(CMeasureSignal& measure, std::istream& answers,
-                           std::ostream& prompts, std::FILE* lines);
+int RunMeasurementDialogue(CMeasureSignal& measure, std::istream& answers, std::ostream& prompts,
+                           std::FILE* lines);

@@ -2,16 +2,16 @@
 
 // The signal engine's entry point: the one header a program includes.
 
-#include "engine/BehaviorOnSystem.h"
-#include "engine/HighCutFilter.h"
-
 #include <array>
 #include <cstdint>
 
+#include "engine/BehaviorOnSystem.h"
+#include "engine/HighCutFilter.h"
+
 // One display column. Every column the engine hands out has Min <= Max.
 struct T_DATASET_FOR_DISPLAY {
-    std::int16_t Min;
-    std::int16_t Max;
+  std::int16_t Min;
+  std::int16_t Max;
 };
 
 // Complete state of a CMeasureSignal with its sources and filters, for
@@ -20,41 +20,34 @@ struct T_DATASET_FOR_DISPLAY {
 // filter (what the filter pointer holds, applied or not): 0 none, 1 Type A,
 // 2 Type B.
 struct T_MEASURE_SNAPSHOT {
-    std::uint16_t FilterOn;
-    std::uint16_t HasValue;
-    std::int16_t Value;
-    std::int16_t Max;
-    std::int16_t Min;
-    std::int16_t LastMax;
-    std::int16_t LastMin;
-    std::uint16_t Running;
-    int SelectedSource;
-    int SelectedFilter;
-    std::uint32_t SystemIndex;
-    std::uint32_t SystemSize;
-    const std::int16_t* SystemData;
-    std::uint16_t DemoIndex;
-    std::array<std::int16_t, CHighCutFilterTypeA::RING_LENGTH> HistoryA;
-    std::uint16_t PositionA;
-    std::array<std::int16_t, CHighCutFilterTypeB::RING_LENGTH> HistoryB;
-    std::uint16_t PositionB;
+  std::uint16_t FilterOn;
+  std::uint16_t HasValue;
+  std::int16_t Value;
+  std::int16_t Max;
+  std::int16_t Min;
+  std::int16_t LastMax;
+  std::int16_t LastMin;
+  std::uint16_t Running;
+  int SelectedSource;
+  int SelectedFilter;
+  std::uint32_t SystemIndex;
+  std::uint32_t SystemSize;
+  const std::int16_t* SystemData;
+  std::uint16_t DemoIndex;
+  std::array<std::int16_t, CHighCutFilterTypeA::RING_LENGTH> HistoryA;
+  std::uint16_t PositionA;
+  std::array<std::int16_t, CHighCutFilterTypeB::RING_LENGTH> HistoryB;
+  std::uint16_t PositionB;
 
-    friend bool operator==(const T_MEASURE_SNAPSHOT& a, const T_MEASURE_SNAPSHOT& b)
-    {
-        return a.FilterOn == b.FilterOn && a.HasValue == b.HasValue && a.Value == b.Value
-               && a.Max == b.Max && a.Min == b.Min && a.LastMax == b.LastMax
-               && a.LastMin == b.LastMin && a.Running == b.Running
-               && a.SelectedSource == b.SelectedSource
-               && a.SelectedFilter == b.SelectedFilter && a.SystemIndex == b.SystemIndex
-               && a.SystemSize == b.SystemSize && a.SystemData == b.SystemData
-               && a.DemoIndex == b.DemoIndex && a.HistoryA == b.HistoryA
-               && a.PositionA == b.PositionA && a.HistoryB == b.HistoryB
-               && a.PositionB == b.PositionB;
-    }
-    friend bool operator!=(const T_MEASURE_SNAPSHOT& a, const T_MEASURE_SNAPSHOT& b)
-    {
-        return !(a == b);
-    }
+  friend bool operator==(const T_MEASURE_SNAPSHOT& a, const T_MEASURE_SNAPSHOT& b) {
+    return a.FilterOn == b.FilterOn && a.HasValue == b.HasValue && a.Value == b.Value && a.Max == b.Max &&
+           a.Min == b.Min && a.LastMax == b.LastMax && a.LastMin == b.LastMin && a.Running == b.Running &&
+           a.SelectedSource == b.SelectedSource && a.SelectedFilter == b.SelectedFilter &&
+           a.SystemIndex == b.SystemIndex && a.SystemSize == b.SystemSize && a.SystemData == b.SystemData &&
+           a.DemoIndex == b.DemoIndex && a.HistoryA == b.HistoryA && a.PositionA == b.PositionA &&
+           a.HistoryB == b.HistoryB && a.PositionB == b.PositionB;
+  }
+  friend bool operator!=(const T_MEASURE_SNAPSHOT& a, const T_MEASURE_SNAPSHOT& b) { return !(a == b); }
 };
 
 // Pulls samples from the selected source through the selected filter, keeps
@@ -66,74 +59,71 @@ struct T_MEASURE_SNAPSHOT {
 // nothing), then SetFilter, then per column Measure and GetDisplayData, and
 // Stop after the last column.
 class CMeasureSignal {
-public:
-    // Shortest Measure count that goes through the block-wise fast path;
-    // shorter counts take the per-sample loop, where blocks would not pay.
-    static constexpr std::uint16_t FAST_PATH_MIN_COUNT = 16;
+ public:
+  // Shortest Measure count that goes through the block-wise fast path;
+  // shorter counts take the per-sample loop, where blocks would not pay.
+  static constexpr std::uint16_t FAST_PATH_MIN_COUNT = 16;
 
-    CMeasureSignal();
-    CMeasureSignal(const CMeasureSignal&) = delete;
-    CMeasureSignal& operator=(const CMeasureSignal&) = delete;
+  CMeasureSignal();
+  CMeasureSignal(const CMeasureSignal&) = delete;
+  CMeasureSignal& operator=(const CMeasureSignal&) = delete;
 
-    // 0 selects the buffer source, any other value the demo source; resets
-    // the measurement and the selected source (not the filter).
-    void SetBehavior(std::uint16_t flag);
-    // 1 applies Type A, 2 Type B (resetting that filter), any other value no
-    // filter; resets the measurement (not the source).
-    void SetFilter(std::uint16_t type);
-    // Passes the buffer to the current source; the demo source ignores it.
-    void SetSignalData(std::int32_t count, const std::int16_t* data);
-    // Takes count samples (at least one); 0 means until Stop, which only a
-    // second thread could call, so a single-threaded caller passes >= 1.
-    void Measure(std::uint16_t count)
-    {
-        // The one place where the path is chosen (inline, so that a column
-        // of one sample costs no more than the per-sample loop itself). A
-        // count of 0 stays on the per-sample loop, which alone watches for
-        // Stop.
-        if (count >= FAST_PATH_MIN_COUNT && FastPathApplies()) {
-            MeasureBlocks(count);
-        } else if (m_pBehavior != nullptr) {
-            MeasurePerSample(count);
-        }
+  // 0 selects the buffer source, any other value the demo source; resets
+  // the measurement and the selected source (not the filter).
+  void SetBehavior(std::uint16_t flag);
+  // 1 applies Type A, 2 Type B (resetting that filter), any other value no
+  // filter; resets the measurement (not the source).
+  void SetFilter(std::uint16_t type);
+  // Passes the buffer to the current source; the demo source ignores it.
+  void SetSignalData(std::int32_t count, const std::int16_t* data);
+  // Takes count samples (at least one); 0 means until Stop, which only a
+  // second thread could call, so a single-threaded caller passes >= 1.
+  void Measure(std::uint16_t count) {
+    // The one place where the path is chosen (inline, so that a column
+    // of one sample costs no more than the per-sample loop itself). A
+    // count of 0 stays on the per-sample loop, which alone watches for
+    // Stop.
+    if (count >= FAST_PATH_MIN_COUNT && FastPathApplies()) {
+      MeasureBlocks(count);
+    } else if (m_pBehavior != nullptr) {
+      MeasurePerSample(count);
     }
-    // Hands out the current column, trimmed against the previous one.
-    void GetDisplayData(T_DATASET_FOR_DISPLAY* out);
-    // Delay in samples of the applied filter, 0 when none is applied.
-    std::uint16_t GetDelay() const;
-    // Makes a Measure in progress return after its current sample.
-    void Stop();
-    // Clears the running and last extremes and the first-sample mark.
-    void ResetMeasure();
+  }
+  // Hands out the current column, trimmed against the previous one.
+  void GetDisplayData(T_DATASET_FOR_DISPLAY* out);
+  // Delay in samples of the applied filter, 0 when none is applied.
+  std::uint16_t GetDelay() const;
+  // Makes a Measure in progress return after its current sample.
+  void Stop();
+  // Clears the running and last extremes and the first-sample mark.
+  void ResetMeasure();
 
-    T_MEASURE_SNAPSHOT Snapshot() const;
+  T_MEASURE_SNAPSHOT Snapshot() const;
 
-private:
-    void MeasurePerSample(std::uint16_t count);
-    template <typename Source>
-    void MeasureEachSample(Source& source, std::uint16_t count);
-    template <typename Source>
-    void TakeOneSample(Source& source);
-    void MeasureBlocks(std::uint16_t count);
-    // A source is selected and has samples to hand out in spans.
-    bool FastPathApplies() const
-    {
-        return m_pBehavior == &m_VirtualDemo
-               || (m_pBehavior == &m_VirtualSystem && m_VirtualSystem.Size() > 0);
-    }
+ private:
+  void MeasurePerSample(std::uint16_t count);
+  template <typename Source>
+  void MeasureEachSample(Source& source, std::uint16_t count);
+  template <typename Source>
+  void TakeOneSample(Source& source);
+  void MeasureBlocks(std::uint16_t count);
+  // A source is selected and has samples to hand out in spans.
+  bool FastPathApplies() const {
+    return m_pBehavior == &m_VirtualDemo || (m_pBehavior == &m_VirtualSystem && m_VirtualSystem.Size() > 0);
+  }
 
-    std::uint16_t m_FilterOn;
-    std::uint16_t m_HasValue;
-    std::int16_t m_Value;
-    std::int16_t m_Max;
-    std::int16_t m_Min;
-    std::int16_t m_LastMax;
-    std::int16_t m_LastMin;
-    std::uint16_t m_Running;
-    CBehaviorOnSystem* m_pBehavior;
-    CHighCutFilter* m_pFilter;
-    CBehaviorOnVirtualSystem m_VirtualSystem;
-    CBehaviorOnVirtualDemo m_VirtualDemo;
-    CHighCutFilterTypeA m_FilterTypeA;
-    CHighCutFilterTypeB m_FilterTypeB;
+  std::uint16_t m_FilterOn;
+  std::uint16_t m_HasValue;
+  std::int16_t m_Value;
+  std::int16_t m_Max;
+  std::int16_t m_Min;
+  std::int16_t m_LastMax;
+  std::int16_t m_LastMin;
+  std::uint16_t m_Running;
+  CBehaviorOnSystem* m_pBehavior;
+  CHighCutFilter* m_pFilter;
+  CBehaviorOnVirtualSystem m_VirtualSystem;
+  CBehaviorOnVirtualDemo m_VirtualDemo;
+  CHighCutFilterTypeA m_FilterTypeA;
+  CHighCutFilterTypeB m_FilterTypeB;
 };

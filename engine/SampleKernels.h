@@ -20,19 +20,16 @@ constexpr std::uint32_t TYPE_B_OLDER = 10;
 // Written so that the multiplications apply to sums already widened to 32
 // bits, which vectorises into shifts and adds. Reads x[-6 .. 0]. At most
 // 24 * 32768 in magnitude.
-inline std::int32_t TypeASum(const std::int16_t* x)
-{
-    const std::int32_t six = x[-3];
-    const std::int32_t fours = x[-1] + x[-2] + x[-4] + x[-5];
-    return x[0] + x[-6] + (fours + six) * 4 + (six + six);
+inline std::int32_t TypeASum(const std::int16_t* x) {
+  const std::int32_t six = x[-3];
+  const std::int32_t fours = x[-1] + x[-2] + x[-4] + x[-5];
+  return x[0] + x[-6] + (fours + six) * 4 + (six + six);
 }
 
 // Weighted sum of filter Type B at x: weights 1 1 1 1 1 2 1 1 1 1 1.
 // Reads x[-10 .. 0]. At most 12 * 32768 in magnitude.
-inline std::int32_t TypeBSum(const std::int16_t* x)
-{
-    return x[0] + x[-1] + x[-2] + x[-3] + x[-4] + x[-5] + x[-5] + x[-6] + x[-7] + x[-8]
-           + x[-9] + x[-10];
+inline std::int32_t TypeBSum(const std::int16_t* x) {
+  return x[0] + x[-1] + x[-2] + x[-3] + x[-4] + x[-5] + x[-5] + x[-6] + x[-7] + x[-8] + x[-9] + x[-10];
 }
 
 // Lowers minSum and raises maxSum to the extremes of TypeASum(in + i) over
@@ -53,12 +50,12 @@ void TypeBSumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t&
 #define SIGMETRA_HAVE_AVX2_KERNELS 0
 #endif
 bool HaveAvx2();
-void TypeASumExtremesPortable(const std::int16_t* in, std::uint32_t count,
-                              std::int32_t& minSum, std::int32_t& maxSum);
-void TypeBSumExtremesPortable(const std::int16_t* in, std::uint32_t count,
-                              std::int32_t& minSum, std::int32_t& maxSum);
-void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count,
-                           std::int16_t& min, std::int16_t& max);
+void TypeASumExtremesPortable(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                              std::int32_t& maxSum);
+void TypeBSumExtremesPortable(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                              std::int32_t& maxSum);
+void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
+                           std::int16_t& max);
 #if SIGMETRA_HAVE_AVX2_KERNELS
 void WidenExtremesAvx2(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
                        std::int16_t& max);
@@ -70,7 +67,6 @@ void TypeBSumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int3
 
 // Lowers min to the smallest and raises max to the largest of
 // samples[0 .. count). Uses the AVX2 version where the processor has it.
-void WidenExtremes(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
-                   std::int16_t& max);
+void WidenExtremes(const std::int16_t* samples, std::uint32_t count, std::int16_t& min, std::int16_t& max);
 
-} // namespace sigmetra::kernels
+}  // namespace sigmetra::kernels

@@ -106,7 +106,8 @@ inline bool TryReadShortDecimal(const char* line, size_t length, int32_t& value)
   uint64_t v = values << (8 * (8 - count));
   v = v * 10 + (v >> 8);
   v = ((v & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-       ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >> 32;
+       ((v >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+      32;
   const int32_t magnitude = static_cast<int32_t>(v);
   value = negative ? -magnitude : magnitude;
   return true;
@@ -143,8 +144,8 @@ bool TSignalTextReader::TLineStart::Append(char c) noexcept {
   // A further leading zero changes neither the value nor the validity. Two
   // zeros are kept unsigned, so that "00" followed by "x1" stays invalid
   // while "0" followed by "x1" is a prefix.
-  if (c == '0' && (Is("00") || Is("+00") || Is("-00") || Is("$0") || Is("x0") || Is("X0") ||
-                   Is("0x0") || Is("0X0"))) {
+  if (c == '0' &&
+      (Is("00") || Is("+00") || Is("-00") || Is("$0") || Is("x0") || Is("X0") || Is("0x0") || Is("0X0"))) {
     return true;
   }
   if (size_ == sizeof text_) return false;

@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the set-up, a release build with all
-# tests, then the whole suite again under AddressSanitizer and
+# Builds everything and runs every test: the set-up, the format check, a
+# release build with all tests, then the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer when scripts/sanitize.sh is present.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+bash scripts/format.sh
 jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
 cmake --build build -j "$jobs"

@@ -3,7 +3,6 @@
 #include <QResizeEvent>
 #include <QToolButton>
 #include <QWidget>
-
 #include <algorithm>
 
 #include "vcl/Qt_p.h"

@@ -60,15 +60,21 @@ RegisteredClass Entry() {
 
 // Filled with the layer's own classes from the start.
 std::map<String, RegisteredClass>& Registry() {
-  static std::map<String, RegisteredClass> registry = {
-      {"TLabel", Entry<TLabel>()},           {"TEdit", Entry<TEdit>()},
-      {"TCheckBox", Entry<TCheckBox>()},     {"TGroupBox", Entry<TGroupBox>()},
-      {"TPanel", Entry<TPanel>()},           {"TPaintBox", Entry<TPaintBox>()},
-      {"TTimer", Entry<TTimer>()},           {"TUpDown", Entry<TUpDown>()},
-      {"TMainMenu", Entry<TMainMenu>()},     {"TMenuItem", Entry<TMenuItem>()},
-      {"TColorDialog", Entry<TColorDialog>()}, {"TOpenDialog", Entry<TOpenDialog>()},
-      {"TActionList", Entry<TActionList>()}, {"TAction", Entry<TAction>()},
-      {"TFrame", Entry<TFrame>()}};
+  static std::map<String, RegisteredClass> registry = {{"TLabel", Entry<TLabel>()},
+                                                       {"TEdit", Entry<TEdit>()},
+                                                       {"TCheckBox", Entry<TCheckBox>()},
+                                                       {"TGroupBox", Entry<TGroupBox>()},
+                                                       {"TPanel", Entry<TPanel>()},
+                                                       {"TPaintBox", Entry<TPaintBox>()},
+                                                       {"TTimer", Entry<TTimer>()},
+                                                       {"TUpDown", Entry<TUpDown>()},
+                                                       {"TMainMenu", Entry<TMainMenu>()},
+                                                       {"TMenuItem", Entry<TMenuItem>()},
+                                                       {"TColorDialog", Entry<TColorDialog>()},
+                                                       {"TOpenDialog", Entry<TOpenDialog>()},
+                                                       {"TActionList", Entry<TActionList>()},
+                                                       {"TAction", Entry<TAction>()},
+                                                       {"TFrame", Entry<TFrame>()}};
   return registry;
 }
 }  // namespace

@@ -1,7 +1,6 @@
 #include "vcl/Controls.h"
 
 #include <QWidget>
-
 #include <algorithm>
 
 #include "vcl/Layout_p.h"
@@ -190,7 +189,8 @@ void TWinControl::AlignControls() {
     control->SetBounds(area.Left, area.Bottom, area.Width(), control->Height());
   }
   std::vector<TControl*> lefts = aligned(alLeft);
-  std::stable_sort(lefts.begin(), lefts.end(), [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
+  std::stable_sort(lefts.begin(), lefts.end(),
+                   [](TControl* a, TControl* b) { return a->Left() < b->Left(); });
   for (TControl* control : lefts) {
     control->SetBounds(area.Left, area.Top, control->Width(), area.Height());
     area.Left += control->Width();
@@ -218,7 +218,8 @@ void TWinControl::UpdateTabChain() {
     if (auto* win = dynamic_cast<TWinControl*>(control); win && win->Handle()) ordered.push_back(win);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
-  for (size_t i = 1; i < ordered.size(); ++i) QWidget::setTabOrder(ordered[i - 1]->Handle(), ordered[i]->Handle());
+  for (size_t i = 1; i < ordered.size(); ++i)
+    QWidget::setTabOrder(ordered[i - 1]->Handle(), ordered[i]->Handle());
 }
 
 void TWinControl::FontChanged() {

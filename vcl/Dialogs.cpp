@@ -101,7 +101,8 @@ bool TOpenDialog::Execute() {
     // The dialog names the chosen entry by what it shows, the description.
     const QString chosen = dialog.selectedNameFilter();
     for (qsizetype i = 0; i < filters.size(); ++i)
-      if (filters[i] == chosen || filters[i].startsWith(chosen + " (")) filterIndex_ = static_cast<int>(i) + 1;
+      if (filters[i] == chosen || filters[i].startsWith(chosen + " ("))
+        filterIndex_ = static_cast<int>(i) + 1;
   }
   vcl::Raise(OnClose, this);
   return accepted;

@@ -18,7 +18,8 @@ class ClickableWidget : public QWidget {
 
  protected:
   void mouseReleaseEvent(QMouseEvent* event) override {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked) clicked();
+    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) && clicked)
+      clicked();
   }
 };
 
@@ -61,7 +62,8 @@ class PanelWidget : public ClickableWidget {
 // it (the form) when the box repaints.
 class PaintBoxWidget : public ClickableWidget {
  public:
-  PaintBoxWidget(TCanvas* canvas, std::function<void()> painted) : canvas_(canvas), painted_(std::move(painted)) {
+  PaintBoxWidget(TCanvas* canvas, std::function<void()> painted)
+      : canvas_(canvas), painted_(std::move(painted)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
   }
 

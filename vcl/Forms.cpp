@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QTimer>
 #include <QWindow>
-
 #include <algorithm>
 #include <cstdio>
 
@@ -126,12 +125,15 @@ class FormWidget : public QWidget {
 
 class FormClientWidget : public QWidget {
  public:
-  FormClientWidget(TForm* form, QWidget* parent) : QWidget(parent), form_(form) { setAutoFillBackground(true); }
+  FormClientWidget(TForm* form, QWidget* parent) : QWidget(parent), form_(form) {
+    setAutoFillBackground(true);
+  }
   void Detach() { form_ = nullptr; }
 
  protected:
   void resizeEvent(QResizeEvent* event) override {
-    if (form_ && event->size() != event->oldSize()) form_->ClientResized(event->size().width(), event->size().height());
+    if (form_ && event->size() != event->oldSize())
+      form_->ClientResized(event->size().width(), event->size().height());
   }
 
  private:
@@ -180,7 +182,9 @@ int TForm::ClientWidth() const { return std::max(Width() - kFrameWidth, 0); }
 
 int TForm::ClientHeight() const { return std::max(Height() - NonClientHeight(), 0); }
 
-void TForm::SetClientWidth(int width) { SetBounds(Left(), Top(), std::max(width, 0) + kFrameWidth, Height()); }
+void TForm::SetClientWidth(int width) {
+  SetBounds(Left(), Top(), std::max(width, 0) + kFrameWidth, Height());
+}
 
 void TForm::SetClientHeight(int height) {
   SetBounds(Left(), Top(), Width(), std::max(height, 0) + NonClientHeight());
@@ -283,10 +287,12 @@ void TApplication::Initialize() {
     new QApplication(argc, argv);
   }
   const QString decimal = QLocale::system().decimalPoint();
-  if (decimal.size() == 1 && decimal[0].unicode() < 128) FormatSettings.DecimalSeparator = decimal[0].toLatin1();
+  if (decimal.size() == 1 && decimal[0].unicode() < 128)
+    FormatSettings.DecimalSeparator = decimal[0].toLatin1();
   const QString group = QLocale::system().groupSeparator();
   if (group.size() == 1 && group[0].unicode() < 128) FormatSettings.ThousandSeparator = group[0].toLatin1();
-  if (QFile::exists(":/resources/MAINICON.png")) QApplication::setWindowIcon(QIcon(":/resources/MAINICON.png"));
+  if (QFile::exists(":/resources/MAINICON.png"))
+    QApplication::setWindowIcon(QIcon(":/resources/MAINICON.png"));
   // The application name, not the display name: Qt appends a display name
   // to every window title, and the caption must read exactly as set.
   if (!title_.empty()) QCoreApplication::setApplicationName(vcl::ToQString(title_));

@@ -6,7 +6,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
-
 #include <algorithm>
 #include <cstdlib>
 
@@ -17,15 +16,24 @@ namespace {
 // The classic desktop's system colours, used when no Qt palette is at hand.
 TColor ClassicSystemColor(int index) {
   switch (index) {
-    case 5: return clWhite;                // window
-    case 8: return clBlack;                // window text
-    case 13: return RGB(0, 120, 215);      // highlight
-    case 14: return clWhite;               // highlight text
-    case 15: return RGB(240, 240, 240);    // button face
-    case 16: return RGB(160, 160, 160);    // button shadow
-    case 18: return clBlack;               // button text
-    case 20: return clWhite;               // button highlight
-    default: return RGB(240, 240, 240);
+    case 5:
+      return clWhite;  // window
+    case 8:
+      return clBlack;  // window text
+    case 13:
+      return RGB(0, 120, 215);  // highlight
+    case 14:
+      return clWhite;  // highlight text
+    case 15:
+      return RGB(240, 240, 240);  // button face
+    case 16:
+      return RGB(160, 160, 160);  // button shadow
+    case 18:
+      return clBlack;  // button text
+    case 20:
+      return clWhite;  // button highlight
+    default:
+      return RGB(240, 240, 240);
   }
 }
 
@@ -39,15 +47,32 @@ TColor ColorToRGB(TColor color) {
   const QPalette palette = QGuiApplication::palette();
   QPalette::ColorRole role;
   switch (index) {
-    case 5: role = QPalette::Base; break;
-    case 8: role = QPalette::WindowText; break;
-    case 13: role = QPalette::Highlight; break;
-    case 14: role = QPalette::HighlightedText; break;
-    case 15: role = QPalette::Window; break;
-    case 16: role = QPalette::Dark; break;
-    case 18: role = QPalette::ButtonText; break;
-    case 20: role = QPalette::Light; break;
-    default: return ClassicSystemColor(index);
+    case 5:
+      role = QPalette::Base;
+      break;
+    case 8:
+      role = QPalette::WindowText;
+      break;
+    case 13:
+      role = QPalette::Highlight;
+      break;
+    case 14:
+      role = QPalette::HighlightedText;
+      break;
+    case 15:
+      role = QPalette::Window;
+      break;
+    case 16:
+      role = QPalette::Dark;
+      break;
+    case 18:
+      role = QPalette::ButtonText;
+      break;
+    case 20:
+      role = QPalette::Light;
+      break;
+    default:
+      return ClassicSystemColor(index);
   }
   return vcl::FromQColor(palette.color(QPalette::Active, role));
 }
@@ -56,14 +81,17 @@ QFont TFont::ToQFont() const {
   // The layouts name the classic Japanese gothic face, in English or in
   // Japanese; IPAGothic is its installed stand-in, and so for any face that
   // is not installed. Without it, any monospace face will do.
-  static const char* const kGothicNames[] = {"MS Gothic", "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"};
+  static const char* const kGothicNames[] = {
+      "MS Gothic", "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"};
   QFont font;
   QString family = vcl::ToQString(name_);
   if (QGuiApplication::instance()) {
-    const bool gothic = std::find(std::begin(kGothicNames), std::end(kGothicNames), name_) != std::end(kGothicNames);
+    const bool gothic =
+        std::find(std::begin(kGothicNames), std::end(kGothicNames), name_) != std::end(kGothicNames);
     if (gothic || !QFontDatabase::hasFamily(family)) {
-      family = QFontDatabase::hasFamily("IPAGothic") ? QString("IPAGothic")
-                                                     : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
+      family = QFontDatabase::hasFamily("IPAGothic")
+                   ? QString("IPAGothic")
+                   : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     }
   }
   font.setFamily(family);
@@ -92,13 +120,19 @@ void FillPixels(QImage& image, long long left, long long top, long long right, l
 
 // The on/off runs of the classic cosmetic pen styles, in pixels.
 const std::vector<int>& DashPattern(TPenStyle style) {
-  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6}, dashDotDot{9, 3, 3, 3, 3, 3};
+  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
+      dashDotDot{9, 3, 3, 3, 3, 3};
   switch (style) {
-    case psDash: return dash;
-    case psDot: return dot;
-    case psDashDot: return dashDot;
-    case psDashDotDot: return dashDotDot;
-    default: return solid;
+    case psDash:
+      return dash;
+    case psDot:
+      return dot;
+    case psDashDot:
+      return dashDot;
+    case psDashDotDot:
+      return dashDotDot;
+    default:
+      return solid;
   }
 }
 

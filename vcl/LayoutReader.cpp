@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <cmath>
 #include <limits>
 #include <map>
@@ -59,15 +58,27 @@ EventBinder Notify(TNotifyEvent T::*event) {
 const std::vector<ClassTable>& ClassTables();
 
 const std::map<String, TColor>& ColorNames() {
-  static const std::map<String, TColor> names = {
-      {"clBlack", clBlack},   {"clMaroon", clMaroon},         {"clGreen", clGreen},
-      {"clNavy", clNavy},     {"clGray", clGray},             {"clSilver", clSilver},
-      {"clRed", clRed},       {"clLime", clLime},             {"clYellow", clYellow},
-      {"clBlue", clBlue},     {"clFuchsia", clFuchsia},       {"clAqua", clAqua},
-      {"clWhite", clWhite},   {"clWindowText", clWindowText}, {"clBtnFace", clBtnFace},
-      {"clWindow", clSystemColor | 5}, {"clBtnShadow", clSystemColor | 16},
-      {"clBtnHighlight", clSystemColor | 20}, {"clHighlight", clSystemColor | 13},
-      {"clHighlightText", clSystemColor | 14}, {"clBtnText", clSystemColor | 18}};
+  static const std::map<String, TColor> names = {{"clBlack", clBlack},
+                                                 {"clMaroon", clMaroon},
+                                                 {"clGreen", clGreen},
+                                                 {"clNavy", clNavy},
+                                                 {"clGray", clGray},
+                                                 {"clSilver", clSilver},
+                                                 {"clRed", clRed},
+                                                 {"clLime", clLime},
+                                                 {"clYellow", clYellow},
+                                                 {"clBlue", clBlue},
+                                                 {"clFuchsia", clFuchsia},
+                                                 {"clAqua", clAqua},
+                                                 {"clWhite", clWhite},
+                                                 {"clWindowText", clWindowText},
+                                                 {"clBtnFace", clBtnFace},
+                                                 {"clWindow", clSystemColor | 5},
+                                                 {"clBtnShadow", clSystemColor | 16},
+                                                 {"clBtnHighlight", clSystemColor | 20},
+                                                 {"clHighlight", clSystemColor | 13},
+                                                 {"clHighlightText", clSystemColor | 14},
+                                                 {"clBtnText", clSystemColor | 18}};
   return names;
 }
 
@@ -93,8 +104,8 @@ class Reader {
     QJsonParseError error{};
     const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
     if (error.error != QJsonParseError::NoError)
-      throw Exception("Layout " + resource_ + ": not valid JSON at offset " + std::to_string(error.offset) + ": " +
-                      FromQString(error.errorString()));
+      throw Exception("Layout " + resource_ + ": not valid JSON at offset " + std::to_string(error.offset) +
+                      ": " + FromQString(error.errorString()));
     if (!document.isObject()) throw Exception("Layout " + resource_ + ": the document is not an object");
     ReadRoot(document.object());
     ResolveReferences();
@@ -102,7 +113,8 @@ class Reader {
 
   // ---- values ----
   [[noreturn]] void Fail(const String& what) const {
-    throw Exception("Layout " + resource_ + ", object " + (object_.empty() ? String("?") : object_) + ": " + what);
+    throw Exception("Layout " + resource_ + ", object " + (object_.empty() ? String("?") : object_) + ": " +
+                    what);
   }
 
   int Int(const QJsonValue& value) const {
@@ -128,11 +140,13 @@ class Reader {
   TColor Color(const QJsonValue& value) const {
     if (value.isString()) {
       auto found = ColorNames().find(FromQString(value.toString()));
-      if (found == ColorNames().end()) Fail("property " + property_ + ": unknown colour " + FromQString(value.toString()));
+      if (found == ColorNames().end())
+        Fail("property " + property_ + ": unknown colour " + FromQString(value.toString()));
       return found->second;
     }
     const double number = value.toDouble();
-    if (!value.isDouble() || number != std::floor(number) || number < std::numeric_limits<std::int32_t>::min() ||
+    if (!value.isDouble() || number != std::floor(number) ||
+        number < std::numeric_limits<std::int32_t>::min() ||
         number > std::numeric_limits<std::uint32_t>::max())
       Fail("property " + property_ + " needs a colour name or number");
     return static_cast<TColor>(static_cast<std::uint32_t>(static_cast<long long>(number)));
@@ -165,8 +179,8 @@ class Reader {
         font.SetColor(Color(*it));
       } else if (key == "Charset") {
         font.SetCharset(it->isString() ? Enum<TFontCharset>(*it, {{"DEFAULT_CHARSET", DEFAULT_CHARSET},
-                                                                    {"ANSI_CHARSET", 0},
-                                                                    {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}})
+                                                                  {"ANSI_CHARSET", 0},
+                                                                  {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}})
                                        : Int(*it));
       } else if (key == "Style") {
         if (!it->isArray()) Fail("property " + property_ + " needs a list of styles");
@@ -206,7 +220,8 @@ class Reader {
     const String className = RequiredText(object, "class");
     if (TComponentClassCheck isA = FindComponentClassCheck(className); isA && !isA(&root_))
       Fail("the root is not of class " + className);
-    if (object.contains("inline") || object.contains("inherited")) Fail("the root cannot be inline or inherited");
+    if (object.contains("inline") || object.contains("inherited"))
+      Fail("the root cannot be inline or inherited");
     root_.SetName(object_);
     class_ = className;
     ReadBody(object, &root_, nullptr);
@@ -316,7 +331,6 @@ class Reader {
         if (owner.count(key)) break;
       }
       if (!owner.count(key)) Fail("unknown property " + key + " for class " + ClassName(tables));
-
     }
     for (auto table = tables.rbegin(); table != tables.rend(); ++table)
       for (const auto& [name, setter] : (*table)->properties)
@@ -347,7 +361,8 @@ class Reader {
       const String handlerName = FromQString(it->toString());
       const TScrollingWinControl::THandler* handler = root_.FindHandler(handlerName);
       if (!handler) Fail("event " + event + ": " + root_.Name() + " publishes no handler " + handlerName);
-      if (!(*binder)(component, *handler)) Fail("event " + event + ": handler " + handlerName + " does not fit it");
+      if (!(*binder)(component, *handler))
+        Fail("event " + event + ": handler " + handlerName + " does not fit it");
     }
   }
 
@@ -368,17 +383,20 @@ class Reader {
   }
 
   void CheckKeys(const QJsonObject& object) {
-    static const char* const kKeys[] = {"name", "class", "properties", "events", "children", "inline", "inherited"};
+    static const char* const kKeys[] = {"name",     "class",  "properties", "events",
+                                        "children", "inline", "inherited"};
     for (auto it = object.begin(); it != object.end(); ++it)
       if (std::find(std::begin(kKeys), std::end(kKeys), it.key()) == std::end(kKeys)) {
-        if (object.contains("name") && object["name"].isString()) object_ = FromQString(object["name"].toString());
+        if (object.contains("name") && object["name"].isString())
+          object_ = FromQString(object["name"].toString());
         Fail("unknown entry " + FromQString(it.key()));
       }
   }
 
   String RequiredText(const QJsonObject& object, const char* key) {
     const QJsonValue value = object[key];
-    if (!value.isString() || value.toString().isEmpty()) Fail(String("needs a ") + key + " as a non-empty text");
+    if (!value.isString() || value.toString().isEmpty())
+      Fail(String("needs a ") + key + " as a non-empty text");
     return FromQString(value.toString());
   }
 
@@ -432,7 +450,8 @@ std::vector<ClassTable> MakeClassTables() {
       {"Position", Setter(&TUpDown::SetPosition)},
       {"Associate", [](TComponent* c, const QJsonValue& v, Reader& r) {
          r.Reference<TWinControl>(
-             c, v, [](TComponent* self, TWinControl* target) { static_cast<TUpDown*>(self)->SetAssociate(target); },
+             c, v,
+             [](TComponent* self, TWinControl* target) { static_cast<TUpDown*>(self)->SetAssociate(target); },
              "windowed control");
        }}};
   upDown.events = {{"OnClick", [](TComponent* c, const TScrollingWinControl::THandler& handler) {
@@ -453,13 +472,12 @@ std::vector<ClassTable> MakeClassTables() {
   tables.push_back(checkBox);
 
   ClassTable panel = Table<TPanel>("TPanel");
-  panel.properties = {{"BevelOuter", [](TComponent* c, const QJsonValue& v, Reader& r) {
-                         static_cast<TPanel*>(c)->SetBevelOuter(r.Enum(v, BevelNames()));
-                       }},
-                      {"BevelInner", [](TComponent* c, const QJsonValue& v, Reader& r) {
-                         static_cast<TPanel*>(c)->SetBevelInner(r.Enum(v, BevelNames()));
-                       }},
-                      {"BevelWidth", Setter(&TPanel::SetBevelWidth)}};
+  panel.properties = {
+      {"BevelOuter", [](TComponent* c, const QJsonValue& v,
+                        Reader& r) { static_cast<TPanel*>(c)->SetBevelOuter(r.Enum(v, BevelNames())); }},
+      {"BevelInner", [](TComponent* c, const QJsonValue& v,
+                        Reader& r) { static_cast<TPanel*>(c)->SetBevelInner(r.Enum(v, BevelNames())); }},
+      {"BevelWidth", Setter(&TPanel::SetBevelWidth)}};
   tables.push_back(panel);
 
   ClassTable paintBox = Table<TPaintBox>("TPaintBox");
@@ -471,11 +489,14 @@ std::vector<ClassTable> MakeClassTables() {
                      {"ClientHeight", Setter(&TForm::SetClientHeight)},
                      {"Menu", [](TComponent* c, const QJsonValue& v, Reader& r) {
                         r.Reference<TMainMenu>(
-                            c, v, [](TComponent* f, TMainMenu* menu) { static_cast<TForm*>(f)->SetMenu(menu); },
+                            c, v,
+                            [](TComponent* f, TMainMenu* menu) { static_cast<TForm*>(f)->SetMenu(menu); },
                             "TMainMenu");
                       }}};
-  form.events = {{"OnCreate", Notify(&TForm::OnCreate)},   {"OnDestroy", Notify(&TForm::OnDestroy)},
-                 {"OnShow", Notify(&TForm::OnShow)},       {"OnPaint", Notify(&TForm::OnPaint)},
+  form.events = {{"OnCreate", Notify(&TForm::OnCreate)},
+                 {"OnDestroy", Notify(&TForm::OnDestroy)},
+                 {"OnShow", Notify(&TForm::OnShow)},
+                 {"OnPaint", Notify(&TForm::OnPaint)},
                  {"OnResize", Notify(&TForm::OnResize)}};
   tables.push_back(form);
 
@@ -484,32 +505,36 @@ std::vector<ClassTable> MakeClassTables() {
   tables.push_back(winControl);
 
   ClassTable control = Table<TControl>("TControl");
-  control.properties = {
-      {"Left", Setter(&TControl::SetLeft)},
-      {"Top", Setter(&TControl::SetTop)},
-      {"Width", [](TComponent* c, const QJsonValue& v, Reader& r) { static_cast<TControl*>(c)->SetWidth(r.NonNegative(v)); }},
-      {"Height", [](TComponent* c, const QJsonValue& v, Reader& r) { static_cast<TControl*>(c)->SetHeight(r.NonNegative(v)); }},
-      {"Align", [](TComponent* c, const QJsonValue& v, Reader& r) {
-         static_cast<TControl*>(c)->SetAlign(r.Enum<TAlign>(v, {{"alNone", alNone},
-                                                                {"alTop", alTop},
-                                                                {"alBottom", alBottom},
-                                                                {"alLeft", alLeft},
-                                                                {"alRight", alRight},
-                                                                {"alClient", alClient}}));
-       }},
-      {"Caption", Setter(&TControl::SetCaption)},
-      {"Color", ColorSetter(&TControl::SetColor)},
-      {"Font", [](TComponent* c, const QJsonValue& v, Reader& r) {
-         auto* target = static_cast<TControl*>(c);
-         target->SetFont(r.Font(v, *target->Font()));
-       }},
-      {"Visible", Setter(&TControl::SetVisible)},
-      {"Enabled", Setter(&TControl::SetEnabled)}};
+  control.properties = {{"Left", Setter(&TControl::SetLeft)},
+                        {"Top", Setter(&TControl::SetTop)},
+                        {"Width", [](TComponent* c, const QJsonValue& v,
+                                     Reader& r) { static_cast<TControl*>(c)->SetWidth(r.NonNegative(v)); }},
+                        {"Height", [](TComponent* c, const QJsonValue& v,
+                                      Reader& r) { static_cast<TControl*>(c)->SetHeight(r.NonNegative(v)); }},
+                        {"Align",
+                         [](TComponent* c, const QJsonValue& v, Reader& r) {
+                           static_cast<TControl*>(c)->SetAlign(r.Enum<TAlign>(v, {{"alNone", alNone},
+                                                                                  {"alTop", alTop},
+                                                                                  {"alBottom", alBottom},
+                                                                                  {"alLeft", alLeft},
+                                                                                  {"alRight", alRight},
+                                                                                  {"alClient", alClient}}));
+                         }},
+                        {"Caption", Setter(&TControl::SetCaption)},
+                        {"Color", ColorSetter(&TControl::SetColor)},
+                        {"Font",
+                         [](TComponent* c, const QJsonValue& v, Reader& r) {
+                           auto* target = static_cast<TControl*>(c);
+                           target->SetFont(r.Font(v, *target->Font()));
+                         }},
+                        {"Visible", Setter(&TControl::SetVisible)},
+                        {"Enabled", Setter(&TControl::SetEnabled)}};
   control.events = {{"OnClick", Notify(&TControl::OnClick)}};
   tables.push_back(control);
 
   ClassTable timer = Table<TTimer>("TTimer");
-  timer.properties = {{"Interval", [](TComponent* c, const QJsonValue& v, Reader& r) {
+  timer.properties = {{"Interval",
+                       [](TComponent* c, const QJsonValue& v, Reader& r) {
                          static_cast<TTimer*>(c)->SetInterval(static_cast<unsigned>(r.NonNegative(v)));
                        }},
                       {"Enabled", Setter(&TTimer::SetEnabled)}};

@@ -3,7 +3,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-
 #include <algorithm>
 
 #include "vcl/Qt_p.h"

@@ -1,7 +1,6 @@
 #include "vcl/Seams.h"
 
 #include <QApplication>
-
 #include <atomic>
 
 #include "vcl/SysUtils.h"

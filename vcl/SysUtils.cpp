@@ -54,8 +54,7 @@ bool TryStrToInt(const char* p, const char* last, int32_t& value) noexcept {
     if (magnitude > 2147483648u) return false;
   }
   if (!negative && magnitude > 2147483647u) return false;
-  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude)
-                                        : static_cast<int64_t>(magnitude));
+  value = static_cast<int32_t>(negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude));
   return true;
 }
 
@@ -111,8 +110,7 @@ TDecimal ExactDecimal(double magnitude) {
   // A double has at most 767 significant decimal digits, so 800 digits after
   // the first one are exact (to_chars works as printf in the C locale does).
   char text[840];
-  const auto result =
-      std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 800);
+  const auto result = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 800);
   const char* p = text;
   const char* exponent = std::find(text, result.ptr, 'e');
   for (; p != exponent; ++p) {

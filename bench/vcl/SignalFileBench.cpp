@@ -11,7 +11,6 @@
 //   bench_signalfile --benchmark_filter=10M
 
 #include <benchmark/benchmark.h>
-
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -119,8 +118,7 @@ void LoadInChild(const std::string& path, int pipeOut) {
   ReadSignalFile(path, samples);
   const size_t count = samples.Count();
   const TSampleArray data = samples.TakeExact();
-  const double seconds =
-      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   benchmark::DoNotOptimize(data.get());
   TLoadResult result;
   result.seconds = seconds;
@@ -183,8 +181,8 @@ std::string Run(const std::string& command) {
 // or the python3 on the path, whichever first imports numpy; "" for none.
 std::string PythonWithNumpy() {
   const char* chosen = std::getenv("SIGMETRA_PYTHON");
-  for (const std::string& python : {std::string(chosen ? chosen : ""), std::string("/usr/bin/python3"),
-                                   std::string("python3")}) {
+  for (const std::string& python :
+       {std::string(chosen ? chosen : ""), std::string("/usr/bin/python3"), std::string("python3")}) {
     if (!python.empty() && Run(python + " -c 'import numpy; print(1)'").rfind("1", 0) == 0) {
       return python;
     }
@@ -215,8 +213,8 @@ void BM_NumpyLoadtxt(benchmark::State& state, const TBenchFile& file) {
 }
 
 void PrintSummary() {
-  std::printf("\n%-10s %9s %12s %12s %7s %13s %9s\n", "file", "MB", "ours MB/s", "numpy MB/s",
-              "ratio", "ours peak MB", "RSS/file");
+  std::printf("\n%-10s %9s %12s %12s %7s %13s %9s\n", "file", "MB", "ours MB/s", "numpy MB/s", "ratio",
+              "ours peak MB", "RSS/file");
   for (const TBenchFile& file : kFiles) {
     const auto mine = ours.find(file.name);
     if (mine == ours.end()) continue;
@@ -229,8 +227,8 @@ void PrintSummary() {
       std::snprintf(numpyRate, sizeof numpyRate, "%.0f", theirMbps);
       std::snprintf(ratio, sizeof ratio, "%.1fx", mbps / theirMbps);
     }
-    std::printf("%-10s %9.0f %12.0f %12s %7s %13.0f %9.2f\n", file.name, r.fileBytes / 1e6, mbps,
-                numpyRate, ratio, static_cast<double>(r.peakKiB) / 1024,
+    std::printf("%-10s %9.0f %12.0f %12s %7s %13.0f %9.2f\n", file.name, r.fileBytes / 1e6, mbps, numpyRate,
+                ratio, static_cast<double>(r.peakKiB) / 1024,
                 static_cast<double>(r.peakKiB) * 1024 / r.fileBytes);
   }
   std::printf("Targets on the 100M files: ratio at least 4x, RSS/file at most 0.75.\n");
@@ -241,12 +239,15 @@ void PrintSummary() {
 int main(int argc, char** argv) {
   for (const TBenchFile& file : kFiles) {
     const int repeats = file.lines > 10'000'000 ? 1 : 3;
-    benchmark::RegisterBenchmark((std::string("ReadSignalFile/") + file.name).c_str(),
-                                 BM_ReadSignalFile, file)
-        ->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark((std::string("NumpyLoadtxt/") + file.name).c_str(),
-                                 BM_NumpyLoadtxt, file)
-        ->UseManualTime()->Iterations(repeats)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("ReadSignalFile/") + file.name).c_str(), BM_ReadSignalFile,
+                                 file)
+        ->UseManualTime()
+        ->Iterations(3)
+        ->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark((std::string("NumpyLoadtxt/") + file.name).c_str(), BM_NumpyLoadtxt, file)
+        ->UseManualTime()
+        ->Iterations(repeats)
+        ->Unit(benchmark::kMillisecond);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

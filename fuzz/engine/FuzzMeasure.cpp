@@ -1,15 +1,14 @@
 // The measuring object under arbitrary call sequences (see
 // MeasureCallSequence.h), against the plain per-sample reference.
 
-#include "MeasureCallSequence.h"
-
 #include <cstdint>
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
-{
-    if (!ReplayMeasureCallSequence(data, size)) {
-        std::abort();
-    }
-    return 0;
+#include "MeasureCallSequence.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (!ReplayMeasureCallSequence(data, size)) {
+    std::abort();
+  }
+  return 0;
 }

@@ -11,128 +11,126 @@
 // Input: two bytes of buffer length, that many samples (two bytes each),
 // then operations of one byte each followed by their argument bytes.
 
-#include "ReferenceMeasureSignal.h"
-#include "engine/MeasureSignal.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <deque>
 #include <vector>
 
+#include "ReferenceMeasureSignal.h"
+#include "engine/MeasureSignal.h"
+
 namespace measure_call_sequence {
 
 class Input {
-public:
-    Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-    bool Empty() const { return position_ >= size_; }
-    std::uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
-    std::uint16_t Word()
-    {
-        const std::uint16_t low = Byte();
-        return static_cast<std::uint16_t>(low | (Byte() << 8));
-    }
-    std::size_t Left() const { return position_ < size_ ? size_ - position_ : 0; }
+ public:
+  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  bool Empty() const { return position_ >= size_; }
+  std::uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
+  std::uint16_t Word() {
+    const std::uint16_t low = Byte();
+    return static_cast<std::uint16_t>(low | (Byte() << 8));
+  }
+  std::size_t Left() const { return position_ < size_ ? size_ - position_ : 0; }
 
-private:
-    const std::uint8_t* data_;
-    std::size_t size_;
-    std::size_t position_ = 0;
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t position_ = 0;
 };
 
 // Bounds the work per input, so that the fuzzer keeps its pace; the counts
 // stay arbitrary up to the cap.
 constexpr std::uint32_t SAMPLE_BUDGET = 1u << 16;
 
-} // namespace measure_call_sequence
+}  // namespace measure_call_sequence
 
 // Runs the sequence; false on the first disagreement or column with
 // Min > Max.
-inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size)
-{
-    using measure_call_sequence::Input;
-    using measure_call_sequence::SAMPLE_BUDGET;
-    Input input(data, size);
-    const std::uint32_t length =
-        std::min<std::uint32_t>(input.Word() % 5000, static_cast<std::uint32_t>(input.Left() / 2));
-    std::vector<std::int16_t> samples(length);
-    for (auto& s : samples) {
-        s = static_cast<std::int16_t>(input.Word());
-    }
+inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size) {
+  using measure_call_sequence::Input;
+  using measure_call_sequence::SAMPLE_BUDGET;
+  Input input(data, size);
+  const std::uint32_t length =
+      std::min<std::uint32_t>(input.Word() % 5000, static_cast<std::uint32_t>(input.Left() / 2));
+  std::vector<std::int16_t> samples(length);
+  for (auto& s : samples) {
+    s = static_cast<std::int16_t>(input.Word());
+  }
 
-    // Buffers handed to the engine stay alive until the end: it borrows them.
-    std::deque<std::vector<std::int16_t>> buffers;
-    CMeasureSignal engine;
-    reference::MeasureSignal plain;
-    std::uint32_t budget = SAMPLE_BUDGET;
+  // Buffers handed to the engine stay alive until the end: it borrows them.
+  std::deque<std::vector<std::int16_t>> buffers;
+  CMeasureSignal engine;
+  reference::MeasureSignal plain;
+  std::uint32_t budget = SAMPLE_BUDGET;
 
-    auto same = [&] { return engine.Snapshot() == plain.Snapshot(); };
+  auto same = [&] { return engine.Snapshot() == plain.Snapshot(); };
 
-    while (!input.Empty()) {
-        switch (input.Byte() % 8) {
-        case 0: {
-            const std::uint16_t flag = input.Word();
-            engine.SetBehavior(flag);
-            plain.SetBehavior(flag);
-            break;
+  while (!input.Empty()) {
+    switch (input.Byte() % 8) {
+      case 0: {
+        const std::uint16_t flag = input.Word();
+        engine.SetBehavior(flag);
+        plain.SetBehavior(flag);
+        break;
+      }
+      case 1: {
+        const std::uint16_t type = input.Word();
+        engine.SetFilter(type);
+        plain.SetFilter(type);
+        break;
+      }
+      case 2:
+      case 3: {
+        // A window of the samples in an allocation of its own; sometimes
+        // a size of 0 or below, or no data pointer.
+        const std::uint32_t first = length == 0 ? 0 : input.Word() % length;
+        const std::uint32_t count = length == 0 ? 0 : 1 + input.Word() % (length - first);
+        buffers.emplace_back(samples.begin() + first, samples.begin() + first + count);
+        const std::uint8_t shape = input.Byte();
+        std::int32_t bufferSize = static_cast<std::int32_t>(count);
+        const std::int16_t* pointer = buffers.back().empty() ? nullptr : buffers.back().data();
+        if (shape == 1) {
+          bufferSize = 0;
+        } else if (shape == 2) {
+          bufferSize = -static_cast<std::int32_t>(input.Word()) - 1;
+        } else if (shape == 3) {
+          pointer = nullptr;
         }
-        case 1: {
-            const std::uint16_t type = input.Word();
-            engine.SetFilter(type);
-            plain.SetFilter(type);
-            break;
+        engine.SetSignalData(bufferSize, pointer);
+        plain.SetSignalData(bufferSize, pointer);
+        break;
+      }
+      case 7:
+        engine.Stop();
+        plain.Stop();
+        if (engine.GetDelay() != plain.GetDelay()) {
+          return false;
         }
-        case 2:
-        case 3: {
-            // A window of the samples in an allocation of its own; sometimes
-            // a size of 0 or below, or no data pointer.
-            const std::uint32_t first = length == 0 ? 0 : input.Word() % length;
-            const std::uint32_t count = length == 0 ? 0 : 1 + input.Word() % (length - first);
-            buffers.emplace_back(samples.begin() + first, samples.begin() + first + count);
-            const std::uint8_t shape = input.Byte();
-            std::int32_t bufferSize = static_cast<std::int32_t>(count);
-            const std::int16_t* pointer = buffers.back().empty() ? nullptr : buffers.back().data();
-            if (shape == 1) {
-                bufferSize = 0;
-            } else if (shape == 2) {
-                bufferSize = -static_cast<std::int32_t>(input.Word()) - 1;
-            } else if (shape == 3) {
-                pointer = nullptr;
-            }
-            engine.SetSignalData(bufferSize, pointer);
-            plain.SetSignalData(bufferSize, pointer);
-            break;
+        break;
+      default: {
+        std::uint16_t count = input.Word();
+        if (count == 0 || count > budget) {
+          count = static_cast<std::uint16_t>(1 + count % 64);
         }
-        case 7:
-            engine.Stop();
-            plain.Stop();
-            if (engine.GetDelay() != plain.GetDelay()) {
-                return false;
-            }
-            break;
-        default: {
-            std::uint16_t count = input.Word();
-            if (count == 0 || count > budget) {
-                count = static_cast<std::uint16_t>(1 + count % 64);
-            }
-            budget = budget > count ? budget - count : 0;
-            engine.Measure(count);
-            plain.Measure(count);
-            if (!same()) {
-                return false;
-            }
-            T_DATASET_FOR_DISPLAY fromEngine{}, fromPlain{};
-            engine.GetDisplayData(&fromEngine);
-            plain.GetDisplayData(&fromPlain);
-            if (fromEngine.Min != fromPlain.Min || fromEngine.Max != fromPlain.Max
-                || fromEngine.Min > fromEngine.Max) {
-                return false;
-            }
-            break;
-        }
-        }
+        budget = budget > count ? budget - count : 0;
+        engine.Measure(count);
+        plain.Measure(count);
         if (!same()) {
-            return false;
+          return false;
         }
+        T_DATASET_FOR_DISPLAY fromEngine{}, fromPlain{};
+        engine.GetDisplayData(&fromEngine);
+        plain.GetDisplayData(&fromPlain);
+        if (fromEngine.Min != fromPlain.Min || fromEngine.Max != fromPlain.Max ||
+            fromEngine.Min > fromEngine.Max) {
+          return false;
+        }
+        break;
+      }
     }
-    return true;
+    if (!same()) {
+      return false;
+    }
+  }
+  return true;
 }

@@ -1,158 +1,147 @@
 #include "ChildProcess.h"
 
-#include <cerrno>
-#include <csignal>
-#include <stdexcept>
-
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <csignal>
+#include <stdexcept>
+
 namespace {
 
-void ClosePipe(int& fd)
-{
-    if (fd >= 0) {
-        close(fd);
-        fd = -1;
-    }
+void ClosePipe(int& fd) {
+  if (fd >= 0) {
+    close(fd);
+    fd = -1;
+  }
 }
 
-bool EndsWith(const std::string& text, const std::string& suffix)
-{
-    return text.size() >= suffix.size()
-           && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool EndsWith(const std::string& text, const std::string& suffix) {
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-} // namespace
+}  // namespace
 
-ChildProcess::ChildProcess(const std::string& path, Input input)
-{
-    // Writing to a child that has ended must not kill the test.
-    std::signal(SIGPIPE, SIG_IGN);
-    int in[2], out[2], err[2];
-    if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    pid_ = fork();
-    if (pid_ < 0) {
-        throw std::runtime_error("fork failed");
-    }
-    if (pid_ == 0) {
-        std::signal(SIGPIPE, SIG_DFL);
-        if (input == Input::Closed) {
-            close(STDIN_FILENO);
-        } else {
-            dup2(in[0], STDIN_FILENO);
-        }
-        dup2(out[1], STDOUT_FILENO);
-        dup2(err[1], STDERR_FILENO);
-        for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-            close(fd);
-        }
-        execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(in[0]);
-    close(out[1]);
-    close(err[1]);
-    input_ = in[1];
-    output_fd_ = out[0];
-    errors_fd_ = err[0];
+ChildProcess::ChildProcess(const std::string& path, Input input) {
+  // Writing to a child that has ended must not kill the test.
+  std::signal(SIGPIPE, SIG_IGN);
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
+    throw std::runtime_error("pipe failed");
+  }
+  pid_ = fork();
+  if (pid_ < 0) {
+    throw std::runtime_error("fork failed");
+  }
+  if (pid_ == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
     if (input == Input::Closed) {
-        ClosePipe(input_);
+      close(STDIN_FILENO);
+    } else {
+      dup2(in[0], STDIN_FILENO);
     }
-}
-
-ChildProcess::~ChildProcess()
-{
+    dup2(out[1], STDOUT_FILENO);
+    dup2(err[1], STDERR_FILENO);
+    for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
+      close(fd);
+    }
+    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  input_ = in[1];
+  output_fd_ = out[0];
+  errors_fd_ = err[0];
+  if (input == Input::Closed) {
     ClosePipe(input_);
-    ClosePipe(output_fd_);
-    ClosePipe(errors_fd_);
-    if (pid_ > 0) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
+  }
 }
 
-void ChildProcess::Write(const std::string& text)
-{
-    std::size_t done = 0;
-    while (input_ >= 0 && done < text.size()) {
-        const ssize_t n = write(input_, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) {
-            continue;
-        }
-        if (n <= 0) {
-            ClosePipe(input_); // the child stopped reading
-            return;
-        }
-        done += static_cast<std::size_t>(n);
-    }
+ChildProcess::~ChildProcess() {
+  ClosePipe(input_);
+  ClosePipe(output_fd_);
+  ClosePipe(errors_fd_);
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
 }
 
-void ChildProcess::CloseInput()
-{
-    ClosePipe(input_);
+void ChildProcess::Write(const std::string& text) {
+  std::size_t done = 0;
+  while (input_ >= 0 && done < text.size()) {
+    const ssize_t n = write(input_, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) {
+      continue;
+    }
+    if (n <= 0) {
+      ClosePipe(input_);  // the child stopped reading
+      return;
+    }
+    done += static_cast<std::size_t>(n);
+  }
 }
+
+void ChildProcess::CloseInput() { ClosePipe(input_); }
 
 bool ChildProcess::Pump(std::chrono::steady_clock::time_point deadline, bool untilEnd,
-                        const std::string& suffix)
-{
-    char buffer[4096];
-    while (output_fd_ >= 0 || errors_fd_ >= 0) {
-        if (!untilEnd && EndsWith(output_, suffix)) {
-            return true;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            return false;
-        }
-        pollfd fds[2] = {{output_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
-        const int ready = poll(fds, 2, static_cast<int>(left.count()));
-        if (ready < 0 && errno != EINTR) {
-            return false;
-        }
-        for (int i = 0; i < 2; ++i) {
-            if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
-                continue;
-            }
-            int& fd = i == 0 ? output_fd_ : errors_fd_;
-            const ssize_t n = read(fd, buffer, sizeof buffer);
-            if (n > 0) {
-                (i == 0 ? output_ : errors_).append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
-                ClosePipe(fd);
-            }
-        }
+                        const std::string& suffix) {
+  char buffer[4096];
+  while (output_fd_ >= 0 || errors_fd_ >= 0) {
+    if (!untilEnd && EndsWith(output_, suffix)) {
+      return true;
     }
-    return untilEnd || EndsWith(output_, suffix);
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return false;
+    }
+    pollfd fds[2] = {{output_fd_, POLLIN, 0}, {errors_fd_, POLLIN, 0}};
+    const int ready = poll(fds, 2, static_cast<int>(left.count()));
+    if (ready < 0 && errno != EINTR) {
+      return false;
+    }
+    for (int i = 0; i < 2; ++i) {
+      if ((fds[i].revents & (POLLIN | POLLHUP | POLLERR)) == 0) {
+        continue;
+      }
+      int& fd = i == 0 ? output_fd_ : errors_fd_;
+      const ssize_t n = read(fd, buffer, sizeof buffer);
+      if (n > 0) {
+        (i == 0 ? output_ : errors_).append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        ClosePipe(fd);
+      }
+    }
+  }
+  return untilEnd || EndsWith(output_, suffix);
 }
 
-bool ChildProcess::ReadUntil(const std::string& suffix, std::chrono::milliseconds timeout)
-{
-    return Pump(std::chrono::steady_clock::now() + timeout, false, suffix);
+bool ChildProcess::ReadUntil(const std::string& suffix, std::chrono::milliseconds timeout) {
+  return Pump(std::chrono::steady_clock::now() + timeout, false, suffix);
 }
 
-bool ChildProcess::Wait(std::chrono::milliseconds timeout)
-{
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    if (!Pump(deadline, true, "")) {
-        return false;
+bool ChildProcess::Wait(std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  if (!Pump(deadline, true, "")) {
+    return false;
+  }
+  while (true) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      pid_ = -1;
+      exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      return true;
     }
-    while (true) {
-        int status = 0;
-        const pid_t done = waitpid(pid_, &status, WNOHANG);
-        if (done == pid_) {
-            pid_ = -1;
-            exitStatus_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-            return true;
-        }
-        if (std::chrono::steady_clock::now() >= deadline) {
-            return false;
-        }
-        usleep(1000);
+    if (std::chrono::steady_clock::now() >= deadline) {
+      return false;
     }
+    usleep(1000);
+  }
 }

@@ -8,40 +8,39 @@
 #include <string>
 
 class ChildProcess {
-public:
-    enum class Input { Pipe, Closed };
+ public:
+  enum class Input { Pipe, Closed };
 
-    ChildProcess(const std::string& path, Input input);
-    ~ChildProcess();
-    ChildProcess(const ChildProcess&) = delete;
-    ChildProcess& operator=(const ChildProcess&) = delete;
+  ChildProcess(const std::string& path, Input input);
+  ~ChildProcess();
+  ChildProcess(const ChildProcess&) = delete;
+  ChildProcess& operator=(const ChildProcess&) = delete;
 
-    // Writes all of text to the child's standard input (ignores a child that
-    // has stopped reading).
-    void Write(const std::string& text);
-    // Ends the child's standard input.
-    void CloseInput();
-    // Reads standard output until it ends with suffix or the deadline passes;
-    // returns whether the suffix arrived.
-    bool ReadUntil(const std::string& suffix, std::chrono::milliseconds timeout);
-    // Collects the rest of the output and the exit status; returns false if
-    // the child did not end before the deadline (it is then killed).
-    bool Wait(std::chrono::milliseconds timeout);
+  // Writes all of text to the child's standard input (ignores a child that
+  // has stopped reading).
+  void Write(const std::string& text);
+  // Ends the child's standard input.
+  void CloseInput();
+  // Reads standard output until it ends with suffix or the deadline passes;
+  // returns whether the suffix arrived.
+  bool ReadUntil(const std::string& suffix, std::chrono::milliseconds timeout);
+  // Collects the rest of the output and the exit status; returns false if
+  // the child did not end before the deadline (it is then killed).
+  bool Wait(std::chrono::milliseconds timeout);
 
-    const std::string& Output() const { return output_; }
-    const std::string& Errors() const { return errors_; }
-    // The exit status, or -1 if the child did not exit normally.
-    int ExitStatus() const { return exitStatus_; }
+  const std::string& Output() const { return output_; }
+  const std::string& Errors() const { return errors_; }
+  // The exit status, or -1 if the child did not exit normally.
+  int ExitStatus() const { return exitStatus_; }
 
-private:
-    bool Pump(std::chrono::steady_clock::time_point deadline, bool untilEnd,
-              const std::string& suffix);
+ private:
+  bool Pump(std::chrono::steady_clock::time_point deadline, bool untilEnd, const std::string& suffix);
 
-    int pid_ = -1;
-    int input_ = -1;
-    int output_fd_ = -1;
-    int errors_fd_ = -1;
-    std::string output_;
-    std::string errors_;
-    int exitStatus_ = -1;
+  int pid_ = -1;
+  int input_ = -1;
+  int output_fd_ = -1;
+  int errors_fd_ = -1;
+  std::string output_;
+  std::string errors_;
+  int exitStatus_ = -1;
 };

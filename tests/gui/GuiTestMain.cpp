@@ -1,7 +1,8 @@
 // Entry point of the window's tests: one Qt application for all of them, on
 // the offscreen platform unless the caller chose another.
-#include <QApplication>
 #include <gtest/gtest.h>
+
+#include <QApplication>
 
 #include "vcl/Forms.h"
 

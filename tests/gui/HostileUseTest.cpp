@@ -3,6 +3,8 @@
 // Whatever happens, it must not crash or hang, must beep only for a redraw
 // that failed, and must never read a resolution outside 1 to 65535 when the
 // redraw runs (Measure would never end for a count of 0).
+#include <sys/resource.h>
+
 #include <QClipboard>
 #include <QColorDialog>
 #include <QEventLoop>
@@ -10,9 +12,6 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
-
-#include <sys/resource.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -33,7 +32,9 @@ namespace {
 double ProcessCpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
-  auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+  auto seconds = [](const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+  };
   return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
@@ -252,11 +253,39 @@ class RandomUse {
 
   // Resolution texts of every kind a person might type or paste.
   std::string AnyResolutionText() {
-    static const char* const fixed[] = {"",      " ",    "  7",  "7 ",   "+",     "-",          "-0",
-                                        "0",     "00",   "+5",   "-5",   "$FF",   "0x10",       "x7fff",
-                                        "$",     "0x",   "1e3",  "12a",  "abc",   "65535",      "65536",
-                                        "100",   "101",  "1\t2", "99999999999999999999", "-2147483648",
-                                        "2147483647", "2147483648", "$FFFFFFFF", "\u0663", "1,5", "5\n", "\u00A05"};
+    static const char* const fixed[] = {"",
+                                        " ",
+                                        "  7",
+                                        "7 ",
+                                        "+",
+                                        "-",
+                                        "-0",
+                                        "0",
+                                        "00",
+                                        "+5",
+                                        "-5",
+                                        "$FF",
+                                        "0x10",
+                                        "x7fff",
+                                        "$",
+                                        "0x",
+                                        "1e3",
+                                        "12a",
+                                        "abc",
+                                        "65535",
+                                        "65536",
+                                        "100",
+                                        "101",
+                                        "1\t2",
+                                        "99999999999999999999",
+                                        "-2147483648",
+                                        "2147483647",
+                                        "2147483648",
+                                        "$FFFFFFFF",
+                                        "\u0663",
+                                        "1,5",
+                                        "5\n",
+                                        "\u00A05"};
     switch (Uniform(0, 3)) {
       case 0:
         return fixed[Uniform(0, static_cast<int>(std::size(fixed)) - 1)];
@@ -383,9 +412,13 @@ class RandomUse {
       ASSERT_TRUE(file.open(QIODevice::WriteOnly));
       file.write(bytes.data(), static_cast<qint64>(bytes.size()));
     }
-    Log(std::string("open ") + (kind == 0 ? "cancelled" : kind == 1 ? "missing file" : path) +
+    Log(std::string("open ") +
+        (kind == 0   ? "cancelled"
+         : kind == 1 ? "missing file"
+                     : path) +
         (available ? "" : " (greyed out)"));
-    const std::vector<short> previous(form_->SignalData.get(), form_->SignalData.get() + form_->SignalDataCount);
+    const std::vector<short> previous(form_->SignalData.get(),
+                                      form_->SignalData.get() + form_->SignalDataCount);
     const String previousName = form_->FileName;
     int dialogs = 0;
     Seams::OpenDialogAnswer() = [&](QFileDialog& dialog) {
@@ -400,7 +433,8 @@ class RandomUse {
     HostileUseTest::ChooseMenuItem(form_->MenuItemFileOpen);
     Seams::OpenDialogAnswer() = nullptr;
 
-    const std::vector<short> samples(form_->SignalData.get(), form_->SignalData.get() + form_->SignalDataCount);
+    const std::vector<short> samples(form_->SignalData.get(),
+                                     form_->SignalData.get() + form_->SignalDataCount);
     if (!available || kind == 0) {
       EXPECT_EQ(dialogs, available ? 1 : 0);
       EXPECT_EQ(samples, previous);
@@ -474,7 +508,8 @@ class RandomUse {
 
 TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
   std::uint32_t seed = 20261220;
-  if (const char* chosen = std::getenv("SIGMETRA_HOSTILE_SEED")) seed = static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 0));
+  if (const char* chosen = std::getenv("SIGMETRA_HOSTILE_SEED"))
+    seed = static_cast<std::uint32_t>(std::strtoul(chosen, nullptr, 0));
   int steps = 2500;  // SIGMETRA_HOSTILE_STEPS sets another length, for a longer run by hand
   if (const char* chosen = std::getenv("SIGMETRA_HOSTILE_STEPS")) steps = std::atoi(chosen);
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set SIGMETRA_HOSTILE_SEED to repeat another)");
@@ -522,11 +557,12 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
                        source.SystemSize == static_cast<std::uint32_t>(Form->SignalDataCount);
     if (!sound) {
       ADD_FAILURE() << "after step " << step << ": resolution text \"" << text << "\", beeps "
-                    << Seams::BeepCount() - beepsBefore << " (expected " << use.expectedBeeps << "), error boxes "
-                    << ErrorBoxes << ", bad texts at redraw " << BadResolutionTexts.size() << ", demo " << demo
-                    << ", Open enabled " << Form->MenuItemFileOpen->Enabled() << ", source holds "
-                    << source.SystemSize << " samples at " << source.SystemData << ", window "
-                    << Form->SignalDataCount << " at " << Form->SignalData.get() << "\nlast steps:\n"
+                    << Seams::BeepCount() - beepsBefore << " (expected " << use.expectedBeeps
+                    << "), error boxes " << ErrorBoxes << ", bad texts at redraw "
+                    << BadResolutionTexts.size() << ", demo " << demo << ", Open enabled "
+                    << Form->MenuItemFileOpen->Enabled() << ", source holds " << source.SystemSize
+                    << " samples at " << source.SystemData << ", window " << Form->SignalDataCount << " at "
+                    << Form->SignalData.get() << "\nlast steps:\n"
                     << use.History();
       return;
     }
@@ -547,8 +583,8 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
   EXPECT_EQ(Seams::BeepCount() - beepsBefore, use.expectedBeeps);
   EXPECT_TRUE(BadResolutionTexts.empty());
   std::cout << "[ random   ] " << steps << " steps, " << Redraws << " redraws, " << use.expectedBeeps
-            << " failed on purpose, " << use.emptyGraphs << " resizes to a 0 by 0 graph, in " << wall.elapsed()
-            << " ms\n";
+            << " failed on purpose, " << use.emptyGraphs << " resizes to a 0 by 0 graph, in "
+            << wall.elapsed() << " ms\n";
   EXPECT_GT(use.emptyGraphs, 0) << "no resize reached a 0 by 0 graph";
 }
 

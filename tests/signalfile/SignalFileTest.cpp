@@ -1,5 +1,3 @@
-#include "gui/SignalFile.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "SignalFileFixtures.h"
+#include "gui/SignalFile.h"
 
 namespace {
 
@@ -35,7 +34,10 @@ const std::vector<FileCase> kFileCases = {
     {"NUL ends the text", String("1\n2\n\0003\n", 7), {1, 2}},
     {"NUL ends a line", String("12\0003\n", 5), {12}},
     {"NUL after CR", String("7\r\0\n8\n", 6), {7}},
-    {"byte-order mark", "\xEF\xBB\xBF" "1\n2\n", {}},
+    {"byte-order mark",
+     "\xEF\xBB\xBF"
+     "1\n2\n",
+     {}},
     {"header line", "value\n1\n2\n", {}},
     {"two columns", "1,2\n3,4\n", {}},
     {"leading blanks", "  5\n", {5}},
@@ -88,8 +90,21 @@ TEST(ReadSignalFile, FilesTableAtEveryChunkSize) {
 // ends, and now and then an invalid line, an LF CR or a NUL that ends it.
 String RandomSignalText(std::mt19937& rng) {
   auto below = [&rng](uint32_t n) { return static_cast<uint32_t>(rng() % n); };
-  const char* const invalid[] = {"", " ", "5 ", "\t5", "1,2", "abc", "2147483648", "$123456789",
-                                 "-", "0x", "- 5", "+$1", "\xEF\xBB\xBF" "1", "1e3"};
+  const char* const invalid[] = {"",
+                                 " ",
+                                 "5 ",
+                                 "\t5",
+                                 "1,2",
+                                 "abc",
+                                 "2147483648",
+                                 "$123456789",
+                                 "-",
+                                 "0x",
+                                 "- 5",
+                                 "+$1",
+                                 "\xEF\xBB\xBF"
+                                 "1",
+                                 "1e3"};
   const char* const prefixes[] = {"$", "x", "X", "0x", "0X"};
   String text;
   const uint32_t lines = below(400);

@@ -98,7 +98,9 @@ INSTANTIATE_TEST_SUITE_P(Bevels, PanelBevels,
                                            BevelCase{"Lowered", bvLowered, bvNone, 1, 1},
                                            BevelCase{"RaisedAndLowered", bvRaised, bvLowered, 1, 2},
                                            BevelCase{"RaisedWidth3", bvRaised, bvNone, 3, 3}),
-                         [](const ::testing::TestParamInfo<BevelCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<BevelCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(Alignment, EverySideInTheClassicOrderAndHiddenControlsTakeNoRoom) {
   TPanel parent(nullptr);

@@ -1,11 +1,11 @@
 // The application object: the guard around every event, the error box, the
 // beep and the busy cursor, creating and running forms, and a form that
 // stays quiet when idle.
+#include <gtest/gtest.h>
+
 #include <QColorDialog>
 #include <QMessageBox>
 #include <QTimer>
-#include <gtest/gtest.h>
-
 #include <memory>
 #include <new>
 #include <stdexcept>
@@ -43,7 +43,8 @@ struct ThrownCase {
 TEST_F(ApplicationTest, ThrowingTimerHandlerGivesOneErrorBoxAndTheLoopGoesOn) {
   const ThrownCase cases[] = {
       {"Exception", [] { throw Exception("value out of range"); }, "value out of range"},
-      {"EConvertError", [] { throw EConvertError("'x' is not a valid integer value"); }, "'x' is not a valid integer value"},
+      {"EConvertError", [] { throw EConvertError("'x' is not a valid integer value"); },
+       "'x' is not a valid integer value"},
       {"std::runtime_error", [] { throw std::runtime_error("standard failure"); }, "standard failure"},
       {"std::bad_alloc", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
       {"int", [] { throw 42; }, "Unknown exception"},

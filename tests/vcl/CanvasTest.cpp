@@ -1,8 +1,8 @@
 // The canvas: the classic pixel rules read back from the paint box's image,
 // text in the mapped font on the brush colour, and the operation hook.
-#include <QFontInfo>
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <set>
 #include <utility>
 

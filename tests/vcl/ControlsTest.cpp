@@ -1,10 +1,10 @@
 // Edit, check box and up-down: events on every real change, by code or by
 // the user, and none for a change to the same value.
+#include <gtest/gtest.h>
+
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QToolButton>
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "LayerTestSupport.h"
@@ -116,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(Arrows, UpDownArrows,
                                            ArrowCase{"UpAtMaxStops", 10, btNext, false, 10},
                                            ArrowCase{"DownAtMinStops", 5, btPrev, false, 5},
                                            ArrowCase{"UpTo7KeepsText", 6, btNext, true, 7}),
-                         [](const ::testing::TestParamInfo<ArrowCase>& row) { return std::string(row.param.name); });
+                         [](const ::testing::TestParamInfo<ArrowCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST_F(ControlsTest, UpDownPositionIsClampedAndNotWrittenToTheEdit) {
   upDown->SetPosition(500);

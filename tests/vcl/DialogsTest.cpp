@@ -1,12 +1,13 @@
 // The colour and open-file dialogs, answered through the seams as a person
 // would answer the real dialogs.
+#include <gtest/gtest.h>
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QTemporaryDir>
-#include <gtest/gtest.h>
 
 #include "LayerTestSupport.h"
 #include "vcl/Seams.h"
@@ -80,13 +81,15 @@ class OpenDialogTest : public DialogsTest {
       const QModelIndex root = model->index(folder.path());
       if (model->canFetchMore(root)) model->fetchMore(root);
       names.clear();
-      for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+      for (int row = 0; row < model->rowCount(root); ++row)
+        names << model->index(row, 0, root).data().toString();
       return names.size() >= 2;
     });
     Pump(50);
     names.clear();
     const QModelIndex root = model->index(folder.path());
-    for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+    for (int row = 0; row < model->rowCount(root); ++row)
+      names << model->index(row, 0, root).data().toString();
     names.sort();
     return names;
   }

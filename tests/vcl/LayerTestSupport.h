@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTest>
-
 #include <functional>
 #include <map>
 
@@ -40,7 +39,8 @@ class TTestForm : public TForm {
       if (OnPaintDraws) OnPaintDraws();
     });
     PublishHandler("FormResize", [this](TObject*) { ++Resizes; });
-    PublishHandler("UpDownClick", TUDClickEvent([this](TObject*, TUDBtnType button) { ArrowClicks.push_back(button); }));
+    PublishHandler("UpDownClick",
+                   TUDClickEvent([this](TObject*, TUDBtnType button) { ArrowClicks.push_back(button); }));
     LoadLayout(resource);
   }
   template <class T>

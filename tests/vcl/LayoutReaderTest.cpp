@@ -1,10 +1,10 @@
 // The layout reader: a form with inline frames and their overrides, and a
 // clear error for every kind of fault in a layout.
+#include <gtest/gtest.h>
+
 #include <QFontInfo>
 #include <QGroupBox>
 #include <QLabel>
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "LayerTestSupport.h"
@@ -102,8 +102,9 @@ TEST(LayoutReader, EveryControlUsesTheFormsFont) {
 }
 
 TEST(LayoutReader, RegistryHoldsTheLayersClasses) {
-  for (const char* name : {"TLabel", "TEdit", "TCheckBox", "TGroupBox", "TPanel", "TPaintBox", "TTimer", "TUpDown",
-                           "TMainMenu", "TMenuItem", "TColorDialog", "TOpenDialog", "TActionList", "TAction"}) {
+  for (const char* name :
+       {"TLabel", "TEdit", "TCheckBox", "TGroupBox", "TPanel", "TPaintBox", "TTimer", "TUpDown", "TMainMenu",
+        "TMenuItem", "TColorDialog", "TOpenDialog", "TActionList", "TAction"}) {
     SCOPED_TRACE(name);
     TComponentFactory factory = FindComponentClass(name);
     ASSERT_TRUE(factory);
@@ -138,7 +139,8 @@ TEST_P(LayoutErrors, ThrowExceptionNamingResourceObjectAndCause) {
 
 INSTANTIATE_TEST_SUITE_P(
     Layouts, LayoutErrors,
-    ::testing::Values(LayoutError{"TERRMISSING", nullptr, "cannot open the resource :/resources/TERRMISSING.json"},
+    ::testing::Values(LayoutError{"TERRMISSING", nullptr,
+                                  "cannot open the resource :/resources/TERRMISSING.json"},
                       LayoutError{"TERRPARSE", nullptr, "not valid JSON at offset"},
                       LayoutError{"TERRNOTOBJECT", nullptr, "not an object"},
                       LayoutError{"TERRNONAME", "?", "needs a name"},

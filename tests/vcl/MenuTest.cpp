@@ -1,10 +1,10 @@
 // The main menu: Qt's menu bar on the form, items with access keys,
 // separators, check marks and enabled state; choosing an item.
+#include <gtest/gtest.h>
+
 #include <QAction>
 #include <QMenu>
 #include <QMenuBar>
-#include <gtest/gtest.h>
-
 #include <memory>
 
 #include "LayerTestSupport.h"

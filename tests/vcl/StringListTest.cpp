@@ -1,10 +1,10 @@
-#include "vcl/StringList.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <vector>
+
+#include "vcl/StringList.h"
 
 namespace {
 
@@ -49,7 +49,12 @@ const std::vector<LineCase> kLineCases = {
     {"NUL inside a line", String("12\0003\n4", 6), {"12"}},
     {"NUL first", String("\0001\n", 3), {}},
     {"NUL right after CR", String("1\r\0\n2", 5), {"1"}},
-    {"bytes kept as they are", "\xEF\xBB\xBF" "1\n\xFF\x80\t x \n", {"\xEF\xBB\xBF" "1", "\xFF\x80\t x "}},
+    {"bytes kept as they are",
+     "\xEF\xBB\xBF"
+     "1\n\xFF\x80\t x \n",
+     {"\xEF\xBB\xBF"
+      "1",
+      "\xFF\x80\t x "}},
     {"mixed line ends", "a\r\nb\nc\rd\n\re", {"a", "b", "c", "d", "", "e"}},
 };
 

@@ -1,11 +1,11 @@
-#include "vcl/SysUtils.h"
-
 #include <gtest/gtest.h>
 
 #include <cfloat>
 #include <cmath>
 #include <optional>
 #include <vector>
+
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -75,7 +75,9 @@ const std::vector<IntCase> kIntCases = {
     {"$-1", std::nullopt},
     {"#10", std::nullopt},
     {"0b1", std::nullopt},
-    {"\xEF\xBB\xBF" "5", std::nullopt},
+    {"\xEF\xBB\xBF"
+     "5",
+     std::nullopt},
     {String("1\0", 2), std::nullopt},
     {"5\r", std::nullopt},
 };
@@ -187,14 +189,14 @@ std::vector<FloatCase> FloatCases() {
       {"general rounds to precision", 123456.0, ffGeneral, 3, 0, "1.23E5"},
   };
   const std::vector<String> labelsAtResolution1 = {"0.0E+0", "5.4E+1", "1.1E+2", "1.6E+2",
-                                                  "2.1E+2", "2.7E+2", "3.2E+2"};
+                                                   "2.1E+2", "2.7E+2", "3.2E+2"};
   const std::vector<String> labelsAtResolution2 = {"0.0E+0", "1.1E+2", "2.1E+2", "3.2E+2",
-                                                  "4.3E+2", "5.4E+2", "6.4E+2"};
+                                                   "4.3E+2", "5.4E+2", "6.4E+2"};
   for (int i = 0; i < 7; ++i) {
-    cases.push_back({"label " + std::to_string(i) + " at W 402, r 1", AxisLabelValue(1, 402, i),
-                     ffExponent, 2, 1, labelsAtResolution1[static_cast<size_t>(i)]});
-    cases.push_back({"label " + std::to_string(i) + " at W 402, r 2", AxisLabelValue(2, 402, i),
-                     ffExponent, 2, 1, labelsAtResolution2[static_cast<size_t>(i)]});
+    cases.push_back({"label " + std::to_string(i) + " at W 402, r 1", AxisLabelValue(1, 402, i), ffExponent,
+                     2, 1, labelsAtResolution1[static_cast<size_t>(i)]});
+    cases.push_back({"label " + std::to_string(i) + " at W 402, r 2", AxisLabelValue(2, 402, i), ffExponent,
+                     2, 1, labelsAtResolution2[static_cast<size_t>(i)]});
   }
   return cases;
 }

@@ -8,13 +8,12 @@
 // arenas of idle threads reserve would otherwise take a good part of the
 // file. AddressSanitizer reserves far more address space than any such
 // limit, so the test is skipped in a sanitizer build.
-#include <QFile>
-#include <QTemporaryDir>
-
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -121,7 +120,8 @@ TEST_F(AddressSpaceLimitTest, LoadBeyondTheLimitKeepsTheSamplesCollectedAndDraws
   limit->Lift();
 
   const long count = Form->SignalDataCount;
-  std::cout << "[ limit    ] " << count << " of " << kLines << " samples kept, " << errorBoxes << " error boxes\n";
+  std::cout << "[ limit    ] " << count << " of " << kLines << " samples kept, " << errorBoxes
+            << " error boxes\n";
   EXPECT_EQ(errorBoxes, 0) << "the load was reported as failed";
   EXPECT_GT(count, 0) << "no samples kept";
   EXPECT_LT(count, kLines) << "the limit did not bite";

@@ -17,7 +17,6 @@
 // library's allocation functions.
 #include <QFile>
 #include <QTemporaryDir>
-
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -165,7 +164,8 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
   std::string text;
   std::vector<short> all;
   for (int i = 0; i < kLines; ++i) {
-    const int value = static_cast<int>((static_cast<long long>(i) * 7919) % 70001) - 35000;  // some wrap at 16 bits
+    const int value =
+        static_cast<int>((static_cast<long long>(i) * 7919) % 70001) - 35000;  // some wrap at 16 bits
     text += std::to_string(value) + (i % 3 ? "\n" : "\r\n");
     all.push_back(static_cast<short>(value));
   }
@@ -212,8 +212,9 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
 
     const std::vector<short> samples = Samples();
     const bool reported = ErrorBoxes > boxes;
-    std::cout << "[ site     ] " << n << ": " << (Failed ? std::to_string(FailedSize) + " bytes fail" : "none fails")
-              << ", " << samples.size() << " samples" << (reported ? ", error box" : "") << "\n";
+    std::cout << "[ site     ] " << n << ": "
+              << (Failed ? std::to_string(FailedSize) + " bytes fail" : "none fails") << ", "
+              << samples.size() << " samples" << (reported ? ", error box" : "") << "\n";
     if (!Failed) {
       EXPECT_EQ(samples, all);
       EXPECT_FALSE(reported);
@@ -221,7 +222,8 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
       break;
     }
     ASSERT_LE(samples.size(), all.size());
-    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), all.begin())) << "not the samples read before the failure";
+    EXPECT_TRUE(std::equal(samples.begin(), samples.end(), all.begin()))
+        << "not the samples read before the failure";
     EXPECT_LE(ErrorBoxes, boxes + 1);
     // Only the failure of the final array, of exactly the samples collected,
     // is reported.
