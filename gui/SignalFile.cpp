@@ -1,11 +1,16 @@
 #include "gui/SignalFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -274,30 +279,83 @@ const char* TSignalTextReader::SkipLineEnd(const char* p, const char* last) noex
 
 namespace {
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+// Closes a file descriptor when it goes.
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd) noexcept : fd_(fd) {}
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  ~TFileDescriptor() {
+    if (fd_ >= 0) close(fd_);
+  }
+  int Get() const noexcept { return fd_; }
+  // Hands the descriptor over: it is no longer closed here.
+  int Release() noexcept { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
 };
+
+// Opens fileName for reading if it names a regular file; -1 otherwise. The
+// open itself never waits (a FIFO without a writer, a device), and nothing
+// but a regular file is ever read, so a load neither blocks nor runs on
+// without end. size is set to the file's size.
+int OpenRegularFile(const String& fileName, std::uint64_t& size) noexcept {
+  TFileDescriptor file(open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  if (file.Get() < 0) return -1;
+  struct stat status;
+  if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+  const int flags = fcntl(file.Get(), F_GETFL);
+  if (flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
+  size = static_cast<std::uint64_t>(status.st_size);
+  return file.Release();
+}
+
+// Reads up to size bytes, fewer only at the end of the file; -1 on an error.
+ssize_t ReadFull(int fd, char* buffer, size_t size) noexcept {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, buffer + done, size - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
+}
 
 }  // namespace
 
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options) noexcept {
   samples.Clear();
-  const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-  if (!file) return;
+  std::uint64_t fileSize = 0;
+  const TFileDescriptor file(OpenRegularFile(fileName, fileSize));
+  if (file.Get() < 0) return;
+  TSignalFileProgress* const progress = options.Progress;
+  if (progress) progress->FileSize = fileSize;
   const size_t chunkSize = std::max<size_t>(options.ChunkSize, 1);
   const std::unique_ptr<char[]> chunk(new (std::nothrow) char[chunkSize]);
   if (!chunk) return;  // nothing of the file was read: no samples
 
   TSignalTextReader reader(samples, options.MaxSamples);
+  std::uint64_t bytesRead = 0;
   for (;;) {
-    const size_t read = std::fread(chunk.get(), 1, chunkSize, file.get());
-    if (!reader.Feed(chunk.get(), chunk.get() + read)) return;
-    if (read < chunkSize) {
-      if (std::ferror(file.get())) {
-        samples.Clear();  // a file that cannot be read yields no samples
-        return;
-      }
+    // Cancelled: a line begun in the last chunk is dropped, as if invalid.
+    if (progress && progress->Cancel) return;
+    const ssize_t read = ReadFull(file.Get(), chunk.get(), chunkSize);
+    if (read < 0) {
+      samples.Clear();  // a file that cannot be read yields no samples
+      return;
+    }
+    bytesRead += static_cast<std::uint64_t>(read);
+    const bool more = reader.Feed(chunk.get(), chunk.get() + read);
+    if (progress) progress->BytesRead = bytesRead;
+    if (options.OnChunk) options.OnChunk(bytesRead);
+    if (!more) return;
+    if (static_cast<size_t>(read) < chunkSize) {
       reader.Finish();
       return;
     }

@@ -11,7 +11,9 @@
 //   - a line is valid by the syntax of TryStrToInt (vcl/SysUtils.h), and
 //     reading ends quietly at the first invalid line; the samples before it
 //     are the result;
-//   - a file that cannot be opened or read yields no samples.
+//   - a file that cannot be opened or read yields no samples, and so does a
+//     name that is not a regular file (a FIFO, device, socket or directory),
+//     which is never read and never blocks.
 // It differs from the plain reading where the plain reading cannot be lean:
 //   - the file is read in chunks of a fixed size and each line is converted
 //     straight from its chunk; neither the whole file nor a list of its lines
@@ -24,8 +26,10 @@
 //     if the next line were invalid.
 // Qt-free: standard library and the run-time pieces only.
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "vcl/SysUtils.h"
@@ -164,9 +168,23 @@ class TSignalTextReader {
   bool ended_ = false;
 };
 
+// Progress and cancellation of a load that runs on another thread.
+struct TSignalFileProgress {
+  std::atomic<std::uint64_t> FileSize{0};   // set once the file is open
+  std::atomic<std::uint64_t> BytesRead{0};  // updated after every chunk
+  std::atomic<bool> Cancel{
+      false};  // set by another thread: reading ends before the next chunk, as if the next line were invalid
+};
+
 struct TSignalFileOptions {
   size_t ChunkSize = 1024 * 1024;  // bytes read and converted at a time
   size_t MaxSamples = TSignalTextReader::DefaultMaxSamples;
+  // Where the reading reports its progress and looks for Cancel; none when
+  // null. With Cancel set, the samples read so far remain the result.
+  TSignalFileProgress* Progress = nullptr;
+  // Called on the reading thread after every chunk with the bytes read so
+  // far; empty in the program (a test makes a load slow with it).
+  std::function<void(std::uint64_t bytesRead)> OnChunk;
 };
 
 // Replaces samples with those of the signal file fileName, by the rules

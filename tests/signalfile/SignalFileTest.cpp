@@ -1,8 +1,20 @@
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <future>
+#include <memory>
+#include <mutex>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "SignalFileFixtures.h"
@@ -160,6 +172,144 @@ TEST(ReadSignalFile, FileThatCannotBeReadYieldsNoSamples) {
     ReadSignalFile(path, samples);
     EXPECT_EQ(samples.Count(), 0u);
   }
+}
+
+// Reads path on a thread of its own: a read that blocks or never ends makes
+// the test program fail within the bound instead of hanging.
+std::vector<int16_t> ReadWithinBound(const String& path) {
+  auto done = std::make_shared<std::promise<std::vector<int16_t>>>();
+  std::future<std::vector<int16_t>> result = done->get_future();
+  std::thread([path, done] {
+    TSignalSamples samples;
+    samples.Add(5);  // from an earlier read: replaced
+    ReadSignalFile(path, samples);
+    done->set_value(SamplesOf(samples));
+  }).detach();
+  if (result.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+    std::fprintf(stderr, "reading %s did not return\n", path.c_str());
+    std::abort();
+  }
+  return result.get();
+}
+
+TEST(ReadSignalFile, NameThatIsNotARegularFileYieldsNoSamplesAndReturns) {
+  const String fifo = SignalFixturePath("fifo.csv");
+  std::remove(fifo.c_str());
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);  // no writer ever opens it
+
+  const String socketPath = SignalFixturePath("socket.csv");
+  std::remove(socketPath.c_str());
+  const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listener, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+      << std::strerror(errno);
+  ASSERT_EQ(listen(listener, 1), 0);
+
+  struct NameCase {
+    const char* name;
+    String path;
+  };
+  for (const NameCase& c : {NameCase{"FIFO without a writer", fifo}, NameCase{"/dev/null", "/dev/null"},
+                            NameCase{"/dev/zero", "/dev/zero"}, NameCase{"directory", testing::TempDir()},
+                            NameCase{"Unix socket", socketPath}}) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(ReadWithinBound(c.path).empty());
+  }
+  close(listener);
+  std::remove(socketPath.c_str());
+  std::remove(fifo.c_str());
+}
+
+// Lines of every length and line end, so that chunk ends fall inside lines,
+// between a CR and its LF and right after a line end.
+String ProgressText() {
+  String text;
+  for (int i = 0; i < 60; ++i)
+    text += std::to_string((i * 7919) % 70001 - 35000) + (i % 3 ? "\n" : i % 2 ? "\r" : "\r\n");
+  return text;
+}
+
+// The plain reading of the text up to its last line end within the first
+// bytes: the lines whose end had been read.
+std::vector<int16_t> PlainReadLinesEndedWithin(const String& text, size_t bytes) {
+  const String read = text.substr(0, std::min(bytes, text.size()));
+  const size_t end = read.find_last_of("\r\n");
+  std::vector<int16_t> samples;
+  try {
+    TStringList lines;
+    lines.SetText(read.data(), read.data() + (end == String::npos ? 0 : end + 1));
+    for (int i = 0;; ++i) samples.push_back(static_cast<int16_t>(StrToInt(lines[i])));
+  } catch (...) {
+  }
+  return samples;
+}
+
+TEST(ReadSignalFile, ReportsProgressAndEndsBeforeTheNextChunkWhenCancelled) {
+  const String text = ProgressText();
+  const String path = WriteSignalFixture("progress.csv", text);
+  constexpr size_t kChunk = 7;
+  const size_t chunks = text.size() / kChunk + 1;  // the last one short
+  // Cancelled after k chunks, for every k; never cancelled at the end.
+  for (size_t k = 0; k <= chunks + 1; ++k) {
+    SCOPED_TRACE("cancelled after chunk " + std::to_string(k));
+    TSignalFileProgress progress;
+    progress.Cancel = k == 0;
+    std::vector<std::uint64_t> reported;
+    TSignalFileOptions options;
+    options.ChunkSize = kChunk;
+    options.Progress = &progress;
+    options.OnChunk = [&](std::uint64_t bytesRead) {
+      reported.push_back(bytesRead);
+      EXPECT_EQ(progress.BytesRead, bytesRead);
+      if (reported.size() == k) progress.Cancel = true;
+    };
+    TSignalSamples samples(2);
+    ReadSignalFile(path, samples, options);
+
+    EXPECT_EQ(progress.FileSize, text.size());
+    const size_t read = std::min(k, chunks);
+    ASSERT_EQ(reported.size(), read);
+    for (size_t i = 0; i < read; ++i) EXPECT_EQ(reported[i], std::min((i + 1) * kChunk, text.size()));
+    EXPECT_EQ(progress.BytesRead, std::min(read * kChunk, text.size()));
+    EXPECT_EQ(SamplesOf(samples),
+              k < chunks ? PlainReadLinesEndedWithin(text, k * kChunk) : PlainReadSignalFile(path));
+  }
+}
+
+TEST(ReadSignalFile, CancelFromAnotherThreadKeepsTheSamplesReadSoFar) {
+  const String text = ProgressText();
+  const String path = WriteSignalFixture("cancel.csv", text);
+  constexpr size_t kChunk = 100;
+  TSignalFileProgress progress;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool firstChunkRead = false;
+  TSignalFileOptions options;
+  options.ChunkSize = kChunk;
+  options.Progress = &progress;
+  // The load waits after its first chunk until it is cancelled.
+  options.OnChunk = [&](std::uint64_t) {
+    std::unique_lock<std::mutex> lock(mutex);
+    firstChunkRead = true;
+    changed.notify_all();
+    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return progress.Cancel.load(); }));
+  };
+  TSignalSamples samples;
+  std::thread load([&] { ReadSignalFile(path, samples, options); });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    EXPECT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return firstChunkRead; }));
+    progress.Cancel = true;
+    changed.notify_all();
+  }
+  load.join();
+  EXPECT_EQ(progress.BytesRead, kChunk);
+  EXPECT_EQ(SamplesOf(samples), PlainReadLinesEndedWithin(text, kChunk));
+  EXPECT_FALSE(SamplesOf(samples).empty());
 }
 
 TEST(ReadSignalFile, StopsAtTheSampleLimit) {
