@@ -13,7 +13,11 @@
 // read that yields no answer (end of input, no digits, a number outside the
 // 16-bit range), so a failed or exhausted input never keeps it printing.
 // The caller sets the number base of answers (cleared, so that it follows
-// the prefix). Calls Stop on the measuring object at the end; returns the
-// exit status, 0.
+// the prefix). Calls Stop on the measuring object at the end.
+//
+// Every write is checked, the flush after the last prompt included: when one
+// fails (a reader that went away, a full device, a closed output), the loop
+// stops at once, writes one line naming the cause to errors and returns 1.
+// Otherwise it returns 0. The return value is the exit status.
 int RunMeasurementDialogue(CMeasureSignal& measure, std::istream& answers, std::ostream& prompts,
-                           std::FILE* lines);
+                           std::FILE* lines, std::FILE* errors);

@@ -20,5 +20,5 @@ int main() {
   // Answers take their base from their prefix: 0x10 is 16, 012 is 10.
   std::cin.unsetf(std::ios::basefield);
   std::cin.tie(&std::cout);
-  return RunMeasurementDialogue(*MeasuringObject, std::cin, std::cout, stdout);
+  return RunMeasurementDialogue(*MeasuringObject, std::cin, std::cout, stdout, stderr);
 }

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   answers.unsetf(std::ios::basefield);
 
   CMeasureSignal measure;
-  const int status = RunMeasurementDialogue(measure, answers, prompts, output);
+  const int status = RunMeasurementDialogue(measure, answers, prompts, output, stderr);
   std::fclose(output);
   const std::string written(transcript, transcriptSize);
   std::free(transcript);

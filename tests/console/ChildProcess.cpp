@@ -25,39 +25,79 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& path, Input input) {
+ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output) {
   // Writing to a child that has ended must not kill the test.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
   if (pipe(in) != 0 || pipe(out) != 0 || pipe(err) != 0) {
     throw std::runtime_error("pipe failed");
   }
+  // A pipe nobody reads: its read end is gone before the child starts.
+  if (output == OutputTo::BrokenPipe) {
+    ClosePipe(out[0]);
+  }
+  const int full = output == OutputTo::FullDevice ? open("/dev/full", O_WRONLY | O_CLOEXEC) : -1;
+  if (output == OutputTo::FullDevice && full < 0) {
+    throw std::runtime_error("cannot open /dev/full");
+  }
+  if (input == Input::Endless) {
+    feeder_ = fork();
+    if (feeder_ < 0) {
+      throw std::runtime_error("fork failed");
+    }
+    if (feeder_ == 0) {
+      for (int fd : {in[0], out[0], out[1], err[0], err[1], full}) {
+        if (fd >= 0) close(fd);
+      }
+      std::string answers;
+      for (int i = 0; i < 2048; ++i) answers += "1\n";
+      // Ends when the reader has gone (SIGPIPE is ignored, so EPIPE).
+      while (write(in[1], answers.data(), answers.size()) > 0 || errno == EINTR) {
+      }
+      _exit(0);
+    }
+  }
   pid_ = fork();
   if (pid_ < 0) {
     throw std::runtime_error("fork failed");
   }
   if (pid_ == 0) {
-    std::signal(SIGPIPE, SIG_DFL);
+    // The child inherits the ignored SIGPIPE only where a test asks for it.
+    if (output != OutputTo::BrokenPipe) {
+      std::signal(SIGPIPE, SIG_DFL);
+    }
     if (input == Input::Closed) {
       close(STDIN_FILENO);
     } else {
       dup2(in[0], STDIN_FILENO);
     }
-    dup2(out[1], STDOUT_FILENO);
     dup2(err[1], STDERR_FILENO);
+    switch (output) {
+      case OutputTo::Pipe:
+      case OutputTo::BrokenPipe:
+        dup2(out[1], STDOUT_FILENO);
+        break;
+      case OutputTo::FullDevice:
+        dup2(full, STDOUT_FILENO);
+        break;
+      case OutputTo::Closed:
+        close(STDOUT_FILENO);
+        break;
+    }
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
-      close(fd);
+      if (fd >= 0) close(fd);
     }
     execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
     _exit(127);
   }
+  if (full >= 0) close(full);
   close(in[0]);
   close(out[1]);
   close(err[1]);
   input_ = in[1];
   output_fd_ = out[0];
   errors_fd_ = err[0];
-  if (input == Input::Closed) {
+  if (input != Input::Pipe) {
     ClosePipe(input_);
   }
 }
@@ -66,9 +106,11 @@ ChildProcess::~ChildProcess() {
   ClosePipe(input_);
   ClosePipe(output_fd_);
   ClosePipe(errors_fd_);
-  if (pid_ > 0) {
-    kill(pid_, SIGKILL);
-    waitpid(pid_, nullptr, 0);
+  for (int* pid : {&pid_, &feeder_}) {
+    if (*pid > 0) {
+      kill(*pid, SIGKILL);
+      waitpid(*pid, nullptr, 0);
+    }
   }
 }
 

@@ -9,9 +9,16 @@
 
 class ChildProcess {
  public:
-  enum class Input { Pipe, Closed };
+  // Pipe: written by Write. Closed: no standard input at all. Endless: a
+  // process of its own writes "1\n" into it for as long as it is read, as
+  // `yes 1` would.
+  enum class Input { Pipe, Closed, Endless };
+  // Pipe: read into Output(). BrokenPipe: a pipe nobody reads, with SIGPIPE
+  // ignored in the child, so a write fails with EPIPE. FullDevice: /dev/full,
+  // where every write fails with ENOSPC. Closed: no standard output at all.
+  enum class OutputTo { Pipe, BrokenPipe, FullDevice, Closed };
 
-  ChildProcess(const std::string& path, Input input);
+  ChildProcess(const std::string& path, Input input, OutputTo output = OutputTo::Pipe);
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
@@ -37,6 +44,7 @@ class ChildProcess {
   bool Pump(std::chrono::steady_clock::time_point deadline, bool untilEnd, const std::string& suffix);
 
   int pid_ = -1;
+  int feeder_ = -1;  // the writer of endless input
   int input_ = -1;
   int output_fd_ = -1;
   int errors_fd_ = -1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -147,6 +148,44 @@ TEST(SigmetraCon, ManyAnswersGiveOneBlockEach) {
   ASSERT_TRUE(con.Wait(kTimeBound));
   EXPECT_EQ(con.Output(), Transcript(301));
   EXPECT_EQ(con.ExitStatus(), 0);
+}
+
+struct FailedOutputCase {
+  std::string name;
+  ChildProcess::OutputTo output;
+  ChildProcess::Input input;
+  std::string answers;  // for Input::Pipe, left open
+};
+
+// An output that refuses what is written ends the program at once, whatever
+// the answers: one line on standard error, exit status 1. Without the check
+// endless answers would keep it printing into nothing for ever, and a run
+// ended by 0 would report success although nothing was written.
+TEST(SigmetraCon, FailedWriteEndsTheProgramWithOneLineAndStatus1) {
+  using Output = ChildProcess::OutputTo;
+  using Input = ChildProcess::Input;
+  const std::vector<FailedOutputCase> cases = {
+      {"pipe without reader, SIGPIPE ignored, endless answers", Output::BrokenPipe, Input::Endless, ""},
+      {"pipe without reader, SIGPIPE ignored, answer 0", Output::BrokenPipe, Input::Pipe, "0\n"},
+      {"/dev/full, endless answers", Output::FullDevice, Input::Endless, ""},
+      {"/dev/full, answer 0", Output::FullDevice, Input::Pipe, "0\n"},
+      {"closed output, endless answers", Output::Closed, Input::Endless, ""},
+      {"closed output, answer 0", Output::Closed, Input::Pipe, "0\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ChildProcess con(SIGMETRA_CON_PATH, c.input, c.output);
+    con.Write(c.answers);
+    if (!con.Wait(kTimeBound)) {
+      ADD_FAILURE() << "still running; errors so far:\n" << con.Errors();
+      continue;
+    }
+    EXPECT_EQ(con.ExitStatus(), 1);
+    const std::string& errors = con.Errors();
+    EXPECT_EQ(errors.rfind("SigmetraCon: cannot write the output: ", 0), 0u) << errors;
+    EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << errors;
+    EXPECT_EQ(errors.back(), '\n') << errors;
+  }
 }
 
 }  // namespace
