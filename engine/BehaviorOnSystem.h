@@ -69,6 +69,9 @@ class CBehaviorOnVirtualDemo final : public CBehaviorOnSystem {
   // would. Returns the number of samples in the span (>= 1 for maxCount >= 1).
   std::uint32_t TakeSpan(std::uint32_t maxCount, const std::int16_t*& span);
 
+  // Leaves the source where Reset and then sample GetSignal calls leave it.
+  void Seek(std::uint32_t sample) { m_Index = static_cast<std::uint16_t>(sample % DEMO_WAVE_LENGTH); }
+
   std::uint16_t Index() const { return m_Index; }
 
  private:
@@ -91,6 +94,10 @@ class CBehaviorOnVirtualSystem final : public CBehaviorOnSystem {
   // advances exactly as that many GetSignal calls would. Returns the number
   // of samples in the span, 0 when the source holds no samples.
   std::uint32_t TakeSpan(std::uint32_t maxCount, const std::int16_t*& span);
+
+  // Leaves the source where Reset and then sample GetSignal calls leave it;
+  // a source without samples stays at 0.
+  void Seek(std::uint32_t sample) { m_Index = m_Size == 0 ? 0 : sample % m_Size; }
 
   std::uint32_t Index() const { return m_Index; }
   std::uint32_t Size() const { return m_Size; }

@@ -94,6 +94,11 @@ void CHighCutFilterTypeA::Reset() {
   m_Position = 0;
 }
 
+void CHighCutFilterTypeA::ResetAt(std::uint32_t inputs) {
+  m_History.fill(0);
+  m_Position = static_cast<std::uint16_t>(inputs & (RING_LENGTH - 1));
+}
+
 std::int16_t CHighCutFilterTypeA::FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
                                              std::int16_t& max, std::uint32_t readableBefore) {
   return FilterSpanWithRing<RING_LENGTH, sigmetra::kernels::TYPE_A_OLDER, 24>(
@@ -115,6 +120,11 @@ std::int16_t CHighCutFilterTypeB::Filter(std::int16_t sample) {
 void CHighCutFilterTypeB::Reset() {
   m_History.fill(0);
   m_Position = 0;
+}
+
+void CHighCutFilterTypeB::ResetAt(std::uint32_t inputs) {
+  m_History.fill(0);
+  m_Position = static_cast<std::uint16_t>(inputs & (RING_LENGTH - 1));
 }
 
 std::int16_t CHighCutFilterTypeB::FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min,

@@ -44,6 +44,9 @@ class CHighCutFilterTypeA final : public CHighCutFilter {
   // in place instead of from the ring.
   std::int16_t FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min, std::int16_t& max,
                           std::uint32_t readableBefore);
+  // Leaves the filter as Reset and then inputs Filter calls with 0 leave
+  // it: an empty history, the ring position advanced by inputs.
+  void ResetAt(std::uint32_t inputs);
 
   const std::array<std::int16_t, RING_LENGTH>& History() const { return m_History; }
   std::uint16_t Position() const { return m_Position; }
@@ -67,6 +70,8 @@ class CHighCutFilterTypeB final : public CHighCutFilter {
   // Block form for the measuring fast path, as CHighCutFilterTypeA::FilterSpan.
   std::int16_t FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min, std::int16_t& max,
                           std::uint32_t readableBefore);
+  // As CHighCutFilterTypeA::ResetAt.
+  void ResetAt(std::uint32_t inputs);
 
   const std::array<std::int16_t, RING_LENGTH>& History() const { return m_History; }
   std::uint16_t Position() const { return m_Position; }

@@ -100,6 +100,49 @@ void CMeasureSignal::ResetMeasure() {
   m_HasValue = 0;
 }
 
+void CMeasureSignal::Seek(std::uint32_t sample) {
+  if (m_pBehavior == &m_VirtualDemo) {
+    SeekSource(m_VirtualDemo, sample);
+  } else if (m_pBehavior == &m_VirtualSystem) {
+    SeekSource(m_VirtualSystem, sample);
+  } else {
+    return;
+  }
+  ResetMeasure();
+}
+
+template <typename Source>
+void CMeasureSignal::SeekSource(Source& source, std::uint32_t sample) {
+  if (m_FilterOn == 1) {
+    if (m_pFilter == &m_FilterTypeA) {
+      SeekFiltered(source, m_FilterTypeA, sample);
+    } else {
+      SeekFiltered(source, m_FilterTypeB, sample);
+    }
+  } else {
+    // Unfiltered, only the last sample leaves a trace (in m_Value).
+    const std::uint32_t kept = std::min<std::uint32_t>(sample, 1);
+    source.Seek(sample - kept);
+    if (kept != 0) {
+      m_Value = source.GetSignal();
+    }
+  }
+}
+
+// Of the samples before `sample` only the newest ring length leave a trace:
+// the ring keeps them and m_Value is the output of the last. So the source
+// starts that many samples earlier, the empty ring at the position the
+// skipped samples would have left it, and only those samples go through.
+template <typename Source, typename Filter>
+void CMeasureSignal::SeekFiltered(Source& source, Filter& filter, std::uint32_t sample) {
+  const std::uint32_t kept = std::min<std::uint32_t>(sample, Filter::RING_LENGTH);
+  source.Seek(sample - kept);
+  filter.ResetAt(sample - kept);
+  for (std::uint32_t i = 0; i < kept; ++i) {
+    m_Value = filter.Filter(source.GetSignal());
+  }
+}
+
 T_MEASURE_SNAPSHOT CMeasureSignal::Snapshot() const {
   T_MEASURE_SNAPSHOT s{};
   s.FilterOn = m_FilterOn;

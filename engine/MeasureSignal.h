@@ -97,6 +97,19 @@ class CMeasureSignal {
   void Stop();
   // Clears the running and last extremes and the first-sample mark.
   void ResetMeasure();
+  // Positions the measurement at sample `sample` of the current source, as
+  // if the source were reset (as SetBehavior does), the applied filter, if
+  // any, reset (as SetFilter does), `sample` samples taken through them as
+  // Measure takes them, and then ResetMeasure called. Afterwards the source
+  // stands where `sample` samples from its start leave it (cyclic: the demo
+  // modulo its period, a buffer modulo its size; a buffer source without
+  // samples stays at 0), the applied filter holds the last inputs of those
+  // samples (zeros where fewer were given) at the matching ring position,
+  // m_Value is the last of them after filtering (unchanged for 0), and the
+  // extremes are fresh. A filter that is not applied is not touched. Costs
+  // about one filter ring of steps whatever `sample` is. Does nothing
+  // before SetBehavior.
+  void Seek(std::uint32_t sample);
 
   T_MEASURE_SNAPSHOT Snapshot() const;
 
@@ -107,6 +120,10 @@ class CMeasureSignal {
   template <typename Source>
   void TakeOneSample(Source& source);
   void MeasureBlocks(std::uint16_t count);
+  template <typename Source>
+  void SeekSource(Source& source, std::uint32_t sample);
+  template <typename Source, typename Filter>
+  void SeekFiltered(Source& source, Filter& filter, std::uint32_t sample);
   // A source is selected and has samples to hand out in spans.
   bool FastPathApplies() const {
     return m_pBehavior == &m_VirtualDemo || (m_pBehavior == &m_VirtualSystem && m_VirtualSystem.Size() > 0);

@@ -9,7 +9,9 @@
 // replay what it found.
 //
 // Input: two bytes of buffer length, that many samples (two bytes each),
-// then operations of one byte each followed by their argument bytes.
+// then operations of one byte each followed by their argument bytes. An
+// operation byte modulo 9 selects: 0 SetBehavior, 1 SetFilter, 2 and 3
+// SetSignalData, 4 to 6 Measure and GetDisplayData, 7 Stop, 8 Seek.
 
 #include <algorithm>
 #include <cstdint>
@@ -66,7 +68,7 @@ inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size
   auto same = [&] { return engine.Snapshot() == plain.Snapshot(); };
 
   while (!input.Empty()) {
-    switch (input.Byte() % 8) {
+    switch (input.Byte() % 9) {
       case 0: {
         const std::uint16_t flag = input.Word();
         engine.SetBehavior(flag);
@@ -98,6 +100,19 @@ inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size
         }
         engine.SetSignalData(bufferSize, pointer);
         plain.SetSignalData(bufferSize, pointer);
+        break;
+      }
+      case 8: {
+        // Any 32-bit position; one whose reference replay would exceed
+        // the budget is cut down like a Measure count.
+        std::uint32_t sample = input.Word();
+        sample |= static_cast<std::uint32_t>(input.Word()) << 16;
+        if (plain.SeekSampleCount(sample) > budget) {
+          sample %= 64;
+        }
+        budget -= static_cast<std::uint32_t>(std::min<std::uint64_t>(budget, plain.SeekSampleCount(sample)));
+        engine.Seek(sample);
+        plain.Seek(sample);
         break;
       }
       case 7:

@@ -177,6 +177,38 @@ class MeasureSignal {
     running = 1;
     hasValue = 0;
   }
+  // The source and the applied filter reset, SeekSampleCount(sample)
+  // samples taken one by one, then ResetMeasure.
+  void Seek(std::uint32_t sample) {
+    if (behavior == nullptr) {
+      return;
+    }
+    behavior->Reset();
+    if (filterOn == 1) {
+      filter->Reset();
+    }
+    for (std::uint64_t n = SeekSampleCount(sample); n != 0; --n) {
+      value = behavior->GetSignal();
+      if (filterOn == 1) {
+        value = filter->Apply(value);
+      }
+    }
+    ResetMeasure();
+  }
+  // A count of samples that leaves the same state as `sample` samples from
+  // the start: `sample` itself while it is small, else one taken modulo the
+  // common period of the source and the longest ring (16). After a whole
+  // number of common periods the source index and ring position are back
+  // in phase, and once one common period has been taken the ring holds only
+  // source samples, so the two counts leave the same source, ring and value.
+  std::uint64_t SeekSampleCount(std::uint32_t sample) const {
+    const std::uint64_t period = behavior == &demo ? 20 : (system.size == 0 ? 1 : system.size);
+    std::uint64_t common = period;
+    while (common % 16 != 0) {
+      common += period;
+    }
+    return sample < 2 * common ? sample : common + sample % common;
+  }
 
   T_MEASURE_SNAPSHOT Snapshot() const {
     T_MEASURE_SNAPSHOT s{};

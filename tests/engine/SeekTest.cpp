@@ -1,0 +1,123 @@
+// Seek against the plain per-sample reference, which resets the source and
+// the applied filter and takes the samples one by one: every source, every
+// filter setting, positions around the ring lengths, around the buffer's
+// length and its multiples and up to the largest 32-bit sample, the complete
+// state compared after the Seek and after each column that follows.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "ReferenceMeasureSignal.h"
+#include "SnapshotDescription.h"
+#include "engine/MeasureSignal.h"
+
+namespace {
+
+struct SourceCase {
+  std::string name;
+  std::uint16_t behavior;
+  int bufferSize;  // samples handed to the buffer source; 0 hands it none
+};
+
+struct FilterCase {
+  std::string name;
+  std::vector<std::uint16_t> setFilterCalls;  // in this order
+};
+
+std::vector<std::int16_t> RandomSamples(int size, std::uint32_t seed) {
+  std::mt19937 random(seed);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(size));
+  for (auto& x : samples) {
+    x = static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
+  }
+  return samples;
+}
+
+std::vector<std::uint32_t> Positions(std::uint32_t period) {
+  std::vector<std::uint32_t> positions = {
+      0,  1,  2,  6,       7,          8,          9,          10,         11,
+      15, 16, 17, 1000003, 0x7FFFFFFF, 0x80000000, 4000000000, 0xFFFFFFFE, 0xFFFFFFFF};
+  for (std::uint32_t multiple : {1u, 2u, 3u, 16u}) {
+    for (int offset : {-1, 0, 1}) {
+      positions.push_back(period * multiple + static_cast<std::uint32_t>(offset));
+    }
+  }
+  return positions;
+}
+
+// Columns after the Seek, on both sides of the fast path's threshold.
+constexpr std::uint16_t COLUMN_COUNTS[] = {1, 5, 16, 17, 1000, 4099};
+
+TEST(MeasureSeek, MatchesTakingTheSamplesOneByOne) {
+  const std::vector<SourceCase> sources = {
+      {"demo", 1, 0},          {"empty buffer", 0, 0},      {"buffer of 1", 0, 1},
+      {"buffer of 2", 0, 2},   {"buffer of 7", 0, 7},       {"buffer of 8", 0, 8},
+      {"buffer of 9", 0, 9},   {"buffer of 17", 0, 17},     {"buffer of 20", 0, 20},
+      {"buffer of 37", 0, 37}, {"buffer of 1000", 0, 1000}, {"buffer of 3001", 0, 3001},
+  };
+  const std::vector<FilterCase> filters = {
+      {"no filter", {0}},
+      {"Type A", {1}},
+      {"Type B", {2}},
+      {"Type A switched off", {1, 0}},
+      {"Type B switched off", {2, 0}},
+  };
+  for (const auto& source : sources) {
+    const auto samples = RandomSamples(source.bufferSize, static_cast<std::uint32_t>(source.bufferSize));
+    const std::uint32_t period = source.behavior == 1 ? 20 : (source.bufferSize == 0 ? 1 : source.bufferSize);
+    for (const auto& filter : filters) {
+      for (std::uint32_t position : Positions(period)) {
+        SCOPED_TRACE(source.name + ", " + filter.name + ", Seek " + std::to_string(position));
+        CMeasureSignal engine;
+        reference::MeasureSignal plain;
+        // A measurement under way, with history in both filters, so that
+        // Seek has to reset what it resets and keep what it keeps.
+        auto setUp = [&](auto& m) {
+          m.SetBehavior(source.behavior);
+          m.SetSignalData(source.bufferSize, samples.data());
+          m.SetFilter(2);
+          m.Measure(23);
+          for (std::uint16_t type : filter.setFilterCalls) {
+            m.SetFilter(type);
+          }
+          m.Measure(41);
+          T_DATASET_FOR_DISPLAY column{};
+          m.GetDisplayData(&column);
+        };
+        setUp(engine);
+        setUp(plain);
+        engine.Seek(position);
+        plain.Seek(position);
+        ASSERT_TRUE(engine.Snapshot() == plain.Snapshot())
+            << "after Seek\n engine    " << Describe(engine.Snapshot()) << "\n reference "
+            << Describe(plain.Snapshot());
+        for (std::uint16_t count : COLUMN_COUNTS) {
+          engine.Measure(count);
+          plain.Measure(count);
+          T_DATASET_FOR_DISPLAY fromEngine{}, fromPlain{};
+          engine.GetDisplayData(&fromEngine);
+          plain.GetDisplayData(&fromPlain);
+          ASSERT_EQ(fromEngine.Min, fromPlain.Min) << "column of " << count;
+          ASSERT_EQ(fromEngine.Max, fromPlain.Max) << "column of " << count;
+          ASSERT_TRUE(engine.Snapshot() == plain.Snapshot())
+              << "after a column of " << count << "\n engine    " << Describe(engine.Snapshot())
+              << "\n reference " << Describe(plain.Snapshot());
+        }
+      }
+    }
+  }
+}
+
+TEST(MeasureSeek, DoesNothingBeforeABehaviorIsSelected) {
+  CMeasureSignal engine;
+  engine.SetFilter(1);
+  const auto before = engine.Snapshot();
+  engine.Seek(12345);
+  EXPECT_TRUE(engine.Snapshot() == before) << Describe(engine.Snapshot());
+}
+
+}  // namespace
