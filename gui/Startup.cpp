@@ -3,6 +3,21 @@
 #include "gui/MainWindow.h"
 #include "vcl/Forms.h"
 
+namespace {
+
+// Shows the error box for a failure that is not the platform's Exception,
+// and gives the exit status of a failed program. The report itself may fail
+// (no memory left for the box); the status stays.
+int ReportFailure(const std::exception& e) {
+  try {
+    Application->ShowException(&e);
+  } catch (...) {
+  }
+  return 1;
+}
+
+}  // namespace
+
 int RunApplication() {
   try {
     Application->Initialize();
@@ -12,10 +27,9 @@ int RunApplication() {
   } catch (Exception& e) {
     Application->ShowException(&e);
   } catch (std::exception& e) {
-    // The standard library's errors (an allocation failure) stand where the
-    // classic library raised its own exception classes; they end the program
-    // the same way instead of terminating it.
-    Application->ShowException(&e);
+    return ReportFailure(e);
+  } catch (...) {
+    return ReportFailure(Exception("Unknown exception"));
   }
   return 0;
 }

@@ -10,6 +10,9 @@
 #include <QProcess>
 #include <QTimer>
 #include <QWidget>
+#include <functional>
+#include <new>
+#include <stdexcept>
 
 #include "gui/MainWindow.h"
 #include "gui/Startup.h"
@@ -67,6 +70,42 @@ TEST(Startup, ExceptionWhileTheWindowIsCreatedShowsTheErrorBoxAndReturns0) {
   EXPECT_TRUE(shown.text.contains("creation made to fail by the test")) << shown.text.toStdString();
   EXPECT_EQ(FormMainWindow, nullptr) << "no window was created";
   EXPECT_EQ(Application->MainForm(), nullptr) << "the message loop would have shown a window";
+}
+
+// A failure of another kind than Exception while the window is created: the
+// same error box, but the program reports the failure in its exit status.
+struct OtherFailure {
+  const char* name;
+  std::function<void()> raise;
+  const char* message;
+};
+
+TEST(Startup, OtherFailureWhileTheWindowIsCreatedShowsTheErrorBoxAndReturnsNonZero) {
+  const OtherFailure failures[] = {
+      {"allocation failure", [] { throw std::bad_alloc(); }, "std::bad_alloc"},
+      {"standard exception", [] { throw std::runtime_error("made to fail by the test"); },
+       "made to fail by the test"},
+      {"exception of unknown kind", [] { throw 42; }, "Unknown exception"},
+  };
+  for (const OtherFailure& failure : failures) {
+    SCOPED_TRACE(failure.name);
+    ScopedClassFactory failing("TActionList", [&](TComponent*) -> TComponent* {
+      failure.raise();
+      return nullptr;
+    });
+    ShownBox shown;
+    AnswerMessageBoxes(shown);
+    FormMainWindow = nullptr;
+
+    EXPECT_NE(RunApplication(), 0);
+
+    Seams::MessageBoxAnswer() = nullptr;
+    EXPECT_EQ(shown.count, 1);
+    EXPECT_EQ(shown.title, "Sigmeter");
+    EXPECT_TRUE(shown.text.contains(failure.message)) << shown.text.toStdString();
+    EXPECT_EQ(FormMainWindow, nullptr) << "no window was created";
+    EXPECT_EQ(Application->MainForm(), nullptr);
+  }
 }
 
 TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
