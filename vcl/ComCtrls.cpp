@@ -45,7 +45,7 @@ class UpDownWidget : public QWidget {
 
 }  // namespace
 
-TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner) { SetHandle(new UpDownWidget(this)); }
+TUpDown::TUpDown(TComponent* AOwner) : TWinControl(AOwner) { vcl::SetWidget(*this, new UpDownWidget(this)); }
 
 void TUpDown::SetPosition(int value) {
   const int low = std::min(min_, max_), high = std::max(min_, max_);

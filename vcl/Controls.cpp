@@ -28,20 +28,21 @@ QString StripAccessKeys(const String& caption) {
   }
   return ToQString(plain);
 }
+
+void SetWidget(TControl& control, QWidget* widget) {
+  ControlWidgets::Of(control).widget = widget;
+  widget->hide();
+}
 }  // namespace vcl
 
 // ---- TControl ----
 
-TControl::TControl(TComponent* AOwner) : TComponent(AOwner) {}
+TControl::TControl(TComponent* AOwner)
+    : TComponent(AOwner), widgets_(std::make_unique<vcl::ControlWidgets>()) {}
 
 TControl::~TControl() {
   if (parent_) parent_->RemoveControl(this);
-  delete widget_;
-}
-
-void TControl::SetHandle(QWidget* widget) {
-  widget_ = widget;
-  widget_->hide();
+  delete widgets_->widget;
 }
 
 void TControl::SetParent(TWinControl* parent) {
@@ -49,14 +50,14 @@ void TControl::SetParent(TWinControl* parent) {
   if (parent_) parent_->RemoveControl(this);
   parent_ = parent;
   if (!parent_) {
-    if (widget_) widget_->setParent(nullptr);
+    if (widgets_->widget) widgets_->widget->setParent(nullptr);
     return;
   }
   parent_->InsertControl(this);
-  if (widget_) {
-    widget_->setParent(parent_->ClientHandle());
-    widget_->setGeometry(vcl::ToQRect(bounds_));
-    widget_->setVisible(visible_);
+  if (widgets_->widget) {
+    widgets_->widget->setParent(vcl::ClientWidgetOf(*parent_));
+    widgets_->widget->setGeometry(vcl::ToQRect(bounds_));
+    widgets_->widget->setVisible(visible_);
   }
   SetFont(*parent_->Font());
   if (align_ != alNone) parent_->AlignControls();
@@ -79,7 +80,7 @@ void TControl::AdoptBounds(const TRect& bounds) {
 }
 
 void TControl::BoundsChanged() {
-  if (widget_) widget_->setGeometry(vcl::ToQRect(bounds_));
+  if (widgets_->widget) widgets_->widget->setGeometry(vcl::ToQRect(bounds_));
 }
 
 void TControl::SetAlign(TAlign align) {
@@ -106,7 +107,7 @@ void TControl::SetFont(const TFont& font) {
 }
 
 void TControl::FontChanged() {
-  if (widget_) widget_->setFont(font_.ToQFont());
+  if (widgets_->widget) widgets_->widget->setFont(vcl::ToQFont(font_));
 }
 
 void TControl::SetVisible(bool visible) {
@@ -117,7 +118,7 @@ void TControl::SetVisible(bool visible) {
 }
 
 void TControl::VisibleChanged() {
-  if (widget_ && parent_) widget_->setVisible(visible_);
+  if (widgets_->widget && parent_) widgets_->widget->setVisible(visible_);
 }
 
 void TControl::SetEnabled(bool enabled) {
@@ -127,7 +128,7 @@ void TControl::SetEnabled(bool enabled) {
 }
 
 void TControl::EnabledChanged() {
-  if (widget_) widget_->setEnabled(enabled_);
+  if (widgets_->widget) widgets_->widget->setEnabled(enabled_);
 }
 
 void TControl::Click() { vcl::Raise(OnClick, this); }
@@ -141,7 +142,7 @@ TWinControl::~TWinControl() {
   // take their widgets out of ours before ours goes.
   for (TControl* child : controls_) {
     child->parent_ = nullptr;
-    if (child->widget_) child->widget_->setParent(nullptr);
+    if (child->widgets_->widget) child->widgets_->widget->setParent(nullptr);
   }
   controls_.clear();
 }
@@ -215,11 +216,11 @@ void TWinControl::SetTabOrder(int tabOrder) {
 void TWinControl::UpdateTabChain() {
   std::vector<TWinControl*> ordered;
   for (TControl* control : controls_)
-    if (auto* win = dynamic_cast<TWinControl*>(control); win && win->Handle()) ordered.push_back(win);
+    if (auto* win = dynamic_cast<TWinControl*>(control); win && vcl::WidgetOf(*win)) ordered.push_back(win);
   std::stable_sort(ordered.begin(), ordered.end(),
                    [](TWinControl* a, TWinControl* b) { return a->TabOrder() < b->TabOrder(); });
   for (size_t i = 1; i < ordered.size(); ++i)
-    QWidget::setTabOrder(ordered[i - 1]->Handle(), ordered[i]->Handle());
+    QWidget::setTabOrder(vcl::WidgetOf(*ordered[i - 1]), vcl::WidgetOf(*ordered[i]));
 }
 
 void TWinControl::FontChanged() {
@@ -228,7 +229,10 @@ void TWinControl::FontChanged() {
 }
 
 void TWinControl::SetFocus() {
-  if (Handle()) Handle()->setFocus();
+  if (QWidget* widget = vcl::WidgetOf(*this)) widget->setFocus();
 }
 
-bool TWinControl::Focused() const { return Handle() && Handle()->hasFocus(); }
+bool TWinControl::Focused() const {
+  const QWidget* widget = vcl::WidgetOf(*this);
+  return widget && widget->hasFocus();
+}

@@ -2,7 +2,7 @@
 // TControl and TWinControl: position, size, alignment, caption, colour, font,
 // visibility, enabled state and tab order of the controls on a form.
 //
-// Every control is backed by one Qt widget, positioned by the layer itself
+// Every control is backed by one widget, positioned by the layer itself
 // (no Qt layouts): Left/Top are relative to the parent control, and
 // AlignControls places aligned children as the classic library does: alTop
 // controls stack downwards in the order of their Top, alBottom upwards in
@@ -14,18 +14,22 @@
 // its children are aligned in.
 // Covers: Parent, Left, Top, Width, Height, SetBounds, ClientWidth,
 // ClientHeight, Align, Caption, Color, Font (every control uses its form's
-// font: ParentFont), Visible, Enabled, TabOrder, OnClick, Handle.
+// font: ParentFont), Visible, Enabled, TabOrder, OnClick. The widget itself
+// is private to the layer (vcl/Qt_p.h).
 // Leaves out: anchors, constraints, docking, drag and drop, hints, mouse and
 // key events beyond OnClick.
 
 #include <functional>
+#include <memory>
 
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 #include "vcl/Types.h"
 
-class QWidget;
 class TWinControl;
+namespace vcl {
+struct ControlWidgets;
+}
 
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
@@ -69,12 +73,7 @@ class TControl : public TComponent {
 
   TNotifyEvent OnClick;
 
-  // The Qt widget behind the control (for the layer and for tests).
-  QWidget* Handle() const { return widget_; }
-
  protected:
-  // The layer's subclasses create their widget and hand it over once.
-  void SetHandle(QWidget* widget);
   // Raises OnClick inside the layer's event guard.
   void Click();
   // Called after the caption, colour or font changed, to show the change.
@@ -92,6 +91,7 @@ class TControl : public TComponent {
 
  private:
   friend class TWinControl;
+  friend struct vcl::ControlWidgets;
   TWinControl* parent_ = nullptr;
   TRect bounds_;
   TAlign align_ = alNone;
@@ -100,7 +100,7 @@ class TControl : public TComponent {
   TFont font_;
   bool visible_ = true;
   bool enabled_ = true;
-  QWidget* widget_ = nullptr;
+  std::unique_ptr<vcl::ControlWidgets> widgets_;
 };
 
 class TWinControl : public TControl {
@@ -122,9 +122,6 @@ class TWinControl : public TControl {
   void SetBounds(int left, int top, int width, int height) override;
   void SetFocus();
   bool Focused() const;
-
-  // The widget that children's widgets are placed in (a form's client area).
-  virtual QWidget* ClientHandle() const { return Handle(); }
 
  protected:
   // Every control uses its parent's font (ParentFont): a new font goes down.

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "vcl/Qt_p.h"
-#include "vcl/Seams.h"
+#include "vcl/Seams_p.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The common dialogs: colour and open-file. Both are Qt's own dialogs, shown
-// modally on screen; a test answers them through vcl/Seams.h.
+// modally on screen; a test answers them through vcl/Seams_p.h.
 //
 // TColorDialog: Color (the dialog opens on it and holds the accepted colour
 // afterwards), Ctl3D, Execute (true when a colour was accepted), OnClose
@@ -12,10 +12,8 @@
 // path afterwards), Execute (true when a file was chosen; a name of a file
 // that does not exist is accepted), OnClose.
 // On screen both are Qt's own widget dialogs (never the desktop's native
-// ones, so a test sees the same dialog as a person). The open dialog's
-// QFileDialog::nameFilters() are "description (patterns)", the patterns
-// spelled case-insensitively ("*.TXT" as "*.[tT][xX][tT]"); it shows only
-// the descriptions, and selectedNameFilter() is the shown description.
+// ones, so a test sees the same dialog as a person); the open dialog shows
+// only the descriptions of the filter.
 // Leaves out: font, print, save and find dialogs; multiple selection.
 
 #include "vcl/Classes.h"

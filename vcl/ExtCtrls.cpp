@@ -70,9 +70,9 @@ class PaintBoxWidget : public ClickableWidget {
  protected:
   void paintEvent(QPaintEvent* event) override {
     QPainter painter(this);
-    painter.drawImage(event->rect(), canvas_->Image(), event->rect());
+    painter.drawImage(event->rect(), vcl::ImageOf(*canvas_), event->rect());
     painted_();
-    painter.drawImage(event->rect(), canvas_->Image(), event->rect());
+    painter.drawImage(event->rect(), vcl::ImageOf(*canvas_), event->rect());
   }
 
  private:
@@ -82,25 +82,29 @@ class PaintBoxWidget : public ClickableWidget {
 
 }  // namespace
 
+namespace vcl {
+class TimerClock : public QTimer {};
+}  // namespace vcl
+
 // ---- TPanel ----
 
 TPanel::TPanel(TComponent* AOwner) : TWinControl(AOwner) {
   auto* widget = new PanelWidget(this);
   widget->clicked = [this] { Click(); };
-  SetHandle(widget);
+  vcl::SetWidget(*this, widget);
 }
 
 void TPanel::SetBevelOuter(TBevelCut bevel) {
   if (bevel == bevelOuter_) return;
   bevelOuter_ = bevel;
-  Handle()->update();
+  vcl::WidgetOf(*this)->update();
   AlignControls();
 }
 
 void TPanel::SetBevelInner(TBevelCut bevel) {
   if (bevel == bevelInner_) return;
   bevelInner_ = bevel;
-  Handle()->update();
+  vcl::WidgetOf(*this)->update();
   AlignControls();
 }
 
@@ -108,7 +112,7 @@ void TPanel::SetBevelWidth(int width) {
   if (width < 1) width = 1;
   if (width == bevelWidth_) return;
   bevelWidth_ = width;
-  Handle()->update();
+  vcl::WidgetOf(*this)->update();
   AlignControls();
 }
 
@@ -117,8 +121,8 @@ TRect TPanel::AlignRect() const {
   return Rect(inset, inset, ClientWidth() - inset, ClientHeight() - inset);
 }
 
-void TPanel::CaptionChanged() { Handle()->update(); }
-void TPanel::ColorChanged() { Handle()->update(); }
+void TPanel::CaptionChanged() { vcl::WidgetOf(*this)->update(); }
+void TPanel::ColorChanged() { vcl::WidgetOf(*this)->update(); }
 
 // ---- TPaintBox ----
 
@@ -132,7 +136,7 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) {
     canvas_.changed_ = std::move(changed);
   });
   widget->clicked = [this] { Click(); };
-  SetHandle(widget);
+  vcl::SetWidget(*this, widget);
   canvas_.changed_ = [widget] { widget->update(); };
   canvas_.Font()->Assign(*Font());
 }
@@ -141,7 +145,7 @@ TPaintBox::~TPaintBox() { canvas_.changed_ = nullptr; }
 
 void TPaintBox::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);
-  QImage& image = canvas_.Image();
+  QImage& image = vcl::ImageOf(canvas_);
   if (image.width() == Width() && image.height() == Height()) return;
   // A new image of the new size; what was drawn stays where it fits until
   // the next drawing.
@@ -163,7 +167,7 @@ void TPaintBox::FontChanged() {
 
 // ---- TTimer ----
 
-TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(new QTimer()) {
+TTimer::TTimer(TComponent* AOwner) : TComponent(AOwner), timer_(new vcl::TimerClock()) {
   timer_->setTimerType(Qt::PreciseTimer);
   QObject::connect(timer_, &QTimer::timeout, timer_, [this] { vcl::Raise(OnTimer, this); });
   Restart();

@@ -11,7 +11,9 @@
 
 #include "vcl/Controls.h"
 
-class QTimer;
+namespace vcl {
+class TimerClock;
+}
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -79,5 +81,5 @@ class TTimer : public TComponent {
 
   bool enabled_ = true;
   unsigned interval_ = 1000;
-  QTimer* timer_;
+  vcl::TimerClock* timer_;  // the Qt timer that counts down
 };

@@ -14,7 +14,7 @@
 
 #include "vcl/Layout_p.h"
 #include "vcl/Qt_p.h"
-#include "vcl/Seams.h"
+#include "vcl/Seams_p.h"
 
 TApplication* Application = new TApplication();
 TScreen* Screen = new TScreen();
@@ -49,7 +49,7 @@ void TScrollingWinControl::ThrowMissingChild(const String& name) const {
                   "' of the expected class");
 }
 
-TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) { SetHandle(new QWidget()); }
+TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) { vcl::SetWidget(*this, new QWidget()); }
 
 // ---- the form's widgets ----
 
@@ -148,7 +148,8 @@ TForm::TForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   window_ = new vcl::FormWidget(this);
   client_ = new vcl::FormClientWidget(this, window_);
   window_->SetClient(client_);
-  SetHandle(window_);
+  vcl::SetWidget(*this, window_);
+  vcl::ControlWidgets::Of(*this).client = client_;
   SetVisible(false);
   ColorChanged();
   if (!QApplication::windowIcon().isNull()) window_->setWindowIcon(QApplication::windowIcon());
@@ -161,8 +162,6 @@ TForm::~TForm() {
   // The menu bar belongs to the menu component, which goes after the form.
   window_->SetMenuBar(nullptr);
 }
-
-QWidget* TForm::ClientHandle() const { return client_; }
 
 String TForm::Caption() const { return TControl::Caption(); }
 
@@ -193,7 +192,7 @@ void TForm::SetClientHeight(int height) {
 void TForm::SetMenu(TMainMenu* menu) {
   const int clientWidth = ClientWidth(), clientHeight = ClientHeight();
   menu_ = menu;
-  window_->SetMenuBar(menu ? menu->Handle() : nullptr);
+  window_->SetMenuBar(menu ? vcl::MenuBarOf(*menu) : nullptr);
   // The client area keeps its size; the window grows by the menu line.
   SetBounds(Left(), Top(), clientWidth + kFrameWidth, clientHeight + NonClientHeight());
   PlaceWidget();

@@ -115,9 +115,6 @@ class TForm : public TScrollingWinControl {
   TNotifyEvent OnPaint;
   TNotifyEvent OnResize;
 
-  // The area below the menu bar, where the form's controls are placed.
-  QWidget* ClientHandle() const override;
-
  protected:
   void CaptionChanged() override;
   void ColorChanged() override;

@@ -77,17 +77,17 @@ TColor ColorToRGB(TColor color) {
   return vcl::FromQColor(palette.color(QPalette::Active, role));
 }
 
-QFont TFont::ToQFont() const {
+QFont vcl::ToQFont(const TFont& layerFont) {
   // The layouts name the classic Japanese gothic face, in English or in
   // Japanese; IPAGothic is its installed stand-in, and so for any face that
   // is not installed. Without it, any monospace face will do.
   static const char* const kGothicNames[] = {
       "MS Gothic", "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"};
   QFont font;
-  QString family = vcl::ToQString(name_);
+  QString family = vcl::ToQString(layerFont.Name());
   if (QGuiApplication::instance()) {
-    const bool gothic =
-        std::find(std::begin(kGothicNames), std::end(kGothicNames), name_) != std::end(kGothicNames);
+    const bool gothic = std::find(std::begin(kGothicNames), std::end(kGothicNames), layerFont.Name()) !=
+                        std::end(kGothicNames);
     if (gothic || !QFontDatabase::hasFamily(family)) {
       family = QFontDatabase::hasFamily("IPAGothic")
                    ? QString("IPAGothic")
@@ -96,12 +96,12 @@ QFont TFont::ToQFont() const {
   }
   font.setFamily(family);
   font.setStyleHint(QFont::TypeWriter);
-  const int pixels = height_ < 0 ? -height_ : height_;
+  const int pixels = layerFont.Height() < 0 ? -layerFont.Height() : layerFont.Height();
   font.setPixelSize(pixels > 0 ? pixels : 12);
-  font.setBold((style_ & fsBold) != 0);
-  font.setItalic((style_ & fsItalic) != 0);
-  font.setUnderline((style_ & fsUnderline) != 0);
-  font.setStrikeOut((style_ & fsStrikeOut) != 0);
+  font.setBold((layerFont.Style() & fsBold) != 0);
+  font.setItalic((layerFont.Style() & fsItalic) != 0);
+  font.setUnderline((layerFont.Style() & fsUnderline) != 0);
+  font.setStrikeOut((layerFont.Style() & fsStrikeOut) != 0);
   return font;
 }
 
@@ -195,11 +195,9 @@ void DrawSegment(QImage& image, TPoint a, TPoint b, const TPen& pen) {
 
 }  // namespace
 
-TCanvas::TCanvas() : image_(std::make_unique<QImage>()) {}
+TCanvas::TCanvas() : image_(std::make_unique<vcl::CanvasImage>()) {}
 
 TCanvas::~TCanvas() = default;
-
-QImage& TCanvas::Image() { return *image_; }
 
 void TCanvas::Changed() {
   if (changed_) changed_();
@@ -264,7 +262,7 @@ TSize TCanvas::TextExtent(const String& text) {
     const int height = font_.Height() < 0 ? -font_.Height() : font_.Height();
     return TSize{static_cast<int>(text.size()) * height / 2, height};
   }
-  QFont font = font_.ToQFont();
+  QFont font = vcl::ToQFont(font_);
   font.setStyleStrategy(QFont::NoAntialias);
   const QFontMetrics metrics(font);
   return TSize{metrics.horizontalAdvance(vcl::ToQString(text)), metrics.height()};
@@ -280,7 +278,7 @@ void TCanvas::TextOut(int x, int y, const String& text) {
     FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,
                vcl::ToQColor(brush_.Color()).rgb());
   if (!image_->isNull() && QGuiApplication::instance()) {
-    QFont font = font_.ToQFont();
+    QFont font = vcl::ToQFont(font_);
     font.setStyleStrategy(QFont::NoAntialias);
     QPainter painter(image_.get());
     painter.setRenderHint(QPainter::Antialiasing, false);

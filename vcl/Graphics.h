@@ -25,8 +25,9 @@
 #include "vcl/SysUtils.h"
 #include "vcl/Types.h"
 
-class QImage;
-class QFont;
+namespace vcl {
+class CanvasImage;
+}
 
 // 0x00BBGGRR, or a system colour with the top byte 0xFF and the colour index
 // in the low byte.
@@ -108,9 +109,6 @@ class TFont {
   void SetCharset(TFontCharset charset) { charset_ = charset; }
   void Assign(const TFont& other) { *this = other; }
 
-  // The Qt font this describes (for the layer).
-  QFont ToQFont() const;
-
  private:
   String name_ = "MS Gothic";
   int height_ = -12;
@@ -163,11 +161,9 @@ class TCanvas {
   // records the operations, or throws to make the drawing fail.
   void SetOperationHook(std::function<void(const TCanvasOperation&)> hook) { hook_ = std::move(hook); }
 
-  // The image drawn into (for the layer: the paint box sizes and shows it).
-  QImage& Image();
-
  private:
   friend class TPaintBox;
+  friend class vcl::CanvasImage;
   void Changed();
 
   TCanvasOperation MakeOperation(TCanvasOperation::Kind kind) const;
@@ -178,6 +174,6 @@ class TCanvas {
   TFont font_;
   TPoint penPos_;
   std::function<void(const TCanvasOperation&)> hook_;
-  std::function<void()> changed_;  // the paint box's repaint request
-  std::unique_ptr<QImage> image_;
+  std::function<void()> changed_;            // the paint box's repaint request
+  std::unique_ptr<vcl::CanvasImage> image_;  // the paint box's image, private to the layer
 };

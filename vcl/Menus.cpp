@@ -7,10 +7,12 @@
 
 #include "vcl/Qt_p.h"
 
-TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QAction()) {
-  QObject::connect(action_, &QAction::triggered, action_, [this] {
+TMenuItem::TMenuItem(TComponent* AOwner)
+    : TComponent(AOwner), widgets_(std::make_unique<vcl::MenuItemWidgets>()) {
+  QAction* action = widgets_->action = new QAction();
+  QObject::connect(action, &QAction::triggered, action, [this, action] {
     // Qt toggles a checkable action by itself; the check mark is the item's.
-    action_->setChecked(checked_);
+    action->setChecked(checked_);
     Click();
   });
 }
@@ -18,50 +20,51 @@ TMenuItem::TMenuItem(TComponent* AOwner) : TComponent(AOwner), action_(new QActi
 TMenuItem::~TMenuItem() {
   for (TMenuItem* item : items_) item->parent_ = nullptr;
   if (parent_) parent_->Remove(this);
-  delete action_;
-  delete menu_;
+  delete widgets_->action;
+  delete widgets_->menu;
 }
 
 void TMenuItem::SetCaption(const String& caption) {
   caption_ = caption;
   // A separator shows only its line: Qt would draw the "-" beside it.
-  action_->setText(IsLine() ? QString() : vcl::ToQString(caption));
-  action_->setSeparator(IsLine());
-  if (menu_) menu_->setTitle(action_->text());
+  QAction* action = widgets_->action;
+  action->setText(IsLine() ? QString() : vcl::ToQString(caption));
+  action->setSeparator(IsLine());
+  if (widgets_->menu) widgets_->menu->setTitle(action->text());
 }
 
 void TMenuItem::SetChecked(bool checked) {
   if (checked == checked_) return;
   checked_ = checked;
   // Only a checked item is checkable, so an unchecked one shows no empty box.
-  action_->setCheckable(checked);
-  action_->setChecked(checked);
+  widgets_->action->setCheckable(checked);
+  widgets_->action->setChecked(checked);
 }
 
 void TMenuItem::SetEnabled(bool enabled) {
   enabled_ = enabled;
-  action_->setEnabled(enabled);
+  widgets_->action->setEnabled(enabled);
 }
 
 void TMenuItem::SetVisible(bool visible) {
   visible_ = visible;
-  action_->setVisible(visible);
+  widgets_->action->setVisible(visible);
 }
 
 void TMenuItem::Add(TMenuItem* item) {
   if (item->parent_) item->parent_->Remove(item);
   items_.push_back(item);
   item->parent_ = this;
-  if (bar_) {
-    bar_->addAction(item->action_);
+  if (widgets_->bar) {
+    widgets_->bar->addAction(item->widgets_->action);
     return;
   }
-  if (!menu_) {
-    menu_ = new QMenu();
-    menu_->setTitle(action_->text());
-    action_->setMenu(menu_);
+  if (!widgets_->menu) {
+    widgets_->menu = new QMenu();
+    widgets_->menu->setTitle(widgets_->action->text());
+    widgets_->action->setMenu(widgets_->menu);
   }
-  menu_->addAction(item->action_);
+  widgets_->menu->addAction(item->widgets_->action);
 }
 
 void TMenuItem::Remove(TMenuItem* item) {
@@ -69,8 +72,8 @@ void TMenuItem::Remove(TMenuItem* item) {
   if (found == items_.end()) return;
   items_.erase(found);
   item->parent_ = nullptr;
-  if (bar_) bar_->removeAction(item->action_);
-  if (menu_) menu_->removeAction(item->action_);
+  if (widgets_->bar) widgets_->bar->removeAction(item->widgets_->action);
+  if (widgets_->menu) widgets_->menu->removeAction(item->widgets_->action);
 }
 
 void TMenuItem::Click() {
@@ -78,11 +81,12 @@ void TMenuItem::Click() {
   vcl::Raise(OnClick, this);
 }
 
-TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner), bar_(new QMenuBar()), items_(nullptr) {
-  items_.bar_ = bar_;
+TMainMenu::TMainMenu(TComponent* AOwner) : TComponent(AOwner), items_(nullptr) {
+  vcl::MenuItemWidgets::Of(items_).bar = new QMenuBar();
 }
 
 TMainMenu::~TMainMenu() {
-  items_.bar_ = nullptr;
-  delete bar_;
+  vcl::MenuItemWidgets& root = vcl::MenuItemWidgets::Of(items_);
+  delete root.bar;
+  root.bar = nullptr;
 }

@@ -8,12 +8,13 @@
 // its check mark (the handler does, as in the classic library).
 // Leaves out: shortcuts, images, radio items, pop-up menus, merging.
 
+#include <memory>
+
 #include "vcl/Classes.h"
 
-class QAction;
-class QMenu;
-class QMenuBar;
-class QWidget;
+namespace vcl {
+struct MenuItemWidgets;
+}
 
 class TMenuItem : public TComponent {
  public:
@@ -40,12 +41,9 @@ class TMenuItem : public TComponent {
 
   TNotifyEvent OnClick;
 
-  // The Qt action behind the item (for the layer and for tests). An item
-  // with items below it carries a QMenu with their actions.
-  QAction* Handle() const { return action_; }
-
  private:
   friend class TMainMenu;
+  friend struct vcl::MenuItemWidgets;
   void Remove(TMenuItem* item);
 
   String caption_;
@@ -54,9 +52,7 @@ class TMenuItem : public TComponent {
   bool visible_ = true;
   std::vector<TMenuItem*> items_;
   TMenuItem* parent_ = nullptr;
-  QAction* action_;
-  QMenu* menu_ = nullptr;
-  QWidget* bar_ = nullptr;  // set on the root of a main menu: items go there
+  std::unique_ptr<vcl::MenuItemWidgets> widgets_;  // private to the layer
 };
 
 class TMainMenu : public TComponent {
@@ -67,10 +63,7 @@ class TMainMenu : public TComponent {
   // The invisible root whose items are the menu bar's entries.
   TMenuItem* Items() { return &items_; }
 
-  // The menu bar that shows the items; a form with this menu places it.
-  QMenuBar* Handle() const { return bar_; }
-
  private:
-  QMenuBar* bar_;
-  TMenuItem items_;
+  friend struct vcl::MenuItemWidgets;
+  TMenuItem items_;  // its widgets hold the menu bar
 };

@@ -1,16 +1,80 @@
 #pragma once
-// Private to the layer: conversions between the layer's values and Qt's, and
-// the one way the layer raises an event (inside the application's guard).
+// Private to the layer: the Qt objects behind the public classes,
+// conversions between the layer's values and Qt's, and the one way the layer
+// raises an event (inside the application's guard). The layer's sources and
+// the tests that drive a real widget include it; the window never does.
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QRect>
 #include <QString>
 
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
 #include "vcl/Layout_p.h"
+#include "vcl/Menus.h"
+
+class QAction;
+class QMenu;
+class QMenuBar;
+class QWidget;
 
 namespace vcl {
+
+// The widgets behind a control. The control owns its widget; a form places
+// its children's widgets in its client area below the menu bar.
+struct ControlWidgets {
+  QWidget* widget = nullptr;
+  QWidget* client = nullptr;  // where children's widgets go; the widget when null
+
+  static ControlWidgets& Of(const TControl& control) { return *control.widgets_; }
+};
+
+// The Qt widget behind a control.
+inline QWidget* WidgetOf(const TControl& control) { return ControlWidgets::Of(control).widget; }
+template <class Widget>
+Widget* WidgetAs(const TControl& control) {
+  return static_cast<Widget*>(WidgetOf(control));
+}
+// The widget that the children's widgets are placed in (a form's client area).
+inline QWidget* ClientWidgetOf(const TControl& control) {
+  const ControlWidgets& widgets = ControlWidgets::Of(control);
+  return widgets.client ? widgets.client : widgets.widget;
+}
+// The layer's control classes create their widget and hand it over once,
+// hidden until the control is placed.
+void SetWidget(TControl& control, QWidget* widget);
+
+// The Qt objects behind a menu item: its action, the menu of the items below
+// it, and on the root of a main menu the menu bar that its items go to.
+struct MenuItemWidgets {
+  QAction* action = nullptr;
+  QMenu* menu = nullptr;
+  QMenuBar* bar = nullptr;
+
+  static MenuItemWidgets& Of(const TMenuItem& item) { return *item.widgets_; }
+  static TMenuItem& Root(TMainMenu& menu) { return menu.items_; }
+};
+
+// The Qt action behind a menu item; an item with items below it carries a
+// QMenu with their actions.
+inline QAction* ActionOf(const TMenuItem& item) { return MenuItemWidgets::Of(item).action; }
+// The menu bar that shows a main menu's items; a form with this menu places it.
+inline QMenuBar* MenuBarOf(TMainMenu& menu) { return MenuItemWidgets::Of(MenuItemWidgets::Root(menu)).bar; }
+
+// The image a canvas draws into; the paint box sizes and shows it.
+class CanvasImage : public QImage {
+ public:
+  using QImage::QImage;
+
+  static CanvasImage& Of(TCanvas& canvas) { return *canvas.image_; }
+};
+inline QImage& ImageOf(TCanvas& canvas) { return CanvasImage::Of(canvas); }
+
+// The Qt font a layer font describes: "MS Gothic" and its Japanese name as
+// the installed stand-in face, pixel size and styles.
+QFont ToQFont(const TFont& font);
 
 // Texts of the layer are bytes; layouts store non-ASCII text as UTF-8.
 inline QString ToQString(const String& text) {

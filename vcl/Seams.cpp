@@ -1,8 +1,7 @@
-#include "vcl/Seams.h"
-
 #include <QApplication>
 #include <atomic>
 
+#include "vcl/Seams_p.h"
 #include "vcl/SysUtils.h"
 
 namespace {

@@ -24,25 +24,25 @@ class CheckBoxWidget : public QCheckBox {
 TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
   auto* label = new QLabel();
   label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-  SetHandle(label);
+  vcl::SetWidget(*this, label);
 }
 
-void TLabel::CaptionChanged() { static_cast<QLabel*>(Handle())->setText(vcl::StripAccessKeys(Caption())); }
+void TLabel::CaptionChanged() { vcl::WidgetAs<QLabel>(*this)->setText(vcl::StripAccessKeys(Caption())); }
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
   auto* edit = new QLineEdit();
   // textEdited comes only from the user; SetText raises OnChange itself.
   QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { TextEdited(); });
-  SetHandle(edit);
+  vcl::SetWidget(*this, edit);
 }
 
 String TEdit::Text() const {
-  return Handle() ? vcl::FromQString(static_cast<QLineEdit*>(Handle())->text()) : String();
+  return vcl::WidgetOf(*this) ? vcl::FromQString(vcl::WidgetAs<QLineEdit>(*this)->text()) : String();
 }
 
 void TEdit::SetText(const String& text) {
-  if (!Handle() || text == Text()) return;
-  static_cast<QLineEdit*>(Handle())->setText(vcl::ToQString(text));
+  if (!vcl::WidgetOf(*this) || text == Text()) return;
+  vcl::WidgetAs<QLineEdit>(*this)->setText(vcl::ToQString(text));
   vcl::Raise(OnChange, this);
 }
 
@@ -52,19 +52,21 @@ TCheckBox::TCheckBox(TComponent* AOwner) : TWinControl(AOwner) {
   auto* box = new CheckBoxWidget();
   // clicked follows the box's own toggle, by mouse or by the space bar.
   QObject::connect(box, &QCheckBox::clicked, box, [this] { Click(); });
-  SetHandle(box);
+  vcl::SetWidget(*this, box);
 }
 
-bool TCheckBox::Checked() const { return Handle() && static_cast<QCheckBox*>(Handle())->isChecked(); }
+bool TCheckBox::Checked() const {
+  return vcl::WidgetOf(*this) && vcl::WidgetAs<QCheckBox>(*this)->isChecked();
+}
 
 void TCheckBox::SetChecked(bool checked) {
-  if (!Handle() || checked == Checked()) return;
-  static_cast<QCheckBox*>(Handle())->setChecked(checked);
+  if (!vcl::WidgetOf(*this) || checked == Checked()) return;
+  vcl::WidgetAs<QCheckBox>(*this)->setChecked(checked);
   Click();
 }
 
-void TCheckBox::CaptionChanged() { static_cast<QCheckBox*>(Handle())->setText(vcl::ToQString(Caption())); }
+void TCheckBox::CaptionChanged() { vcl::WidgetAs<QCheckBox>(*this)->setText(vcl::ToQString(Caption())); }
 
-TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) { SetHandle(new QGroupBox()); }
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) { vcl::SetWidget(*this, new QGroupBox()); }
 
-void TGroupBox::CaptionChanged() { static_cast<QGroupBox*>(Handle())->setTitle(vcl::ToQString(Caption())); }
+void TGroupBox::CaptionChanged() { vcl::WidgetAs<QGroupBox>(*this)->setTitle(vcl::ToQString(Caption())); }

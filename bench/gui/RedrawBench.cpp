@@ -25,7 +25,7 @@
 #include "gui/GraphGeometry.h"
 #include "gui/MainWindow.h"
 #include "gui/SignalFile.h"
-#include "vcl/Seams.h"
+#include "vcl/Seams_p.h"
 
 namespace {
 

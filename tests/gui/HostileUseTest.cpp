@@ -79,7 +79,8 @@ class HostileUseTest : public WindowFixture {
 
   // The arrow button of the up-down, found by its place: up is the upper one.
   QToolButton* Arrow(TUDBtnType button) const {
-    const QList<QToolButton*> arrows = Form->UpDownTimeResolution->Handle()->findChildren<QToolButton*>();
+    const QList<QToolButton*> arrows =
+        vcl::WidgetOf(*Form->UpDownTimeResolution)->findChildren<QToolButton*>();
     if (arrows.size() != 2) return nullptr;
     const bool firstIsUpper = arrows[0]->geometry().top() < arrows[1]->geometry().top();
     return (button == btNext) == firstIsUpper ? arrows[0] : arrows[1];
@@ -353,7 +354,7 @@ class RandomUse {
   // characters no key gives, such as a tab or a line end).
   void TypeResolution() {
     const QString text = QString::fromUtf8(AnyResolutionText().c_str());
-    QWidget* edit = form_->EditTimeResolution->Handle();
+    QWidget* edit = vcl::WidgetOf(*form_->EditTimeResolution);
     edit->setFocus();
     QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
     if (Chance(0.2)) {
@@ -388,7 +389,7 @@ class RandomUse {
   }
 
   void Resize() {
-    QWidget* window = form_->Handle()->window();
+    QWidget* window = vcl::WidgetOf(*form_)->window();
     int width = 0, height = 0;
     if (!Chance(0.2)) {
       width = Uniform(0, 900);
@@ -573,7 +574,7 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
   }
 
   // Back to a normal size: the window still draws what is selected.
-  Form->Handle()->window()->resize(610, 424);
+  vcl::WidgetOf(*Form)->window()->resize(610, 424);
   for (TFrameFilterSetting* frame : Frames()) frame->CheckBoxShowWave->SetChecked(true);
   if (!Form->MenuItemModeDemo->Checked()) ChooseMenuItem(Form->MenuItemModeDemo);
   ClearOperations();

@@ -131,8 +131,8 @@ TEST_F(MainWindowTest, ResolutionBoxKeepsAnIntegerFrom1To65535) {
     const int before = Redraws;
     TypeInto(Form->EditTimeResolution, c.keys);
     if (*c.keysAtStart) {
-      QTest::keyClick(Form->EditTimeResolution->Handle(), Qt::Key_Home);
-      QTest::keyClicks(Form->EditTimeResolution->Handle(), c.keysAtStart);
+      QTest::keyClick(vcl::WidgetOf(*Form->EditTimeResolution), Qt::Key_Home);
+      QTest::keyClicks(vcl::WidgetOf(*Form->EditTimeResolution), c.keysAtStart);
     }
     EXPECT_EQ(Form->EditTimeResolution->Text(), c.text);
     EXPECT_EQ(Form->UpDownTimeResolution->Position(), c.position);
@@ -174,7 +174,7 @@ TEST_F(MainWindowTest, RepaintAlwaysAndResizeOnlyWithTheMeasuringObjectRequestAR
   ASSERT_TRUE(Form->OnResize);
   // The system exposes the window again (uncovered, restored).
   const auto repaint = [&] {
-    QWindow* window = Form->Handle()->window()->windowHandle();
+    QWindow* window = vcl::WidgetOf(*Form)->window()->windowHandle();
     QExposeEvent expose(QRegion(QRect(QPoint(0, 0), window->size())));
     QCoreApplication::sendEvent(window, &expose);
   };
@@ -204,7 +204,7 @@ TEST_F(MainWindowTest, RepaintAlwaysAndResizeOnlyWithTheMeasuringObjectRequestAR
 
 TEST_F(MainWindowTest, ExitClosesTheWindow) {
   ShowAndSettle();
-  QWidget* window = Form->Handle()->window();
+  QWidget* window = vcl::WidgetOf(*Form)->window();
   ASSERT_TRUE(window->isVisible());
   ChooseMenuItem(Form->MenuItemFileExit);
   EXPECT_TRUE(PumpUntil([&] { return !window->isVisible(); }));
@@ -244,7 +244,7 @@ TEST_F(MainWindowTest, LayoutPlacesEveryControlAtDesignSize) {
   EXPECT_EQ(Form->PanelControlArea->Align(), alRight);
 
   // The paint box takes what the right-aligned panel leaves.
-  Form->Handle()->window()->resize(700, 300 + Form->Handle()->window()->height() - 378);
+  vcl::WidgetOf(*Form)->window()->resize(700, 300 + vcl::WidgetOf(*Form)->window()->height() - 378);
   ASSERT_TRUE(PumpUntil([&] { return Form->ImageGraph->Width() == 500; }))
       << "paint box width " << Form->ImageGraph->Width();
   EXPECT_EQ(Form->ImageGraph->Height(), 300);

@@ -16,7 +16,8 @@
 
 #include "gui/MainWindow.h"
 #include "gui/Startup.h"
-#include "vcl/Seams.h"
+#include "vcl/Qt_p.h"
+#include "vcl/Seams_p.h"
 
 namespace {
 
@@ -122,7 +123,7 @@ TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
     if (!form || form->Caption() == "SigmetraView") return;
     poll.stop();
     captionAtExit = form->Caption();
-    iconAtExit = form->Handle()->window()->windowIcon();
+    iconAtExit = vcl::WidgetOf(*form)->window()->windowIcon();
     form->MenuItemFileExit->Click();
   });
   poll.start(20);

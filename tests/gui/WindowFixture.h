@@ -21,7 +21,8 @@
 #include <vector>
 
 #include "gui/MainWindow.h"
-#include "vcl/Seams.h"
+#include "vcl/Qt_p.h"
+#include "vcl/Seams_p.h"
 
 class WindowFixture : public ::testing::Test {
  protected:
@@ -67,7 +68,7 @@ class WindowFixture : public ::testing::Test {
   // Shows the form as Application->Run does and waits until Qt exposed it.
   void ShowForm() {
     Form->Show();
-    QWidget* window = Form->Handle()->window();
+    QWidget* window = vcl::WidgetOf(*Form)->window();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window, kDeadlineMs));
   }
 
@@ -116,7 +117,7 @@ class WindowFixture : public ::testing::Test {
 
   // Resizes the window so that the paint box is width x height.
   void SetGraphSize(int width, int height) {
-    QWidget* window = Form->Handle()->window();
+    QWidget* window = vcl::WidgetOf(*Form)->window();
     window->resize(width + Form->PanelControlArea->Width(),
                    height + window->height() - Form->ImageGraph->Height());
     ASSERT_TRUE(PumpUntil([&] {
@@ -149,8 +150,8 @@ class WindowFixture : public ::testing::Test {
   // Chooses a menu item as a person would: through its Qt action, which does
   // nothing while the item is disabled.
   static void ChooseMenuItem(TMenuItem* item) {
-    ASSERT_NE(item->Handle(), nullptr);
-    item->Handle()->trigger();
+    ASSERT_NE(vcl::ActionOf(*item), nullptr);
+    vcl::ActionOf(*item)->trigger();
   }
 
   // Chooses File > Open and answers the dialog with path, or with Cancel when
@@ -173,13 +174,13 @@ class WindowFixture : public ::testing::Test {
 
   // Clicks a control's widget with the mouse, as a person would.
   static void ClickWidget(TControl* control) {
-    ASSERT_NE(control->Handle(), nullptr);
-    QTest::mouseClick(control->Handle(), Qt::LeftButton);
+    ASSERT_NE(vcl::WidgetOf(*control), nullptr);
+    QTest::mouseClick(vcl::WidgetOf(*control), Qt::LeftButton);
   }
 
   // Replaces the text of an edit by typing: select all, then the keys.
   static void TypeInto(TEdit* edit, const QString& text) {
-    QWidget* widget = edit->Handle();
+    QWidget* widget = vcl::WidgetOf(*edit);
     widget->setFocus();
     QTest::keyClick(widget, Qt::Key_A, Qt::ControlModifier);
     if (text.isEmpty())

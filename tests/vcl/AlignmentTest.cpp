@@ -15,8 +15,8 @@ void ExpectBounds(TControl* control, int left, int top, int width, int height) {
   EXPECT_EQ(control->Top(), top);
   EXPECT_EQ(control->Width(), width);
   EXPECT_EQ(control->Height(), height);
-  if (control->Handle() && !dynamic_cast<TForm*>(control)) {
-    EXPECT_EQ(control->Handle()->geometry(), QRect(left, top, width, height));
+  if (vcl::WidgetOf(*control) && !dynamic_cast<TForm*>(control)) {
+    EXPECT_EQ(vcl::WidgetOf(*control)->geometry(), QRect(left, top, width, height));
   }
 }
 
@@ -37,14 +37,14 @@ TEST(Alignment, FormLayoutAtDesignSizeAndAfterResize) {
   ExpectBounds(frame2, 1, 125, 198, 60);
   // The frame's client-aligned group box follows the frame's new width.
   ExpectBounds(dynamic_cast<TControl*>(frame1->FindComponent("GroupBoxInner")), 0, 0, 198, 60);
-  EXPECT_EQ(paintBox->Canvas()->Image().size(), QSize(202, 300));
+  EXPECT_EQ(vcl::ImageOf(*paintBox->Canvas()).size(), QSize(202, 300));
 
   form->SetClientWidth(500);
   form->SetClientHeight(200);
   ExpectBounds(paintBox, 0, 0, 300, 200);
   ExpectBounds(panel, 300, 0, 200, 200);
   ExpectBounds(frame2, 1, 125, 198, 60);
-  EXPECT_EQ(paintBox->Canvas()->Image().size(), QSize(300, 200));
+  EXPECT_EQ(vcl::ImageOf(*paintBox->Canvas()).size(), QSize(300, 200));
 
   // Too small for the panel: the client control shrinks to nothing, not below.
   form->SetClientWidth(150);
@@ -55,15 +55,15 @@ TEST(Alignment, FormLayoutAtDesignSizeAndAfterResize) {
 TEST(Alignment, UserResizeOfTheWindowReAligns) {
   auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
   form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()->window(), 3000));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::WidgetOf(*form)->window(), 3000));
   const int resizesBefore = form->Resizes;
   // The window as the user drags it: the client area below the menu bar.
-  QWidget* window = form->Handle();
+  QWidget* window = vcl::WidgetOf(*form);
   window->resize(602, window->height() + 50);
   ASSERT_TRUE(PumpUntil([&] { return form->ClientWidth() == 602; }));
   EXPECT_EQ(form->ClientHeight(), 350);
   EXPECT_EQ(form->Width(), 610);
-  EXPECT_EQ(form->ClientHandle()->size(), QSize(602, 350));
+  EXPECT_EQ(vcl::ClientWidgetOf(*form)->size(), QSize(602, 350));
   ExpectBounds(form->Find<TPaintBox>("PaintBox1"), 0, 0, 402, 350);
   ExpectBounds(form->Find<TPanel>("Panel1"), 402, 0, 200, 350);
   EXPECT_GT(form->Resizes, resizesBefore);

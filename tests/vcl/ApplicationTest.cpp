@@ -11,7 +11,7 @@
 #include <stdexcept>
 
 #include "LayerTestSupport.h"
-#include "vcl/Seams.h"
+#include "vcl/Seams_p.h"
 
 namespace {
 
@@ -127,7 +127,7 @@ TEST_F(ApplicationTest, RunShowsTheMainFormUntilItClosesThenDestroysIt) {
   bool shown = false, destroyed = false;
   form->OnShow = [&](TObject*) {
     shown = true;
-    QTimer::singleShot(100, form->Handle(), [form] { form->Close(); });
+    QTimer::singleShot(100, vcl::WidgetOf(*form), [form] { form->Close(); });
   };
   form->OnDestroy = [&](TObject*) { destroyed = true; };
   QTimer watchdog;
@@ -160,7 +160,7 @@ TEST_F(ApplicationTest, IdleFormIsNotPaintedAgainAfterItsFirstRedraw) {
     timer->SetEnabled(false);
   };
   form->Show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()->window(), 3000));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::WidgetOf(*form)->window(), 3000));
   form->Find<TEdit>("Edit1")->SetFocus();  // a blinking cursor repaints its edit
   ASSERT_TRUE(PumpUntil([&] { return redraws >= 1 && !timer->Enabled(); }));
   Pump(300);

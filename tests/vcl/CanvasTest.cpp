@@ -115,9 +115,9 @@ TEST_F(CanvasTest, TextUsesTheMappedGothicFaceOnTheBrushColour) {
     TFont font;
     font.SetName(face);
     font.SetStyle(fsBold);
-    EXPECT_EQ(QFontInfo(font.ToQFont()).family(), "IPAGothic") << face;
-    EXPECT_EQ(font.ToQFont().pixelSize(), 12);
-    EXPECT_TRUE(font.ToQFont().bold());
+    EXPECT_EQ(QFontInfo(vcl::ToQFont(font)).family(), "IPAGothic") << face;
+    EXPECT_EQ(vcl::ToQFont(font).pixelSize(), 12);
+    EXPECT_TRUE(vcl::ToQFont(font).bold());
   }
   canvas->Font()->SetStyle(fsBold);
   canvas->Font()->SetColor(clBlue);

@@ -22,7 +22,7 @@ class ControlsTest : public ::testing::Test {
   }
   void ShowForm() {
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(form->Handle()->window(), 3000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(vcl::WidgetOf(*form)->window(), 3000));
   }
   int Changes() { return form->Raised["Edit1"]; }
   int Clicks() { return form->Raised["CheckBoxInner"]; }
@@ -36,14 +36,14 @@ class ControlsTest : public ::testing::Test {
 TEST_F(ControlsTest, EditRaisesOnChangeForEveryChangedText) {
   edit->SetText("12");
   EXPECT_EQ(Changes(), 1);
-  EXPECT_EQ(static_cast<QLineEdit*>(edit->Handle())->text(), "12");
+  EXPECT_EQ(static_cast<QLineEdit*>(vcl::WidgetOf(*edit))->text(), "12");
   edit->SetText("12");
   EXPECT_EQ(Changes(), 1) << "the same text is no change";
 
   ShowForm();
-  edit->Handle()->setFocus();
-  QTest::keyClick(edit->Handle(), Qt::Key_A, Qt::ControlModifier);
-  QTest::keyClicks(edit->Handle(), "345");
+  vcl::WidgetOf(*edit)->setFocus();
+  QTest::keyClick(vcl::WidgetOf(*edit), Qt::Key_A, Qt::ControlModifier);
+  QTest::keyClicks(vcl::WidgetOf(*edit), "345");
   EXPECT_EQ(edit->Text(), "345");
   EXPECT_EQ(Changes(), 4) << "one change per typed key";
 }
@@ -68,10 +68,11 @@ TEST_F(ControlsTest, CheckBoxRaisesOnClickWhenCheckedChanges) {
 
   ShowForm();
   // A person clicking anywhere in the box's bounds toggles it.
-  QTest::mouseClick(check->Handle(), Qt::LeftButton, {}, QPoint(check->Width() - 3, check->Height() / 2));
+  QTest::mouseClick(vcl::WidgetOf(*check), Qt::LeftButton, {},
+                    QPoint(check->Width() - 3, check->Height() / 2));
   EXPECT_FALSE(check->Checked());
   EXPECT_EQ(Clicks(), 2);
-  QTest::mouseClick(check->Handle(), Qt::LeftButton);
+  QTest::mouseClick(vcl::WidgetOf(*check), Qt::LeftButton);
   EXPECT_TRUE(check->Checked());
   EXPECT_EQ(Clicks(), 3);
 }
@@ -131,7 +132,7 @@ TEST_F(ControlsTest, UpDownPositionIsClampedAndNotWrittenToTheEdit) {
 
 TEST_F(ControlsTest, UpDownArrowButtonsAreRealControls) {
   ShowForm();
-  auto buttons = upDown->Handle()->findChildren<QToolButton*>();
+  auto buttons = vcl::WidgetOf(*upDown)->findChildren<QToolButton*>();
   ASSERT_EQ(buttons.size(), 2);
   QToolButton* up = buttons[0]->arrowType() == Qt::UpArrow ? buttons[0] : buttons[1];
   QToolButton* down = up == buttons[0] ? buttons[1] : buttons[0];

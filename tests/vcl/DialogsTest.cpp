@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 
 #include "LayerTestSupport.h"
-#include "vcl/Seams.h"
+#include "vcl/Seams_p.h"
 
 namespace {
 

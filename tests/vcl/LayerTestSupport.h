@@ -13,6 +13,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 #include "vcl/Menus.h"
+#include "vcl/Qt_p.h"
 #include "vcl/StdCtrls.h"
 
 // A frame with a group box, a check box, a panel, a label and a colour dialog.

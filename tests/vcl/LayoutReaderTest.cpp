@@ -34,7 +34,7 @@ TEST(LayoutReader, BuildsFormWithInlineFramesAndTheirOverrides) {
   ASSERT_TRUE(group1 && group2);
   EXPECT_EQ(group1->Caption(), "First");
   EXPECT_EQ(group2->Caption(), "Second");
-  EXPECT_EQ(static_cast<QGroupBox*>(group1->Handle())->title(), "First");
+  EXPECT_EQ(static_cast<QGroupBox*>(vcl::WidgetOf(*group1))->title(), "First");
   auto* panel1 = dynamic_cast<TPanel*>(frame1->FindComponent("PanelInner"));
   auto* panel2 = dynamic_cast<TPanel*>(frame2->FindComponent("PanelInner"));
   ASSERT_TRUE(panel1 && panel2);
@@ -46,7 +46,7 @@ TEST(LayoutReader, BuildsFormWithInlineFramesAndTheirOverrides) {
   // The label shows its caption without the access-key mark.
   auto* label = dynamic_cast<TLabel*>(frame1->FindComponent("LabelInner"));
   ASSERT_NE(label, nullptr);
-  EXPECT_EQ(static_cast<QLabel*>(label->Handle())->text(), "Label");
+  EXPECT_EQ(static_cast<QLabel*>(vcl::WidgetOf(*label))->text(), "Label");
 
   // The frame's own binding goes to the frame; the override's to the form.
   panel2->OnClick(panel2);
@@ -96,7 +96,7 @@ TEST(LayoutReader, EveryControlUsesTheFormsFont) {
     EXPECT_EQ(font->Style(), static_cast<TFontStyles>(fsBold));
     EXPECT_EQ(font->Charset(), SHIFTJIS_CHARSET);
   }
-  const QFontInfo info(check->Handle()->font());
+  const QFontInfo info(vcl::WidgetOf(*check)->font());
   EXPECT_EQ(info.family(), "IPAGothic");
   EXPECT_TRUE(info.bold());
 }

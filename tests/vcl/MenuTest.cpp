@@ -13,9 +13,9 @@ namespace {
 
 TEST(Menu, BarShowsTheItemsAsTheLayoutDescribes) {
   auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
-  QMenuBar* bar = form->Menu()->Handle();
+  QMenuBar* bar = vcl::MenuBarOf(*form->Menu());
   ASSERT_NE(bar, nullptr);
-  EXPECT_EQ(bar->parentWidget(), form->Handle());
+  EXPECT_EQ(bar->parentWidget(), vcl::WidgetOf(*form));
   const QList<QAction*> top = bar->actions();
   ASSERT_EQ(top.size(), 2);
   EXPECT_EQ(top[0]->text(), "&File");
@@ -34,7 +34,7 @@ TEST(Menu, BarShowsTheItemsAsTheLayoutDescribes) {
   EXPECT_TRUE(form->Find<TMenuItem>("MenuLine")->IsLine());
   EXPECT_EQ(form->Find<TMenuItem>("MenuDemo")->Parent(), form->Find<TMenuItem>("MenuMode"));
   // The client area lies below the bar.
-  EXPECT_EQ(form->ClientHandle()->geometry().top(), bar->sizeHint().height());
+  EXPECT_EQ(vcl::ClientWidgetOf(*form)->geometry().top(), bar->sizeHint().height());
 }
 
 TEST(Menu, ChoosingAnItemRaisesOnClickOnlyWhileEnabledAndLeavesTheCheckMark) {
@@ -42,21 +42,21 @@ TEST(Menu, ChoosingAnItemRaisesOnClickOnlyWhileEnabledAndLeavesTheCheckMark) {
   auto* demo = form->Find<TMenuItem>("MenuDemo");
   auto* open = form->Find<TMenuItem>("MenuOpen");
 
-  demo->Handle()->trigger();
+  vcl::ActionOf(*demo)->trigger();
   EXPECT_EQ(form->Raised["MenuDemo"], 1);
   EXPECT_TRUE(demo->Checked()) << "the handler, not the menu, toggles the mark";
-  EXPECT_TRUE(demo->Handle()->isChecked());
+  EXPECT_TRUE(vcl::ActionOf(*demo)->isChecked());
   demo->SetChecked(false);
-  EXPECT_FALSE(demo->Handle()->isChecked());
+  EXPECT_FALSE(vcl::ActionOf(*demo)->isChecked());
   demo->Click();
   EXPECT_EQ(form->Raised["MenuDemo"], 2);
 
   open->Click();
-  open->Handle()->trigger();
+  vcl::ActionOf(*open)->trigger();
   EXPECT_EQ(form->Raised["MenuOpen"], 0);
   open->SetEnabled(true);
-  EXPECT_TRUE(open->Handle()->isEnabled());
-  open->Handle()->trigger();
+  EXPECT_TRUE(vcl::ActionOf(*open)->isEnabled());
+  vcl::ActionOf(*open)->trigger();
   EXPECT_EQ(form->Raised["MenuOpen"], 1);
 }
 

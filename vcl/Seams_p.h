@@ -1,9 +1,13 @@
 #pragma once
-// Hooks through which a test answers what would otherwise wait for a person,
-// and counters of what a person would hear. The program never sets them.
+// Private to the layer and its tests: hooks through which a test answers
+// what would otherwise wait for a person, and counters of what a person would
+// hear. The program never sets them.
 //
 // A dialog hook receives the real Qt dialog, configured and open, and answers
 // it as a person would (selects a file or colour, accepts or rejects it).
+// The open dialog's nameFilters() are "description (patterns)", the patterns
+// spelled case-insensitively ("*.TXT" as "*.[tT][xX][tT]"); it shows only the
+// descriptions, and selectedNameFilter() is the shown description.
 
 #include <functional>
 
