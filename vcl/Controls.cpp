@@ -33,6 +33,17 @@ void SetWidget(TControl& control, QWidget* widget) {
   ControlWidgets::Of(control).widget = widget;
   widget->hide();
 }
+
+TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState shift;
+  if (modifiers & Qt::ShiftModifier) shift.Flags |= ssShift;
+  if (modifiers & Qt::AltModifier) shift.Flags |= ssAlt;
+  if (modifiers & Qt::ControlModifier) shift.Flags |= ssCtrl;
+  if (buttons & Qt::LeftButton) shift.Flags |= ssLeft;
+  if (buttons & Qt::RightButton) shift.Flags |= ssRight;
+  if (buttons & Qt::MiddleButton) shift.Flags |= ssMiddle;
+  return shift;
+}
 }  // namespace vcl
 
 // ---- TControl ----
@@ -129,6 +140,18 @@ void TControl::SetEnabled(bool enabled) {
 
 void TControl::EnabledChanged() {
   if (widgets_->widget) widgets_->widget->setEnabled(enabled_);
+}
+
+void TControl::SetHint(const String& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  if (widgets_->widget) widgets_->widget->setToolTip(showHint_ ? vcl::ToQString(hint_) : QString());
+}
+
+void TControl::SetShowHint(bool showHint) {
+  if (showHint == showHint_) return;
+  showHint_ = showHint;
+  if (widgets_->widget) widgets_->widget->setToolTip(showHint_ ? vcl::ToQString(hint_) : QString());
 }
 
 void TControl::Click() { vcl::Raise(OnClick, this); }

@@ -14,11 +14,14 @@
 // its children are aligned in.
 // Covers: Parent, Left, Top, Width, Height, SetBounds, ClientWidth,
 // ClientHeight, Align, Caption, Color, Font (every control uses its form's
-// font: ParentFont), Visible, Enabled, TabOrder, OnClick. The widget itself
-// is private to the layer (vcl/Qt_p.h).
-// Leaves out: anchors, constraints, docking, drag and drop, hints, mouse and
-// key events beyond OnClick.
+// font: ParentFont), Visible, Enabled, Hint and ShowHint (the tooltip Qt
+// shows while the pointer rests on the control), TabOrder, OnClick; the
+// input event types that TPaintBox raises (TMouseButton, TShiftState, the
+// virtual key codes). The widget itself is private to the layer (vcl/Qt_p.h).
+// Leaves out: anchors, constraints, docking, drag and drop between controls,
+// mouse and key events of controls other than the paint box.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -34,6 +37,59 @@ struct ControlWidgets;
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 enum TCursor { crDefault = 0, crHourGlass = -11 };
+
+// The keys and buttons held during an input event (the classic set).
+enum TShiftStateElement : unsigned {
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
+};
+struct TShiftState {
+  unsigned Flags = 0;
+  bool Contains(TShiftStateElement element) const { return (Flags & element) != 0; }
+};
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+// Virtual key codes of the classic key events; letters and digits are their
+// upper-case ASCII codes ('F', '0').
+enum : std::uint16_t {
+  VK_BACK = 0x08,
+  VK_TAB = 0x09,
+  VK_RETURN = 0x0D,
+  VK_ESCAPE = 0x1B,
+  VK_SPACE = 0x20,
+  VK_PRIOR = 0x21,  // Page Up
+  VK_NEXT = 0x22,   // Page Down
+  VK_END = 0x23,
+  VK_HOME = 0x24,
+  VK_LEFT = 0x25,
+  VK_UP = 0x26,
+  VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
+  VK_INSERT = 0x2D,
+  VK_DELETE = 0x2E,
+  VK_ADD = 0x6B,       // + on the keypad
+  VK_SUBTRACT = 0x6D,  // - on the keypad
+  VK_OEM_PLUS = 0xBB,  // the key of = and +
+  VK_OEM_MINUS = 0xBD  // the key of - and _
+};
+
+// Positions are in the control's own pixels.
+using TMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+// WheelDelta: 120 per notch, positive away from the user. MousePos is in the
+// control's pixels (the classic event gives screen pixels). A handler that
+// sets Handled keeps the wheel from going on to the parent.
+using TMouseWheelEvent =
+    std::function<void(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos, bool& Handled)>;
+// A handler that sets Key to 0 has taken the key.
+using TKeyEvent = std::function<void(TObject* Sender, std::uint16_t& Key, TShiftState Shift)>;
 
 class TControl : public TComponent {
  public:
@@ -70,6 +126,12 @@ class TControl : public TComponent {
   void SetVisible(bool visible);
   bool Enabled() const { return enabled_; }
   void SetEnabled(bool enabled);
+  // The tooltip shown while the pointer rests on the control, when ShowHint
+  // is set and the text is not empty; a new text shows at the next rest.
+  const String& Hint() const { return hint_; }
+  void SetHint(const String& hint);
+  bool ShowHint() const { return showHint_; }
+  void SetShowHint(bool showHint);
 
   TNotifyEvent OnClick;
 
@@ -100,6 +162,8 @@ class TControl : public TComponent {
   TFont font_;
   bool visible_ = true;
   bool enabled_ = true;
+  String hint_;
+  bool showHint_ = false;
   std::unique_ptr<vcl::ControlWidgets> widgets_;
 };
 

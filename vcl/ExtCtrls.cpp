@@ -2,9 +2,11 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWidget>
 
 #include "vcl/Qt_p.h"
@@ -58,13 +60,81 @@ class PanelWidget : public ClickableWidget {
   TPanel* panel_;
 };
 
-// Shows the canvas image. Opaque, so that Qt never paints what lies beneath
-// it (the form) when the box repaints.
+// The virtual key code of a Qt key, 0 for a key without one.
+std::uint16_t VirtualKey(int key, Qt::KeyboardModifiers modifiers) {
+  const bool keypad = (modifiers & Qt::KeypadModifier) != 0;
+  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
+    return static_cast<std::uint16_t>(key);  // Qt's codes are the ASCII capitals and digits
+  switch (key) {
+    case Qt::Key_Backspace:
+      return VK_BACK;
+    case Qt::Key_Tab:
+      return VK_TAB;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      return VK_RETURN;
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
+    case Qt::Key_Space:
+      return VK_SPACE;
+    case Qt::Key_PageUp:
+      return VK_PRIOR;
+    case Qt::Key_PageDown:
+      return VK_NEXT;
+    case Qt::Key_End:
+      return VK_END;
+    case Qt::Key_Home:
+      return VK_HOME;
+    case Qt::Key_Left:
+      return VK_LEFT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Right:
+      return VK_RIGHT;
+    case Qt::Key_Down:
+      return VK_DOWN;
+    case Qt::Key_Insert:
+      return VK_INSERT;
+    case Qt::Key_Delete:
+      return VK_DELETE;
+    case Qt::Key_Plus:
+      return keypad ? VK_ADD : VK_OEM_PLUS;
+    case Qt::Key_Equal:
+      return VK_OEM_PLUS;
+    case Qt::Key_Minus:
+      return keypad ? VK_SUBTRACT : VK_OEM_MINUS;
+    case Qt::Key_Underscore:
+      return VK_OEM_MINUS;
+    default:
+      return 0;
+  }
+}
+
+bool MouseButton(Qt::MouseButton button, TMouseButton& out) {
+  switch (button) {
+    case Qt::LeftButton:
+      out = mbLeft;
+      return true;
+    case Qt::RightButton:
+      out = mbRight;
+      return true;
+    case Qt::MiddleButton:
+      out = mbMiddle;
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Shows the canvas image and raises the box's input events. Opaque, so that
+// Qt never paints what lies beneath it (the form) when the box repaints.
 class PaintBoxWidget : public ClickableWidget {
  public:
-  PaintBoxWidget(TCanvas* canvas, std::function<void()> painted)
-      : canvas_(canvas), painted_(std::move(painted)) {
+  PaintBoxWidget(TPaintBox* box, TCanvas* canvas, std::function<void()> painted)
+      : box_(box), canvas_(canvas), painted_(std::move(painted)) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::ClickFocus);
+    setMouseTracking(true);
   }
 
  protected:
@@ -75,7 +145,46 @@ class PaintBoxWidget : public ClickableWidget {
     painter.drawImage(event->rect(), vcl::ImageOf(*canvas_), event->rect());
   }
 
+  void mousePressEvent(QMouseEvent* event) override { Pressed(event, 0); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { Pressed(event, ssDouble); }
+  void mouseMoveEvent(QMouseEvent* event) override {
+    const QPoint at = event->position().toPoint();
+    vcl::Raise(box_->OnMouseMove, box_, vcl::ShiftState(event->modifiers(), event->buttons()), at.x(),
+               at.y());
+  }
+  void mouseReleaseEvent(QMouseEvent* event) override {
+    ClickableWidget::mouseReleaseEvent(event);
+    TMouseButton button;
+    if (!MouseButton(event->button(), button)) return;
+    const QPoint at = event->position().toPoint();
+    vcl::Raise(box_->OnMouseUp, box_, button, vcl::ShiftState(event->modifiers(), event->buttons()), at.x(),
+               at.y());
+  }
+  void wheelEvent(QWheelEvent* event) override {
+    bool handled = false;
+    const QPoint at = event->position().toPoint();
+    vcl::Raise(box_->OnMouseWheel, box_, vcl::ShiftState(event->modifiers(), event->buttons()),
+               event->angleDelta().y(), Point(at.x(), at.y()), handled);
+    event->setAccepted(handled);
+  }
+  void keyPressEvent(QKeyEvent* event) override {
+    const std::uint16_t code = VirtualKey(event->key(), event->modifiers());
+    std::uint16_t key = code;
+    if (code != 0) vcl::Raise(box_->OnKeyDown, box_, key, vcl::ShiftState(event->modifiers(), Qt::NoButton));
+    event->setAccepted(code != 0 && key == 0);
+  }
+
  private:
+  void Pressed(QMouseEvent* event, unsigned extra) {
+    TMouseButton button;
+    if (!MouseButton(event->button(), button)) return;
+    TShiftState shift = vcl::ShiftState(event->modifiers(), event->buttons());
+    shift.Flags |= extra;
+    const QPoint at = event->position().toPoint();
+    vcl::Raise(box_->OnMouseDown, box_, button, shift, at.x(), at.y());
+  }
+
+  TPaintBox* box_;
   TCanvas* canvas_;
   std::function<void()> painted_;
 };
@@ -127,7 +236,7 @@ void TPanel::ColorChanged() { vcl::WidgetOf(*this)->update(); }
 // ---- TPaintBox ----
 
 TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) {
-  auto* widget = new PaintBoxWidget(&canvas_, [this] {
+  auto* widget = new PaintBoxWidget(this, &canvas_, [this] {
     // Drawing from OnPaint shows in this same paint; it must not ask for
     // another one.
     std::function<void()> changed = std::move(canvas_.changed_);

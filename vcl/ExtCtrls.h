@@ -5,7 +5,9 @@
 // OnClick), TPaintBox (Canvas: an image of the paint box's own size; on a
 // change of size a new image in the box's colour keeps what fits of the old;
 // shown when Qt paints the box, which never raises the form's OnPaint;
-// OnClick), TTimer (Enabled, Interval, OnTimer; periodic while enabled; a new
+// OnClick, OnMouseDown, OnMouseMove (also with no button held), OnMouseUp,
+// OnMouseWheel, OnKeyDown; a click gives the box the keyboard focus, the
+// Tab key never does), TTimer (Enabled, Interval, OnTimer; periodic while enabled; a new
 // Interval restarts the countdown).
 // Leaves out: images, splitters, radio groups, shapes.
 
@@ -53,6 +55,17 @@ class TPaintBox : public TControl {
 
   // Raised when Qt paints the box, after the image is shown.
   TNotifyEvent OnPaint;
+  // A press of the left, right or middle button (a double click raises a
+  // second press with ssDouble), the pointer's moves over the box and, while
+  // a button is held, beyond it, and the button's release; after a press
+  // and release inside the box, OnClick comes before OnMouseUp.
+  TMouseEvent OnMouseDown;
+  TMouseMoveEvent OnMouseMove;
+  TMouseEvent OnMouseUp;
+  TMouseWheelEvent OnMouseWheel;
+  // Keys while the box has the focus; keys without a virtual key code raise
+  // nothing, and a key left non-zero goes on to the parent.
+  TKeyEvent OnKeyDown;
 
  protected:
   void FontChanged() override;

@@ -2,12 +2,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDropEvent>
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QTimer>
+#include <QUrl>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -34,11 +37,7 @@ const TScrollingWinControl::THandler* TScrollingWinControl::FindHandler(const St
   return found == handlers_.end() ? nullptr : &found->second;
 }
 
-void TScrollingWinControl::PublishHandler(const String& name, TNotifyEvent handler) {
-  handlers_[name] = std::move(handler);
-}
-
-void TScrollingWinControl::PublishHandler(const String& name, TUDClickEvent handler) {
+void TScrollingWinControl::PublishHandler(const String& name, THandler handler) {
   handlers_[name] = std::move(handler);
 }
 
@@ -55,10 +54,21 @@ TFrame::TFrame(TComponent* AOwner) : TScrollingWinControl(AOwner) { vcl::SetWidg
 
 namespace vcl {
 
+// The local files of a drag, or none when it carries anything else.
+TFileNames DraggedFiles(const QMimeData* data) {
+  TFileNames files;
+  if (!data || !data->hasUrls()) return files;
+  for (const QUrl& url : data->urls()) {
+    if (!url.isLocalFile()) return {};
+    files.push_back(FromQString(url.toLocalFile()));
+  }
+  return files;
+}
+
 // The top-level window: Qt's menu bar at the top, the client area below.
 class FormWidget : public QWidget {
  public:
-  explicit FormWidget(TForm* form) : form_(form) {}
+  explicit FormWidget(TForm* form) : form_(form) { setAcceptDrops(true); }
   void Detach() { form_ = nullptr; }
 
   void SetMenuBar(QMenuBar* bar) {
@@ -96,6 +106,17 @@ class FormWidget : public QWidget {
     event->accept();
     if (form_) form_->WindowClosed();
   }
+  void dragEnterEvent(QDragEnterEvent* event) override { DragOver(event); }
+  void dragMoveEvent(QDragMoveEvent* event) override { DragOver(event); }
+  void dropEvent(QDropEvent* event) override {
+    const TFileNames files = DraggedFiles(event->mimeData());
+    if (!form_ || files.empty() || !form_->FilesDraggedOver(files)) {
+      event->ignore();
+      return;
+    }
+    event->acceptProposedAction();
+    form_->FilesDropped(files);
+  }
 
  private:
   // Expose events go to the QWindow, not the widget: pass them on.
@@ -116,6 +137,14 @@ class FormWidget : public QWidget {
    private:
     FormWidget* window_;
   };
+
+  void DragOver(QDropEvent* event) {
+    const TFileNames files = DraggedFiles(event->mimeData());
+    if (form_ && !files.empty() && form_->FilesDraggedOver(files))
+      event->acceptProposedAction();
+    else
+      event->ignore();
+  }
 
   TForm* form_;
   QMenuBar* bar_ = nullptr;
@@ -250,6 +279,14 @@ void TForm::WindowClosed() {
   closing_ = false;
   if (Application && Application->MainForm() == this) Application->Terminate();
 }
+
+bool TForm::FilesDraggedOver(const TFileNames& fileNames) {
+  bool accept = false;
+  vcl::Raise(OnDragOverFiles, this, fileNames, accept);
+  return accept;
+}
+
+void TForm::FilesDropped(const TFileNames& fileNames) { vcl::Raise(OnDropFiles, this, fileNames); }
 
 void TForm::SchedulePaint() {
   if (paintPending_) return;

@@ -13,7 +13,8 @@
 // Menu, Show, Close, OnCreate (raised once the constructor has finished),
 // OnDestroy (raised before the destructor runs), OnShow, OnPaint (raised when
 // the system paints the form itself, never by drawing on a paint box),
-// OnResize.
+// OnResize, OnDragOverFiles and OnDropFiles (files dragged from a file
+// manager onto the window: a text/uri-list of local files only).
 // TApplication covers: Initialize, Title, CreateForm, Run, Terminate,
 // ShowException (an error box titled with Title), MainForm, the icon MAINICON
 // (":/resources/MAINICON.png") as application and window icon. Initialize
@@ -40,6 +41,13 @@
 #include "vcl/Menus.h"
 
 class TMainMenu;
+
+// The files of a drag from a file manager, as local paths.
+using TFileNames = std::vector<String>;
+// Whether the window takes a drop of these files (Accept starts false).
+using TDragOverFilesEvent = std::function<void(TObject* Sender, const TFileNames& FileNames, bool& Accept)>;
+using TDropFilesEvent = std::function<void(TObject* Sender, const TFileNames& FileNames)>;
+
 namespace vcl {
 class FormWidget;
 class FormClientWidget;
@@ -50,14 +58,14 @@ class TScrollingWinControl : public TWinControl {
  public:
   explicit TScrollingWinControl(TComponent* AOwner);
 
-  using THandler = std::variant<TNotifyEvent, TUDClickEvent>;
+  using THandler = std::variant<TNotifyEvent, TUDClickEvent, TMouseEvent, TMouseMoveEvent, TMouseWheelEvent,
+                                TKeyEvent, TDragOverFilesEvent, TDropFilesEvent>;
   // The handler that a layout binds by this name; empty when not published.
   const THandler* FindHandler(const String& name) const;
 
  protected:
   // Makes a handler available to the layout under its name.
-  void PublishHandler(const String& name, TNotifyEvent handler);
-  void PublishHandler(const String& name, TUDClickEvent handler);
+  void PublishHandler(const String& name, THandler handler);
 
   // Reads the layout resource: creates every component it lists (owned by
   // this form or frame), sets their properties and binds their events.
@@ -114,6 +122,10 @@ class TForm : public TScrollingWinControl {
   TNotifyEvent OnShow;
   TNotifyEvent OnPaint;
   TNotifyEvent OnResize;
+  // Asked while files are dragged over the window; a drop follows only
+  // when the handler accepted them.
+  TDragOverFilesEvent OnDragOverFiles;
+  TDropFilesEvent OnDropFiles;
 
  protected:
   void CaptionChanged() override;
@@ -134,6 +146,9 @@ class TForm : public TScrollingWinControl {
   void WindowMoved(int left, int top);
   void WindowShown();
   void WindowClosed();
+  // From the window: files dragged over it (true when taken) and dropped.
+  bool FilesDraggedOver(const TFileNames& fileNames);
+  void FilesDropped(const TFileNames& fileNames);
   // Raises OnPaint once for any number of requests before it runs, as the
   // system's paint message is coalesced.
   void SchedulePaint();

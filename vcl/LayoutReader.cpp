@@ -45,12 +45,13 @@ ClassTable Table(const String& name) {
   return ClassTable{name, [](const TComponent* c) { return dynamic_cast<const T*>(c) != nullptr; }, {}, {}};
 }
 
-template <class T>
-EventBinder Notify(TNotifyEvent T::*event) {
+// Binds a handler of the event's own kind (a notify event, a mouse event ...).
+template <class T, class Event>
+EventBinder Notify(Event T::*event) {
   return [event](TComponent* component, const TScrollingWinControl::THandler& handler) {
-    const auto* notify = std::get_if<TNotifyEvent>(&handler);
-    if (!notify) return false;
-    static_cast<T*>(component)->*event = *notify;
+    const auto* fitting = std::get_if<Event>(&handler);
+    if (!fitting) return false;
+    static_cast<T*>(component)->*event = *fitting;
     return true;
   };
 }
@@ -454,12 +455,7 @@ std::vector<ClassTable> MakeClassTables() {
              [](TComponent* self, TWinControl* target) { static_cast<TUpDown*>(self)->SetAssociate(target); },
              "windowed control");
        }}};
-  upDown.events = {{"OnClick", [](TComponent* c, const TScrollingWinControl::THandler& handler) {
-                      const auto* click = std::get_if<TUDClickEvent>(&handler);
-                      if (!click) return false;
-                      static_cast<TUpDown*>(c)->OnClick = *click;
-                      return true;
-                    }}};
+  upDown.events = {{"OnClick", Notify(&TUpDown::OnClick)}};
   tables.push_back(upDown);
 
   ClassTable edit = Table<TEdit>("TEdit");
@@ -481,7 +477,10 @@ std::vector<ClassTable> MakeClassTables() {
   tables.push_back(panel);
 
   ClassTable paintBox = Table<TPaintBox>("TPaintBox");
-  paintBox.events = {{"OnPaint", Notify(&TPaintBox::OnPaint)}};
+  paintBox.events = {
+      {"OnPaint", Notify(&TPaintBox::OnPaint)},           {"OnMouseDown", Notify(&TPaintBox::OnMouseDown)},
+      {"OnMouseMove", Notify(&TPaintBox::OnMouseMove)},   {"OnMouseUp", Notify(&TPaintBox::OnMouseUp)},
+      {"OnMouseWheel", Notify(&TPaintBox::OnMouseWheel)}, {"OnKeyDown", Notify(&TPaintBox::OnKeyDown)}};
   tables.push_back(paintBox);
 
   ClassTable form = Table<TForm>("TForm");
@@ -493,11 +492,11 @@ std::vector<ClassTable> MakeClassTables() {
                             [](TComponent* f, TMainMenu* menu) { static_cast<TForm*>(f)->SetMenu(menu); },
                             "TMainMenu");
                       }}};
-  form.events = {{"OnCreate", Notify(&TForm::OnCreate)},
-                 {"OnDestroy", Notify(&TForm::OnDestroy)},
-                 {"OnShow", Notify(&TForm::OnShow)},
-                 {"OnPaint", Notify(&TForm::OnPaint)},
-                 {"OnResize", Notify(&TForm::OnResize)}};
+  form.events = {
+      {"OnCreate", Notify(&TForm::OnCreate)},      {"OnDestroy", Notify(&TForm::OnDestroy)},
+      {"OnShow", Notify(&TForm::OnShow)},          {"OnPaint", Notify(&TForm::OnPaint)},
+      {"OnResize", Notify(&TForm::OnResize)},      {"OnDragOverFiles", Notify(&TForm::OnDragOverFiles)},
+      {"OnDropFiles", Notify(&TForm::OnDropFiles)}};
   tables.push_back(form);
 
   ClassTable winControl = Table<TWinControl>("TWinControl");
@@ -528,7 +527,9 @@ std::vector<ClassTable> MakeClassTables() {
                            target->SetFont(r.Font(v, *target->Font()));
                          }},
                         {"Visible", Setter(&TControl::SetVisible)},
-                        {"Enabled", Setter(&TControl::SetEnabled)}};
+                        {"Enabled", Setter(&TControl::SetEnabled)},
+                        {"Hint", Setter(&TControl::SetHint)},
+                        {"ShowHint", Setter(&TControl::SetShowHint)}};
   control.events = {{"OnClick", Notify(&TControl::OnClick)}};
   tables.push_back(control);
 

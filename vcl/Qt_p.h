@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <utility>
 
 #include "vcl/Forms.h"
 #include "vcl/Graphics.h"
@@ -94,11 +95,15 @@ inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.
 // "&" before a letter disappears (for widgets that show no mnemonics).
 QString StripAccessKeys(const String& caption);
 
-// Raises a notify event inside the application's guard; nothing when unset
-// or while a layout is read (setting a property there is not a change).
-inline void Raise(const TNotifyEvent& event, TObject* sender) {
+// Raises an event inside the application's guard; nothing when unset or
+// while a layout is read (setting a property there is not a change).
+template <class Event, class... Args>
+void Raise(const Event& event, TObject* sender, Args&&... args) {
   if (!event || ReadingLayout()) return;
-  Application->Guard([&] { event(sender); });
+  Application->Guard([&] { event(sender, std::forward<Args>(args)...); });
 }
+
+// The shift state of Qt's modifiers and buttons.
+TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
 
 }  // namespace vcl
