@@ -39,13 +39,15 @@ std::ostream& operator<<(std::ostream& out, const TRaised& r) {
 class TInputForm : public TForm {
  public:
   explicit TInputForm(TComponent* owner) : TForm(owner) {
-    PublishHandler("PaintBoxMouseDown", TMouseEvent([this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    PublishHandler("PaintBoxMouseDown",
+                   TMouseEvent([this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
                      Raised.push_back({"down", b, s.Flags, x, y, 0, 0});
                    }));
     PublishHandler("PaintBoxMouseMove", TMouseMoveEvent([this](TObject*, TShiftState s, int x, int y) {
                      Raised.push_back({"move", -1, s.Flags, x, y, 0, 0});
                    }));
-    PublishHandler("PaintBoxMouseUp", TMouseEvent([this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
+    PublishHandler("PaintBoxMouseUp",
+                   TMouseEvent([this](TObject*, TMouseButton b, TShiftState s, int x, int y) {
                      Raised.push_back({"up", b, s.Flags, x, y, 0, 0});
                    }));
     PublishHandler("PaintBoxMouseWheel",
