@@ -112,6 +112,9 @@ void TFormMainWindow::UpdateGraphExecute(TObject* /*Sender*/) { RequestRedraw();
 // The one place that draws. Whatever fails in it is answered by a beep only;
 // what was drawn before the failure stays, and the next request redraws all.
 void TFormMainWindow::TimerTimer(TObject* /*Sender*/) {
+  // A load keeps the event loop running; the timer stays on and redraws at
+  // its first event after the load, once for every request made meanwhile.
+  if (Loading) return;
   {
     TBusyCursor busy;
     try {

@@ -2,6 +2,7 @@
 #include "gui/BusyCursor.h"
 #include "gui/MainWindow.h"
 #include "gui/SignalFile.h"
+#include "vcl/ProgressDialog.h"
 
 void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
   OpenDialogFileSelect->SetFilter("CSV files (*.csv)|*.csv|Text files (*.txt)|*.TXT");
@@ -13,6 +14,22 @@ void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
   RequestRedraw();
 }
 
+namespace {
+
+// Marks a load in progress for as long as it lives.
+class TLoadInProgress {
+ public:
+  explicit TLoadInProgress(bool& loading) : loading_(loading) { loading_ = true; }
+  ~TLoadInProgress() { loading_ = false; }
+  TLoadInProgress(const TLoadInProgress&) = delete;
+  TLoadInProgress& operator=(const TLoadInProgress&) = delete;
+
+ private:
+  bool& loading_;
+};
+
+}  // namespace
+
 // Reads the file's samples into a new SignalData of exactly their number and
 // hands it to the measuring object. The samples are collected in one buffer
 // that becomes SignalData shrunk to their number, so they are never held
@@ -20,9 +37,26 @@ void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
 // are still the signal. A file that is missing, unreadable or malformed just
 // gives fewer samples or none; only a failed shrink to the final array
 // leaves here (std::bad_alloc), with no signal loaded.
+//
+// The file is read on a worker thread. A load that lasts longer than half a
+// second shows the progress dialog, and the window repaints meanwhile (but
+// does not redraw, see TimerTimer); Cancel, Escape or closing the window end
+// the reading, and the samples read so far are the signal.
 void TFormMainWindow::LoadSignalFile(String fileName) {
-  TBusyCursor busy;
+  // Set up first, while the window still holds its signal.
+  TSignalFileProgress progress;
+  TSignalFileOptions options = LoadOptions;
+  options.Progress = &progress;
+  TProgressDialog dialog(this);
+  dialog.SetCaption(Application->Title());
+  dialog.SetText("Reading " + fileName);
+  dialog.OnProgress = [&dialog, &progress](TObject*) {
+    dialog.SetMax(progress.FileSize);
+    dialog.SetPosition(progress.BytesRead);
+  };
+  dialog.OnCancel = [&progress](TObject*) { progress.Cancel = true; };
 
+  TBusyCursor busy;
   // The source must never borrow a released array, also when this load
   // fails: it gets an empty buffer as soon as the old array goes.
   SignalData.reset();
@@ -30,7 +64,11 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   MeasureSignal->SetSignalData(0, nullptr);
 
   TSignalSamples samples;
-  ReadSignalFile(fileName, samples);
+  auto read = [&] { ReadSignalFile(fileName, samples, options); };
+  {
+    const TLoadInProgress loading(Loading);
+    dialog.Execute(read);
+  }
   const size_t count = samples.Count();  // the reader stops at the 32-bit count
   SignalData = samples.TakeExact();      // null for no samples
   SignalDataCount = static_cast<int>(count);

@@ -21,6 +21,14 @@ std::function<void(QMessageBox&)>& MessageBoxAnswer() {
   static std::function<void(QMessageBox&)> answer;
   return answer;
 }
+std::function<void(QDialog&)>& ProgressDialogShown() {
+  static std::function<void(QDialog&)> shown;
+  return shown;
+}
+std::function<void()>& WorkerThreadStarted() {
+  static std::function<void()> started;
+  return started;
+}
 unsigned long BeepCount() { return beeps.load(); }
 }  // namespace Seams
 

@@ -12,6 +12,7 @@
 #include <functional>
 
 class QColorDialog;
+class QDialog;
 class QFileDialog;
 class QMessageBox;
 
@@ -19,6 +20,11 @@ namespace Seams {
 std::function<void(QColorDialog&)>& ColorDialogAnswer();
 std::function<void(QFileDialog&)>& OpenDialogAnswer();
 std::function<void(QMessageBox&)>& MessageBoxAnswer();
+// Called with TProgressDialog's dialog once it has appeared, while the work
+// still runs; the work goes on after the hook returns.
+std::function<void(QDialog&)>& ProgressDialogShown();
+// Called first on every worker thread that the layer starts, on that thread.
+std::function<void()>& WorkerThreadStarted();
 // Beeps sounded by Beep() since the program started.
 unsigned long BeepCount();
 }  // namespace Seams

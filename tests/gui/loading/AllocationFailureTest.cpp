@@ -41,8 +41,9 @@
 namespace {
 
 // Allocations are counted (and the chosen one fails) only while Armed is set,
-// on the window's thread, and while the busy cursor shows: that is, inside
-// LoadSignalFile and nowhere else in File > Open, or inside the redraw.
+// on the window's thread or the thread that reads the file for it, and while
+// the busy cursor shows: that is, inside LoadSignalFile and nowhere else in
+// File > Open, or inside the redraw.
 std::atomic<bool> Armed{false};
 std::atomic<long> AllocationsUntilFailure{0};  // 0: none fails
 std::atomic<bool> Failed{false};
@@ -50,9 +51,11 @@ std::atomic<std::size_t> FailedSize{0};
 std::atomic<long> CountedAllocations{0};
 std::atomic<long> LiveInLoad{0};  // allocations less releases made inside the load
 std::thread::id WindowThread = std::this_thread::get_id();
+thread_local bool OnWorkerThread = false;  // set first on every worker thread of the layer
 
 bool InLoad() {
-  return Armed.load(std::memory_order_relaxed) && std::this_thread::get_id() == WindowThread && Screen &&
+  return Armed.load(std::memory_order_relaxed) &&
+         (std::this_thread::get_id() == WindowThread || OnWorkerThread) && Screen &&
          Screen->Cursor() == crHourGlass;
 }
 
@@ -119,6 +122,7 @@ class AllocationFailureTest : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     ASSERT_TRUE(Dir.isValid());
+    Seams::WorkerThreadStarted() = [] { OnWorkerThread = true; };
     Seams::MessageBoxAnswer() = [this](QMessageBox& box) {
       ++ErrorBoxes;
       box.accept();
@@ -127,6 +131,7 @@ class AllocationFailureTest : public WindowFixture {
   void TearDown() override {
     Armed = false;
     AllocationsUntilFailure = 0;
+    Seams::WorkerThreadStarted() = nullptr;
     WindowFixture::TearDown();
   }
 

@@ -1,0 +1,165 @@
+// A long load through the real window: File > Open of a file whose reading
+// the test holds after its first chunk, so that the load lasts until the test
+// lets it go. The progress dialog appears, the window repaints meanwhile but
+// never redraws, input to the window goes nowhere, and Cancel, Escape or a
+// close request end the reading with the samples of the chunks read.
+#include <QDialog>
+#include <QFile>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "WindowFixture.h"
+
+namespace {
+
+constexpr int kLinesPerChunk = 1024;
+constexpr int kChunks = 10;
+constexpr std::size_t kLineLength = 4;  // "100\n"
+
+class LongLoadTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_TRUE(Dir.isValid());
+    std::string text;
+    for (int i = 0; i < kLinesPerChunk * kChunks; ++i) text += std::to_string(100 + i % 900) + "\n";
+    Path = Dir.filePath("long.csv").toStdString();
+    QFile file(QString::fromStdString(Path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.close();
+
+    // Every chunk ends at a line end; the reading waits after the first
+    // chunk until the test releases it (or, should the test never do so,
+    // until a deadline, so that a fault fails instead of hanging).
+    Form->LoadOptions.ChunkSize = kLinesPerChunk * kLineLength;
+    Form->LoadOptions.OnChunk = [this](std::uint64_t) {
+      ++Chunks;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!Released && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    };
+    Form->ImageGraph->OnPaint = [this](TObject*) { ++Paints; };
+  }
+
+  void TearDown() override {
+    Seams::ProgressDialogShown() = nullptr;
+    WindowFixture::TearDown();
+  }
+
+  // Shows the window in file mode with the unfiltered trace on.
+  void StartInFileMode() {
+    ShowAndSettle();
+    ChooseMenuItem(Form->MenuItemModeDemo);
+    Form->FrameFilterSettingNone->CheckBoxShowWave->SetChecked(true);
+    ASSERT_TRUE(WaitForRedraw());
+  }
+
+  QWidget* Window() const { return vcl::WidgetOf(*Form)->window(); }
+
+  QTemporaryDir Dir;
+  String Path;
+  std::atomic<bool> Released{false};
+  std::atomic<int> Chunks{0};
+  int Paints = 0;
+};
+
+TEST_F(LongLoadTest, DialogShowsWindowRepaintsAndTheLoadEndsAsAsked) {
+  enum TAction { kNone, kCancelButton, kEscape, kCloseWindow };
+  struct {
+    const char* name;
+    TAction action;
+    int chunks;  // read, the empty read at the end of the file included
+    bool windowCloses;
+  } const cases[] = {
+      {"reading runs to the end", kNone, kChunks + 1, false},
+      {"Cancel button", kCancelButton, 1, false},
+      {"Escape", kEscape, 1, false},
+      {"close request of the window", kCloseWindow, 1, true},
+  };
+  StartInFileMode();
+  for (const auto& c : cases) {  // the window stays open until the last row
+    SCOPED_TRACE(c.name);
+    Released = false;
+    Chunks = 0;
+    bool shown = false;
+    std::vector<TCanvasOperation> drawnDuringLoad;
+    Seams::ProgressDialogShown() = [&](QDialog& dialog) {
+      shown = true;
+      EXPECT_TRUE(dialog.isVisible());
+      EXPECT_EQ(dialog.windowTitle(), QString::fromStdString(Application->Title()));
+      EXPECT_EQ(Screen->Cursor(), crHourGlass);
+      // The bar: the first of ten chunks read.
+      auto* bar = dialog.findChild<QProgressBar*>();
+      ASSERT_NE(bar, nullptr);
+      EXPECT_EQ(bar->value() * kChunks, bar->maximum());
+
+      // The window repaints; redraw requests are taken, but nothing draws.
+      ClearOperations();
+      const int paints = Paints;
+      vcl::WidgetOf(*Form->ImageGraph)->update();
+      EXPECT_TRUE(PumpUntil([&] { return Paints > paints; })) << "the window did not repaint";
+      const int timerEvents = Redraws;
+      Form->UpdateGraph->Execute();
+      EXPECT_TRUE(PumpUntil([&] { return Redraws > timerEvents; })) << "the timer did not run";
+      // Input to the window goes nowhere.
+      ClickWidget(Form->FrameFilterSettingNone->CheckBoxShowWave);
+      Pump(50);
+      EXPECT_TRUE(Form->FrameFilterSettingNone->CheckBoxShowWave->Checked());
+      drawnDuringLoad = Operations;
+
+      switch (c.action) {
+        case kNone:
+          break;
+        case kCancelButton: {
+          QPushButton* cancel = nullptr;
+          for (QPushButton* button : dialog.findChildren<QPushButton*>())
+            if (button->text().contains("Cancel")) cancel = button;
+          ASSERT_NE(cancel, nullptr);
+          QTest::mouseClick(cancel, Qt::LeftButton);
+          break;
+        }
+        case kEscape:
+          QTest::keyClick(&dialog, Qt::Key_Escape);
+          break;
+        case kCloseWindow:
+          EXPECT_FALSE(Window()->close()) << "the window closed before the reading ended";
+          break;
+      }
+      Released = true;
+    };
+    ClearOperations();
+    ASSERT_EQ(OpenThroughDialog(Path), 1);
+    Seams::ProgressDialogShown() = nullptr;
+
+    EXPECT_TRUE(shown) << "no progress dialog";
+    EXPECT_TRUE(drawnDuringLoad.empty()) << "a redraw ran during the load";
+    EXPECT_EQ(Chunks, c.chunks) << "the reading did not stop at once";
+    const int samples = std::min(c.chunks, kChunks) * kLinesPerChunk;
+    ASSERT_EQ(Form->SignalDataCount, samples);
+    for (int i = 0; i < samples; i += 97) ASSERT_EQ(Form->SignalData[i], 100 + i % 900) << i;
+    EXPECT_EQ(Form->MeasureSignal->Snapshot().SystemData, Form->SignalData.get());
+    EXPECT_EQ(Form->FileName, Path);
+    EXPECT_EQ(Screen->Cursor(), crDefault);
+    for (QWidget* widget : QApplication::topLevelWidgets())
+      EXPECT_FALSE(qobject_cast<QDialog*>(widget) && widget->isVisible()) << "the dialog stayed";
+
+    // Exactly one redraw after the load, drawn from the samples kept.
+    ASSERT_TRUE(WaitForRedraw());
+    Pump(250);
+    EXPECT_FALSE(Form->Timer->Enabled());
+    EXPECT_EQ(OperationsOf(TCanvasOperation::FillRect).size(), 1u) << "not one redraw after the load";
+    EXPECT_EQ(OperationsOf(TCanvasOperation::Polyline).size(), 1u);
+
+    EXPECT_TRUE(PumpUntil([&] { return Window()->isVisible() != c.windowCloses; }))
+        << (c.windowCloses ? "the window did not close" : "the window closed");
+  }
+}
+
+}  // namespace

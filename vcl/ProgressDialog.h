@@ -1,0 +1,77 @@
+#pragma once
+// TProgressDialog: runs a piece of work on a worker thread while the GUI
+// thread waits for it, and shows a progress bar with Cancel over the owner
+// form when the work lasts longer than MinimumDuration.
+//
+// Covers: Caption (the dialog's title), Text (the line above the bar), Max
+// and Position (the bar: Position of Max, any 64-bit unit; a Max of 0 shows
+// a busy bar), MinimumDuration (milliseconds, 500 by default), Execute,
+// Cancelled, OnProgress, OnCancel.
+//
+// While Execute waits:
+//   - for the first MinimumDuration the GUI thread handles nothing, just as
+//     if the work ran on it: a short piece of work behaves exactly so;
+//   - after it the dialog shows and the event loop runs: the owner form
+//     repaints, its timers fire, and OnProgress is raised about every 50 ms
+//     to fetch Position and Max. Input to the form (mouse, keys, shortcuts,
+//     drops) is blocked as a modal dialog blocks it, and a click on the
+//     form brings the dialog to the front;
+//   - Cancel, Escape and the dialog's close box cancel the work, and so does
+//     a request to close the owner form (its close box, Close()), which is
+//     held and carried out once Execute has returned. Cancelling raises
+//     OnCancel once; the work itself must notice it and stop. The dialog
+//     stays until the work has ended.
+// Execute returns when the work has ended; an exception that left the work
+// leaves Execute. When no worker thread can be started, the work runs on the
+// GUI thread, without the dialog.
+// Leaves out: a dialog that stays open after the work, more than one bar.
+
+#include <cstdint>
+
+#include "vcl/Classes.h"
+
+class TProgressDialog : public TComponent {
+ public:
+  explicit TProgressDialog(TComponent* AOwner);
+  ~TProgressDialog() override;
+
+  const String& Caption() const { return caption_; }
+  void SetCaption(const String& caption) { caption_ = caption; }
+  const String& Text() const { return text_; }
+  void SetText(const String& text) { text_ = text; }
+  std::uint64_t Max() const { return max_; }
+  void SetMax(std::uint64_t max) { max_ = max; }
+  std::uint64_t Position() const { return position_; }
+  void SetPosition(std::uint64_t position) { position_ = position; }
+  unsigned MinimumDuration() const { return minimumDuration_; }
+  void SetMinimumDuration(unsigned milliseconds) { minimumDuration_ = milliseconds; }
+
+  // Runs work() on a worker thread and returns once it has ended. work is
+  // taken by reference: nothing of it is copied or allocated.
+  template <class Work>
+  void Execute(Work& work) {
+    Run([](void* context) { (*static_cast<Work*>(context))(); }, &work);
+  }
+  // Whether the last Execute was cancelled.
+  bool Cancelled() const { return cancelled_; }
+
+  // Both run on the GUI thread, inside the layer's event guard.
+  TNotifyEvent OnProgress;
+  TNotifyEvent OnCancel;
+
+ private:
+  class TWait;
+  friend class TWait;
+
+  void Run(void (*work)(void*), void* context);
+  // Cancels once: raises OnCancel.
+  void Cancel();
+
+  String caption_;
+  String text_;
+  std::uint64_t max_ = 0;
+  std::uint64_t position_ = 0;
+  unsigned minimumDuration_ = 500;
+  bool cancelled_ = false;
+  bool closeRequested_ = false;
+};
