@@ -3,7 +3,9 @@
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMimeDatabase>
 
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
@@ -37,6 +39,46 @@ QString CaseInsensitivePattern(const QString& pattern) {
   }
   return result;
 }
+
+// Icons and types of the listed entries, decided by name and by what stat
+// tells, never by reading a file: Qt's own provider reads a file whose name
+// says nothing (an unknown extension, no extension) to guess its type, which
+// blocks for good on /proc/kmsg or a FIFO without a writer, and stalls on a
+// slow mount. No per-file icons either: each kind of entry has one icon, made
+// once on the GUI thread, since the model asks from its reader thread too.
+class NameOnlyIconProvider : public QFileIconProvider {
+ public:
+  NameOnlyIconProvider()
+      : drive_(QFileIconProvider::icon(Drive)),
+        folder_(QFileIconProvider::icon(Folder)),
+        file_(QFileIconProvider::icon(File)) {}
+
+  QIcon icon(IconType type) const override {
+    switch (type) {
+      case Drive:
+        return drive_;
+      case Folder:
+        return folder_;
+      case File:
+        return file_;
+      default:
+        return QFileIconProvider::icon(type);
+    }
+  }
+  QIcon icon(const QFileInfo& info) const override {
+    if (info.isRoot()) return drive_;
+    return info.isDir() ? folder_ : file_;
+  }
+  QString type(const QFileInfo& info) const override {
+    if (info.isRoot()) return QFileDialog::tr("Drive");
+    // By the name only; stat tells folders, FIFOs, devices and sockets.
+    const QMimeType mime = QMimeDatabase().mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+    return mime.comment().isEmpty() ? mime.name() : mime.comment();
+  }
+
+ private:
+  QIcon drive_, folder_, file_;
+};
 
 }  // namespace
 
@@ -73,8 +115,17 @@ bool TColorDialog::Execute() {
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
 bool TOpenDialog::Execute() {
-  QFileDialog dialog;
+  NameOnlyIconProvider iconProvider;  // outlives the dialog
+  // The dialog lists its first folder while it is constructed, still with
+  // Qt's own icon provider: the current folder or the one visited last,
+  // this run or a former one. So it starts in the program's resources, which
+  // live in memory, and goes to the proposed folder only once the provider
+  // that never opens a file is in place.
+  QFileDialog dialog(nullptr, QString(), QStringLiteral(":/"));
+  dialog.setIconProvider(&iconProvider);
   dialog.setOption(QFileDialog::DontUseNativeDialog);
+  // FIFOs, devices and sockets are listed too; choosing one gives no signal.
+  dialog.setFilter(dialog.filter() | QDir::System);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
   dialog.setOption(QFileDialog::ReadOnly);
   dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -82,8 +133,8 @@ bool TOpenDialog::Execute() {
   const QStringList filters = vcl::QtNameFilters(filter_);
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
-    const int index = filterIndex_ >= 1 && filterIndex_ <= filters.size() ? filterIndex_ - 1 : 0;
-    dialog.selectNameFilter(filters[index]);
+    // The first entry every time, whichever was chosen the time before.
+    dialog.selectNameFilter(filters.first());
   }
   // The proposed name: its folder (the current one for a bare name) and
   // the name itself.

@@ -6,11 +6,12 @@
 // afterwards), Ctl3D, Execute (true when a colour was accepted), OnClose
 // (raised when the dialog closes, accepted or not, before Execute returns).
 // TOpenDialog: Filter in the classic form "description|pattern;pattern|..."
-// with patterns matched without regard to case, FilterIndex (1-based, the
-// first entry by default), FileName (proposed when the dialog opens: its
-// folder, the current one for a bare name, and the name; the chosen full
-// path afterwards), Execute (true when a file was chosen; a name of a file
-// that does not exist is accepted), OnClose.
+// with patterns matched without regard to case, FilterIndex (1-based: the
+// entry chosen in the last Execute; every Execute opens on the first),
+// FileName (proposed when the dialog opens: its folder, the current one for
+// a bare name, and the name; the chosen full path afterwards), Execute (true
+// when a file was chosen; a name of a file that does not exist is accepted;
+// entries are listed with their types by name, no file is opened), OnClose.
 // On screen both are Qt's own widget dialogs (never the desktop's native
 // ones, so a test sees the same dialog as a person); the open dialog shows
 // only the descriptions of the filter.

@@ -1,13 +1,21 @@
 // The colour and open-file dialogs, answered through the seams as a person
 // would answer the real dialogs.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <cstdio>
+#include <cstdlib>
 
 #include "LayerTestSupport.h"
 #include "vcl/Seams_p.h"
@@ -148,6 +156,178 @@ TEST_F(OpenDialogTest, BareProposedNameOpensInTheCurrentFolder) {
   EXPECT_TRUE(accepted);
   EXPECT_EQ(QFileInfo(QString::fromStdString(dialog.FileName())).canonicalFilePath(),
             QFileInfo(folder.filePath("a.txt")).canonicalFilePath());
+}
+
+TEST_F(OpenDialogTest, OpensOnTheFirstFilterEntryEveryTime) {
+  dialog.SetFileName(folder.filePath("b.csv").toStdString());
+  Seams::OpenDialogAnswer() = [&](QFileDialog& qt) {
+    qt.selectNameFilter(qt.nameFilters()[1]);
+    qt.selectFile("a.txt");
+    static_cast<QDialog&>(qt).accept();  // as the Open button does
+  };
+  ASSERT_TRUE(dialog.Execute());
+  ASSERT_EQ(dialog.FilterIndex(), 2);
+
+  QString shownFilter;
+  QStringList listed;
+  Seams::OpenDialogAnswer() = [&](QFileDialog& qt) {
+    shownFilter = qt.selectedNameFilter();
+    listed = Listed(qt);
+    qt.reject();
+  };
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(shownFilter, "CSV files (*.csv)") << "the second Execute kept the entry chosen before";
+  // The proposed a.txt stays listed, as the dialog shows a proposed name.
+  EXPECT_TRUE(listed.contains("C.CSV") && listed.contains("b.csv"))
+      << "the .csv files vanished from the list: " << listed.join(", ").toStdString();
+}
+
+// Watches a folder for files in it being opened (by anyone in this
+// process or another), as the kernel reports them.
+class OpenWatch {
+ public:
+  explicit OpenWatch(const QString& folder) {
+    fd_ = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (fd_ >= 0) inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN | IN_ACCESS);
+  }
+  ~OpenWatch() {
+    if (fd_ >= 0) close(fd_);
+  }
+  bool Valid() const { return fd_ >= 0; }
+  // The names of the files in the folder opened or read since the last call
+  // (the folder itself, opened to list it, is left out).
+  QStringList OpenedFiles() {
+    QStringList names;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = read(fd_, buffer, sizeof buffer)) > 0;) {
+      for (char* p = buffer; p < buffer + n;) {
+        const auto* event = reinterpret_cast<const inotify_event*>(p);
+        if (event->len > 0 && !names.contains(event->name)) names << event->name;
+        p += sizeof(inotify_event) + event->len;
+      }
+    }
+    return names;
+  }
+
+ private:
+  int fd_ = -1;
+};
+
+// Runs the event loop until the dialog's model has listed path, at most
+// deadlineMs; true if it did.
+bool WaitUntilListed(QFileDialog& qt, const QString& path, int deadlineMs = 5000) {
+  auto* model = qt.findChild<QFileSystemModel*>();
+  if (!model) return false;
+  bool loaded = false;
+  QEventLoop loop;
+  QObject::connect(model, &QFileSystemModel::directoryLoaded, &loop, [&](const QString& loadedPath) {
+    if (QDir(loadedPath) == QDir(path)) {
+      loaded = true;
+      loop.quit();
+    }
+  });
+  QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+  // The folder may already be listed by the time the loop starts.
+  const QModelIndex root = model->index(path);
+  if (model->canFetchMore(root)) model->fetchMore(root);
+  if (!loaded) loop.exec();
+  return loaded;
+}
+
+// True when the GUI thread serves a queued event within deadlineMs.
+bool GuiThreadResponds(int deadlineMs = 2000) {
+  bool served = false;
+  QTimer::singleShot(0, [&] { served = true; });
+  return PumpUntil([&] { return served; }, deadlineMs);
+}
+
+QStringList NamesIn(QFileSystemModel* model, const QString& path) {
+  QStringList names;
+  const QModelIndex root = model->index(path);
+  for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+  return names;
+}
+
+// The dialog shows what it lists by name only: listing a folder opens none of
+// its files, so a FIFO without a writer (which would block a reader for good),
+// a file with an unknown name or a device never stops the dialog.
+TEST_F(OpenDialogTest, ListsAFolderWithAFifoWithoutOpeningAnyFile) {
+  const QString fifo = folder.filePath("fifo-without-writer");
+  ASSERT_EQ(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  for (const char* name : {"notes", "readme.unknown-kind"}) {
+    QFile file(folder.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1\n2\n");
+  }
+  dialog.SetFileName(folder.filePath("b.csv").toStdString());
+  dialog.SetFilter("All files (*)|*");
+  // A first visit makes the folder the one visited last, which a new dialog
+  // would list while it is being constructed.
+  Seams::OpenDialogAnswer() = [&](QFileDialog& qt) {
+    WaitUntilListed(qt, folder.path());
+    qt.reject();
+  };
+  dialog.Execute();
+
+  OpenWatch watch(folder.path());
+  ASSERT_TRUE(watch.Valid());
+  bool listed = false;
+  bool responds = false;
+  QStringList names;
+  QStringList types;
+  Seams::OpenDialogAnswer() = [&](QFileDialog& qt) {
+    listed = WaitUntilListed(qt, folder.path());
+    responds = GuiThreadResponds();
+    auto* model = qt.findChild<QFileSystemModel*>();
+    names = NamesIn(model, folder.path());
+    for (const QString& name : names) types << model->type(model->index(folder.filePath(name)));
+    if (!listed) {
+      // Free the reader stuck on the FIFO, so that the dialog can go.
+      const int writer = open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+      if (writer >= 0) close(writer);
+    }
+    qt.reject();
+  };
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(listed) << "the folder was never listed";
+  EXPECT_TRUE(responds) << "the GUI thread stopped serving events";
+  EXPECT_TRUE(names.contains("fifo-without-writer")) << names.join(", ").toStdString();
+  EXPECT_TRUE(names.contains("notes")) << names.join(", ").toStdString();
+  EXPECT_EQ(types.size(), names.size());
+  EXPECT_EQ(watch.OpenedFiles().join(", ").toStdString(), "")
+      << "files in the folder were opened to list them";
+}
+
+// Typing /proc/ into the name field lists /proc, as a person exploring the
+// system would. As root, reading /proc/kmsg to guess its type would wait for
+// the next kernel message for good, and the dialog could then never go.
+TEST_F(OpenDialogTest, TypingProcIntoTheNameFieldListsItAndStaysResponsive) {
+  if (!QFileInfo(QStringLiteral("/proc/self")).exists()) GTEST_SKIP() << "no /proc here";
+  dialog.SetFileName(folder.filePath("b.csv").toStdString());
+  bool listed = false;
+  bool responds = false;
+  QStringList names;
+  Seams::OpenDialogAnswer() = [&](QFileDialog& qt) {
+    auto* edit = qt.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_NE(edit, nullptr);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("/proc/"));
+    listed = WaitUntilListed(qt, QStringLiteral("/proc"), 10000);
+    if (!listed) {
+      // The dialog's reader is stuck, and the dialog would wait for it when
+      // it goes: end here instead of hanging.
+      std::fprintf(stderr, "The dialog never listed /proc after it was typed.\n");
+      std::abort();
+    }
+    responds = GuiThreadResponds();
+    names = NamesIn(qt.findChild<QFileSystemModel*>(), QStringLiteral("/proc"));
+    qt.reject();
+  };
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(listed);
+  EXPECT_TRUE(responds) << "the GUI thread stopped serving events";
+  EXPECT_TRUE(names.contains("self")) << names.join(", ").toStdString();
 }
 
 }  // namespace
