@@ -15,6 +15,8 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic
   # a virtual display, input and screenshots for the desktop check
   xvfb xauth x11-apps xdotool imagemagick
+  # installing and packaging: validators, dpkg-shlibdeps, lintian
+  desktop-file-utils appstream dpkg-dev file lintian
   # sanitizers and fuzzing
   clang libclang-rt-14-dev
 )

@@ -1,0 +1,29 @@
+# The Debian package, built by scripts/package.sh with CPack: one package,
+# sigmetra, holding everything the install rules put under /usr. The
+# libraries it depends on are found by dpkg-shlibdeps; the programs are
+# stripped.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME sigmetra)
+set(CPACK_PACKAGE_VENDOR "Sigmetra developers")
+set(CPACK_PACKAGE_CONTACT "${SIGMETRA_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "signal viewer showing the effect of two high-cut filters")
+set(CPACK_PACKAGE_DESCRIPTION [=[
+Sigmetra measures and displays a signed 16-bit signal and shows what two
+simple FIR high-cut (low-pass) filters do to it: Type A (7 taps, delay 3
+samples) and Type B (11 taps, delay 5 samples).
+
+SigmetraView is a Qt window that draws the signal (a built-in demo sine,
+or a text file of samples) unfiltered and through both filters, one
+minimum and maximum per pixel column, over a graph with a fixed scale.
+
+SigmetraCon is a console program that prints the maximum, minimum and
+filter delay of successive columns of the demo signal through filter
+Type A, ten lines at a time.]=])
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SIGMETRA_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION science)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
