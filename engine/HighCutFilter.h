@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/HighCutFilterWeights.h"
+
 // High-cut (low-pass) filters: weighted moving averages over a short ring of
 // the most recent input samples, integer arithmetic only. CMeasureSignal owns
 // one of each and selects the current one through a CHighCutFilter pointer.
@@ -24,15 +26,17 @@ class CHighCutFilter {
   ~CHighCutFilter() = default;
 };
 
-// 7 taps weighted 1 4 4 6 4 4 1 (newest first), divided by 24; delay 3.
-class CHighCutFilterTypeA final : public CHighCutFilter {
+// The one implementation of both filters: the weighted sum of the newest
+// input and the OLDER inputs before it (zeros before the first since a
+// Reset), divided by the weight total with truncation toward zero.
+template <const auto& Weights>
+class CHighCutFilterWeighted : public CHighCutFilter {
  public:
-  static constexpr std::uint16_t RING_LENGTH = 8;
-
-  CHighCutFilterTypeA();
+  using Design = CHighCutFilterDesign<Weights>;
+  static constexpr std::uint16_t RING_LENGTH = Design::RING_LENGTH;
 
   std::int16_t Filter(std::int16_t sample) override;
-  std::uint16_t GetDelay() const override { return 3; }
+  std::uint16_t GetDelay() const override { return Design::DELAY; }
   void Reset() override;
 
   // Block form for the measuring fast path: count >= 1 Filter calls on
@@ -51,32 +55,21 @@ class CHighCutFilterTypeA final : public CHighCutFilter {
   const std::array<std::int16_t, RING_LENGTH>& History() const { return m_History; }
   std::uint16_t Position() const { return m_Position; }
 
+ protected:
+  CHighCutFilterWeighted() : m_History{}, m_Position(0) { Reset(); }
+  ~CHighCutFilterWeighted() = default;
+
  private:
   std::array<std::int16_t, RING_LENGTH> m_History;  // ring of recent inputs
   std::uint16_t m_Position;                         // entry for the next input
 };
 
-// 11 taps weighted 1 1 1 1 1 2 1 1 1 1 1 (newest first), divided by 12; delay 5.
-class CHighCutFilterTypeB final : public CHighCutFilter {
- public:
-  static constexpr std::uint16_t RING_LENGTH = 16;
+// Compiled once for both tables, in HighCutFilter.cpp.
+extern template class CHighCutFilterWeighted<HIGH_CUT_TYPE_A_WEIGHTS>;
+extern template class CHighCutFilterWeighted<HIGH_CUT_TYPE_B_WEIGHTS>;
 
-  CHighCutFilterTypeB();
+// Filter Type A, weights HIGH_CUT_TYPE_A_WEIGHTS.
+class CHighCutFilterTypeA final : public CHighCutFilterWeighted<HIGH_CUT_TYPE_A_WEIGHTS> {};
 
-  std::int16_t Filter(std::int16_t sample) override;
-  std::uint16_t GetDelay() const override { return 5; }
-  void Reset() override;
-
-  // Block form for the measuring fast path, as CHighCutFilterTypeA::FilterSpan.
-  std::int16_t FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min, std::int16_t& max,
-                          std::uint32_t readableBefore);
-  // As CHighCutFilterTypeA::ResetAt.
-  void ResetAt(std::uint32_t inputs);
-
-  const std::array<std::int16_t, RING_LENGTH>& History() const { return m_History; }
-  std::uint16_t Position() const { return m_Position; }
-
- private:
-  std::array<std::int16_t, RING_LENGTH> m_History;
-  std::uint16_t m_Position;
-};
+// Filter Type B, weights HIGH_CUT_TYPE_B_WEIGHTS.
+class CHighCutFilterTypeB final : public CHighCutFilterWeighted<HIGH_CUT_TYPE_B_WEIGHTS> {};

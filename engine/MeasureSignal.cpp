@@ -10,7 +10,7 @@ namespace {
 // ring is at most 16 entries long, so after DEMO_REPEAT = 80 samples the
 // demo index, the ring position and (once the ring holds demo samples only)
 // the ring are back where they were. Once a call has taken DEMO_SETTLED
-// samples, enough to fill the ring, the longest filter window (11) and one
+// samples, enough to fill the ring, the longest filter window and one
 // period beyond it, every output to come has already been seen in it.
 constexpr std::uint32_t DEMO_REPEAT = 80;
 constexpr std::uint32_t DEMO_SETTLED = 40;
@@ -18,7 +18,9 @@ static_assert(DEMO_REPEAT % DEMO_WAVE_LENGTH == 0, "whole demo periods");
 static_assert(DEMO_REPEAT % CHighCutFilterTypeA::RING_LENGTH == 0, "whole Type A rings");
 static_assert(DEMO_REPEAT % CHighCutFilterTypeB::RING_LENGTH == 0, "whole Type B rings");
 static_assert(DEMO_SETTLED >= CHighCutFilterTypeB::RING_LENGTH, "ring filled");
-static_assert(DEMO_SETTLED >= 11 + DEMO_WAVE_LENGTH, "every output phase seen");
+static_assert(DEMO_SETTLED >= CHighCutFilterTypeB::Design::TAPS + DEMO_WAVE_LENGTH,
+              "every output phase seen");
+static_assert(CHighCutFilterTypeB::Design::TAPS >= CHighCutFilterTypeA::Design::TAPS, "Type B the longest");
 
 }  // namespace
 
@@ -273,7 +275,7 @@ void CMeasureSignal::MeasureBlocks(std::uint16_t count) {
         m_Min = std::min(m_Min, DEMO_WAVE_MIN);
         m_Max = std::max(m_Max, DEMO_WAVE_MAX);
       } else {
-        sigmetra::kernels::WidenExtremes(span, taken, m_Min, m_Max);
+        sigmetra::kernels::Kernels().widenExtremes(span, taken, m_Min, m_Max);
       }
       m_Value = span[taken - 1];
     }

@@ -1,17 +1,21 @@
 #include "engine/SampleKernels.h"
 
 #include <algorithm>
-
-#if SIGMETRA_HAVE_AVX2_KERNELS
-#include <immintrin.h>
-#endif
+#include <array>
 
 // The default build targets any x86-64: the portable loops are compiled for
 // it, and the AVX2 versions are chosen at run time when the processor has
 // AVX2.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define SIGMETRA_HAVE_AVX2_KERNELS 1
+#include <immintrin.h>
+#else
+#define SIGMETRA_HAVE_AVX2_KERNELS 0
+#endif
 
 #define SIGMETRA_INLINE inline __attribute__((always_inline))
 
+namespace sigmetra::kernels {
 namespace {
 
 // Runs are walked in blocks of Lanes positions, each position of a block in
@@ -62,99 +66,109 @@ SIGMETRA_INLINE void WidenExtremesOf(std::uint32_t count, Value& min, Value& max
   max = highest;
 }
 
-constexpr std::uint32_t SUM_LANES = 16;
+// Positions per block of the portable loops: lanes enough that the
+// compiler fills whole vectors of 32-bit sums and of 16-bit samples.
+constexpr std::uint32_t PORTABLE_SUM_BLOCK = 16;
+constexpr std::uint32_t PORTABLE_WIDEN_BLOCK = 32;
 
-}  // namespace
-
-namespace sigmetra::kernels {
-
-void TypeASumExtremesPortable(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
-                              std::int32_t& maxSum) {
-  WidenExtremesOf<std::int32_t, SUM_LANES>(count, minSum, maxSum,
-                                           [in](std::uint32_t i) { return TypeASum(in + i); });
+template <const auto& Weights>
+void SumExtremesPortable(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                         std::int32_t& maxSum) {
+  WidenExtremesOf<std::int32_t, PORTABLE_SUM_BLOCK>(
+      count, minSum, maxSum, [in](std::uint32_t i) { return WeightedSum<Weights>(in + i); });
 }
 
-void TypeBSumExtremesPortable(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
-                              std::int32_t& maxSum) {
-  WidenExtremesOf<std::int32_t, SUM_LANES>(count, minSum, maxSum,
-                                           [in](std::uint32_t i) { return TypeBSum(in + i); });
+void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
+                           std::int16_t& max) {
+  WidenExtremesOf<std::int16_t, PORTABLE_WIDEN_BLOCK>(count, min, max,
+                                                      [samples](std::uint32_t i) { return samples[i]; });
 }
+
+constexpr KernelSet PORTABLE_KERNELS = {"portable", SumExtremesPortable<HIGH_CUT_TYPE_A_WEIGHTS>,
+                                        SumExtremesPortable<HIGH_CUT_TYPE_B_WEIGHTS>, WidenExtremesPortable};
 
 #if SIGMETRA_HAVE_AVX2_KERNELS
 
-namespace {
+// 16-bit samples and 32-bit sums in one AVX2 register.
+constexpr std::uint32_t SAMPLES_PER_REGISTER = sizeof(__m256i) / sizeof(std::int16_t);
+constexpr std::uint32_t SUMS_PER_REGISTER = sizeof(__m256i) / sizeof(std::int32_t);
+// Positions per block of the AVX2 loops: the sums of the even and of the
+// odd positions in one register each; two registers of samples.
+constexpr std::uint32_t AVX2_SUM_BLOCK = 2 * SUMS_PER_REGISTER;
+constexpr std::uint32_t AVX2_WIDEN_BLOCK = 2 * SAMPLES_PER_REGISTER;
 
-// Both filters' weights are symmetric, so the sum at position m is
-// sum over d of W[d] * x[m - Older + d]. An AVX2 multiply-add of 16 samples
-// with a pattern of two weights forms W[d] * x[b + 2j] + W[d + 1] * x[b + 2j + 1]
-// in 32-bit lane j, exactly (each product and pair sum fits easily); adding
-// the pairs over d gives the sums of 8 positions two apart. Positions
-// p, p + 2, ... and p + 1, p + 3, ... together cover a block of 16.
-// PAIRS[n] holds the weights of pair n, low half first; the last pair of an
-// odd tap count is (0, W[Older]) over samples shifted back by one, so that no
+// The sum at position m is the sum over d of W[d] * x[m - OLDER + d], with
+// W[d] the weight of the input OLDER - d calls before the newest. An AVX2
+// multiply-add of 16 samples with a pattern of two weights forms
+// W[d] * x[b + 2j] + W[d + 1] * x[b + 2j + 1] in 32-bit lane j, exactly
+// (each product and pair sum fits easily); adding the pairs over d gives the
+// sums of 8 positions two apart. Positions p, p + 2, ... and p + 1, p + 3,
+// ... together cover a block of 16. The last pair of an odd tap count is
+// (0, weight of the newest) over samples shifted back by one, so that no
 // load reaches past the block.
-template <std::uint32_t Older>
-struct WeightPairs;
-
-template <>
-struct WeightPairs<TYPE_A_OLDER> {
-  // W = 1 4 4 6 4 4 1
-  static constexpr int COUNT = 4;
-  static constexpr std::int16_t LOW[COUNT] = {1, 4, 4, 0};
-  static constexpr std::int16_t HIGH[COUNT] = {4, 6, 4, 1};
-  static constexpr int OFFSET[COUNT] = {-6, -4, -2, -1};
+struct WeightPair {
+  std::int16_t low;   // weight of x[offset]
+  std::int16_t high;  // weight of x[offset + 1]
+  int offset;         // relative to the newest sample
 };
 
-template <>
-struct WeightPairs<TYPE_B_OLDER> {
-  // W = 1 1 1 1 1 2 1 1 1 1 1
-  static constexpr int COUNT = 6;
-  static constexpr std::int16_t LOW[COUNT] = {1, 1, 1, 1, 1, 0};
-  static constexpr std::int16_t HIGH[COUNT] = {1, 1, 2, 1, 1, 1};
-  static constexpr int OFFSET[COUNT] = {-10, -8, -6, -4, -2, -1};
+template <const auto& Weights>
+struct WeightPairs {
+  using Design = CHighCutFilterDesign<Weights>;
+  static constexpr std::size_t COUNT = (Design::TAPS + 1) / 2;
+  static constexpr std::array<WeightPair, COUNT> PAIRS = [] {
+    constexpr int older = static_cast<int>(Design::OLDER);
+    auto fromOldest = [](int d) { return Weights[static_cast<std::size_t>(older - d)]; };
+    std::array<WeightPair, COUNT> pairs{};
+    for (std::size_t n = 0; n < COUNT; ++n) {
+      const int d = 2 * static_cast<int>(n);
+      pairs[n] = d < older ? WeightPair{fromOldest(d), fromOldest(d + 1), d - older}
+                           : WeightPair{0, fromOldest(d), d - 1 - older};
+    }
+    return pairs;
+  }();
 };
 
-template <std::uint32_t Older>
+template <const auto& Weights>
 __attribute__((target("avx2"), always_inline)) inline __m256i PairSums(const std::int16_t* x,
                                                                        const __m256i* weights) {
-  using Pairs = WeightPairs<Older>;
+  using Pairs = WeightPairs<Weights>;
   __m256i sum = _mm256_setzero_si256();
-  for (int n = 0; n < Pairs::COUNT; ++n) {
-    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + Pairs::OFFSET[n]));
+  for (std::size_t n = 0; n < Pairs::COUNT; ++n) {
+    const __m256i samples = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + Pairs::PAIRS[n].offset));
     sum = _mm256_add_epi32(sum, _mm256_madd_epi16(samples, weights[n]));
   }
   return sum;
 }
 
-template <std::uint32_t Older,
-          void (*Portable)(const std::int16_t*, std::uint32_t, std::int32_t&, std::int32_t&)>
+template <const auto& Weights>
 __attribute__((target("avx2"))) void SumExtremesAvx2(const std::int16_t* in, std::uint32_t count,
                                                      std::int32_t& minSum, std::int32_t& maxSum) {
-  using Pairs = WeightPairs<Older>;
-  if (count < 16) {
-    Portable(in, count, minSum, maxSum);
+  using Pairs = WeightPairs<Weights>;
+  if (count < AVX2_SUM_BLOCK) {
+    SumExtremesPortable<Weights>(in, count, minSum, maxSum);
     return;
   }
   __m256i weights[Pairs::COUNT];
-  for (int n = 0; n < Pairs::COUNT; ++n) {
+  for (std::size_t n = 0; n < Pairs::COUNT; ++n) {
     weights[n] = _mm256_set1_epi32(static_cast<std::int32_t>(
-        static_cast<std::uint16_t>(Pairs::LOW[n]) |
-        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(Pairs::HIGH[n])) << 16)));
+        static_cast<std::uint16_t>(Pairs::PAIRS[n].low) |
+        (static_cast<std::uint32_t>(static_cast<std::uint16_t>(Pairs::PAIRS[n].high)) << 16)));
   }
   __m256i low = _mm256_set1_epi32(minSum);
   __m256i high = _mm256_set1_epi32(maxSum);
   auto block = [&](std::uint32_t p) __attribute__((target("avx2"), always_inline)) {
-    const __m256i even = PairSums<Older>(in + p, weights);
-    const __m256i odd = PairSums<Older>(in + p + 1, weights);
+    const __m256i even = PairSums<Weights>(in + p, weights);
+    const __m256i odd = PairSums<Weights>(in + p + 1, weights);
     low = _mm256_min_epi32(low, _mm256_min_epi32(even, odd));
     high = _mm256_max_epi32(high, _mm256_max_epi32(even, odd));
   };
   std::uint32_t p = 0;
-  for (; p + 16 <= count; p += 16) {
+  for (; p + AVX2_SUM_BLOCK <= count; p += AVX2_SUM_BLOCK) {
     block(p);
   }
   if (p < count) {
-    block(count - 16);  // overlaps the block before: harmless for extremes
+    block(count - AVX2_SUM_BLOCK);  // overlaps the block before: harmless for extremes
   }
   // Fold the lanes: halves, then pairs, then neighbours.
   __m128i low4 = _mm_min_epi32(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
@@ -167,61 +181,9 @@ __attribute__((target("avx2"))) void SumExtremesAvx2(const std::int16_t* in, std
   maxSum = _mm_cvtsi128_si32(high4);
 }
 
-}  // namespace
-
-void TypeASumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
-                          std::int32_t& maxSum) {
-  SumExtremesAvx2<TYPE_A_OLDER, TypeASumExtremesPortable>(in, count, minSum, maxSum);
-}
-
-void TypeBSumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
-                          std::int32_t& maxSum) {
-  SumExtremesAvx2<TYPE_B_OLDER, TypeBSumExtremesPortable>(in, count, minSum, maxSum);
-}
-
-bool HaveAvx2() {
-  static const bool have = __builtin_cpu_supports("avx2");
-  return have;
-}
-
-#else
-
-bool HaveAvx2() { return false; }
-
-#endif
-
-void TypeASumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
-                      std::int32_t& maxSum) {
-#if SIGMETRA_HAVE_AVX2_KERNELS
-  if (HaveAvx2()) {
-    TypeASumExtremesAvx2(in, count, minSum, maxSum);
-    return;
-  }
-#endif
-  TypeASumExtremesPortable(in, count, minSum, maxSum);
-}
-
-void TypeBSumExtremes(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
-                      std::int32_t& maxSum) {
-#if SIGMETRA_HAVE_AVX2_KERNELS
-  if (HaveAvx2()) {
-    TypeBSumExtremesAvx2(in, count, minSum, maxSum);
-    return;
-  }
-#endif
-  TypeBSumExtremesPortable(in, count, minSum, maxSum);
-}
-
-void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
-                           std::int16_t& max) {
-  WidenExtremesOf<std::int16_t, 32>(count, min, max, [samples](std::uint32_t i) { return samples[i]; });
-}
-
-#if SIGMETRA_HAVE_AVX2_KERNELS
-
 __attribute__((target("avx2"))) void WidenExtremesAvx2(const std::int16_t* samples, std::uint32_t count,
                                                        std::int16_t& min, std::int16_t& max) {
-  if (count < 32) {
+  if (count < AVX2_WIDEN_BLOCK) {
     WidenExtremesPortable(samples, count, min, max);
     return;
   }
@@ -229,16 +191,17 @@ __attribute__((target("avx2"))) void WidenExtremesAvx2(const std::int16_t* sampl
   __m256i high = _mm256_set1_epi16(max);
   auto block = [&](std::uint32_t p) __attribute__((target("avx2"), always_inline)) {
     const __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + p));
-    const __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + p + 16));
+    const __m256i b =
+        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(samples + p + SAMPLES_PER_REGISTER));
     low = _mm256_min_epi16(low, _mm256_min_epi16(a, b));
     high = _mm256_max_epi16(high, _mm256_max_epi16(a, b));
   };
   std::uint32_t p = 0;
-  for (; p + 32 <= count; p += 32) {
+  for (; p + AVX2_WIDEN_BLOCK <= count; p += AVX2_WIDEN_BLOCK) {
     block(p);
   }
   if (p < count) {
-    block(count - 32);  // overlaps the block before: harmless for extremes
+    block(count - AVX2_WIDEN_BLOCK);  // overlaps the block before: harmless for extremes
   }
   __m128i low8 = _mm_min_epi16(_mm256_castsi256_si128(low), _mm256_extracti128_si256(low, 1));
   __m128i high8 = _mm_max_epi16(_mm256_castsi256_si128(high), _mm256_extracti128_si256(high, 1));
@@ -252,16 +215,27 @@ __attribute__((target("avx2"))) void WidenExtremesAvx2(const std::int16_t* sampl
   max = static_cast<std::int16_t>(_mm_extract_epi16(high8, 0));
 }
 
+constexpr KernelSet AVX2_KERNELS = {"AVX2", SumExtremesAvx2<HIGH_CUT_TYPE_A_WEIGHTS>,
+                                    SumExtremesAvx2<HIGH_CUT_TYPE_B_WEIGHTS>, WidenExtremesAvx2};
+
 #endif
 
-void WidenExtremes(const std::int16_t* samples, std::uint32_t count, std::int16_t& min, std::int16_t& max) {
+}  // namespace
+
+const KernelSet& PortableKernels() { return PORTABLE_KERNELS; }
+
+const KernelSet* Avx2Kernels() {
 #if SIGMETRA_HAVE_AVX2_KERNELS
-  if (HaveAvx2()) {
-    WidenExtremesAvx2(samples, count, min, max);
-    return;
+  if (__builtin_cpu_supports("avx2")) {
+    return &AVX2_KERNELS;
   }
 #endif
-  WidenExtremesPortable(samples, count, min, max);
+  return nullptr;
+}
+
+const KernelSet& Kernels() {
+  static const KernelSet& chosen = Avx2Kernels() != nullptr ? *Avx2Kernels() : PortableKernels();
+  return chosen;
 }
 
 }  // namespace sigmetra::kernels

@@ -1,5 +1,6 @@
-// The loops of the measuring fast path, each variant (portable, and AVX2
-// where the processor has it) against plain sums of the filter weights, on
+// The loops of the measuring fast path, each variant (portable, AVX2, and
+// the one chosen for the fast path) against plain sums of literal filter
+// weights, on
 // runs of every length around the block sizes and at the extremes of the
 // sample range. Each run sits in an allocation of its exact reach, so the
 // sanitizer build catches a load past either end.
@@ -9,45 +10,48 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <limits>
 #include <random>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/SampleKernels.h"
 
 namespace {
 
-using SumExtremesFunction =
-    std::function<void(const std::int16_t*, std::uint32_t, std::int32_t&, std::int32_t&)>;
+using sigmetra::kernels::KernelSet;
 
-struct Variant {
-  std::string name;
-  std::uint32_t older;
-  std::vector<std::int32_t> weights;  // newest first
-  SumExtremesFunction run;
+// The kernel sets under test: each variant, and the one the fast path uses.
+// A variant this build or processor lacks is skipped, visibly.
+const KernelSet* KernelsNamed(const std::string& name) {
+  if (name == "portable") {
+    return &sigmetra::kernels::PortableKernels();
+  }
+  if (name == "AVX2") {
+    return sigmetra::kernels::Avx2Kernels();
+  }
+  return &sigmetra::kernels::Kernels();
+}
+
+class SampleKernels : public testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    kernels_ = KernelsNamed(GetParam());
+    if (kernels_ == nullptr) {
+      GTEST_SKIP() << "no " << GetParam() << " variant on this build or processor";
+    }
+  }
+  const KernelSet& Kernels() const { return *kernels_; }
+
+ private:
+  const KernelSet* kernels_ = nullptr;
 };
 
-std::vector<Variant> Variants() {
-  using namespace sigmetra::kernels;
-  const std::vector<std::int32_t> a = {1, 4, 4, 6, 4, 4, 1};
-  const std::vector<std::int32_t> b = {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1};
-  std::vector<Variant> variants = {
-      {"Type A dispatched", TYPE_A_OLDER, a, TypeASumExtremes},
-      {"Type B dispatched", TYPE_B_OLDER, b, TypeBSumExtremes},
-      {"Type A portable", TYPE_A_OLDER, a, TypeASumExtremesPortable},
-      {"Type B portable", TYPE_B_OLDER, b, TypeBSumExtremesPortable},
-  };
-#if SIGMETRA_HAVE_AVX2_KERNELS
-  if (HaveAvx2()) {
-    variants.push_back({"Type A AVX2", TYPE_A_OLDER, a, TypeASumExtremesAvx2});
-    variants.push_back({"Type B AVX2", TYPE_B_OLDER, b, TypeBSumExtremesAvx2});
-  }
-#endif
-  return variants;
-}
+struct FilterRow {
+  std::string name;
+  std::vector<std::int32_t> weights;  // newest first
+  sigmetra::kernels::SumExtremesFunction run;
+};
 
 std::vector<std::int16_t> Samples(std::size_t n, std::uint32_t seed, int shape) {
   std::mt19937 random(seed);
@@ -69,7 +73,11 @@ std::vector<std::int16_t> Samples(std::size_t n, std::uint32_t seed, int shape) 
   return samples;
 }
 
-TEST(SampleKernels, FilterSumExtremesMatchPlainWeightedSums) {
+TEST_P(SampleKernels, FilterSumExtremesMatchPlainWeightedSums) {
+  const std::vector<FilterRow> filters = {
+      {"Type A", {1, 4, 4, 6, 4, 4, 1}, Kernels().typeASumExtremes},
+      {"Type B", {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}, Kernels().typeBSumExtremes},
+  };
   std::vector<std::uint32_t> counts;
   for (std::uint32_t n = 1; n <= 70; ++n) {
     counts.push_back(n);
@@ -77,29 +85,30 @@ TEST(SampleKernels, FilterSumExtremesMatchPlainWeightedSums) {
   for (std::uint32_t n : {95u, 96u, 97u, 100u, 255u, 256u, 257u, 1000u, 65535u}) {
     counts.push_back(n);
   }
-  for (const auto& variant : Variants()) {
+  for (const auto& filter : filters) {
+    const std::uint32_t older = static_cast<std::uint32_t>(filter.weights.size() - 1);
     for (int shape = 0; shape < 3; ++shape) {
       for (std::uint32_t count : counts) {
-        SCOPED_TRACE(variant.name + ", shape " + std::to_string(shape) + ", count " + std::to_string(count));
-        const auto samples = Samples(variant.older + count, count * 7 + shape, shape);
-        const std::int16_t* in = samples.data() + variant.older;
+        SCOPED_TRACE(filter.name + ", shape " + std::to_string(shape) + ", count " + std::to_string(count));
+        const auto samples = Samples(older + count, count * 7 + shape, shape);
+        const std::int16_t* in = samples.data() + older;
         std::int32_t expectedMin = std::numeric_limits<std::int32_t>::max();
         std::int32_t expectedMax = std::numeric_limits<std::int32_t>::min();
         for (std::uint32_t i = 0; i < count; ++i) {
           std::int32_t sum = 0;
-          for (std::uint32_t k = 0; k < variant.weights.size(); ++k) {
-            sum += variant.weights[k] * in[static_cast<std::ptrdiff_t>(i) - k];
+          for (std::uint32_t k = 0; k < filter.weights.size(); ++k) {
+            sum += filter.weights[k] * in[static_cast<std::ptrdiff_t>(i) - k];
           }
           expectedMin = std::min(expectedMin, sum);
           expectedMax = std::max(expectedMax, sum);
         }
         // Start values inside the range must be moved; outside it kept.
         std::int32_t min = 0, max = 0;
-        variant.run(in, count, min, max);
+        filter.run(in, count, min, max);
         EXPECT_EQ(min, std::min(expectedMin, 0));
         EXPECT_EQ(max, std::max(expectedMax, 0));
         std::int32_t low = -1000000, high = 1000000;
-        variant.run(in, count, low, high);
+        filter.run(in, count, low, high);
         EXPECT_EQ(low, -1000000);
         EXPECT_EQ(high, 1000000);
       }
@@ -107,33 +116,25 @@ TEST(SampleKernels, FilterSumExtremesMatchPlainWeightedSums) {
   }
 }
 
-TEST(SampleKernels, WidenExtremesMatchesPlainMinMax) {
-  using Widen = std::function<void(const std::int16_t*, std::uint32_t, std::int16_t&, std::int16_t&)>;
-  std::vector<std::pair<std::string, Widen>> variants = {
-      {"dispatched", sigmetra::kernels::WidenExtremes},
-      {"portable", sigmetra::kernels::WidenExtremesPortable},
-  };
-#if SIGMETRA_HAVE_AVX2_KERNELS
-  if (sigmetra::kernels::HaveAvx2()) {
-    variants.emplace_back("AVX2", sigmetra::kernels::WidenExtremesAvx2);
-  }
-#endif
-  for (const auto& [name, widen] : variants) {
-    for (int shape = 0; shape < 3; ++shape) {
-      for (std::uint32_t count : {1u, 2u, 31u, 32u, 33u, 47u, 63u, 64u, 65u, 100u, 65535u}) {
-        SCOPED_TRACE(name + ", shape " + std::to_string(shape) + ", count " + std::to_string(count));
-        const auto samples = Samples(count, count + 11u * shape, shape);
-        std::int16_t min = 0, max = 0;
-        widen(samples.data(), count, min, max);
-        EXPECT_EQ(min, std::min<std::int16_t>(0, *std::min_element(samples.begin(), samples.end())));
-        EXPECT_EQ(max, std::max<std::int16_t>(0, *std::max_element(samples.begin(), samples.end())));
-        std::int16_t low = -32768, high = 32767;
-        widen(samples.data(), count, low, high);
-        EXPECT_EQ(low, -32768);
-        EXPECT_EQ(high, 32767);
-      }
+TEST_P(SampleKernels, WidenExtremesMatchesPlainMinMax) {
+  const auto widen = Kernels().widenExtremes;
+  for (int shape = 0; shape < 3; ++shape) {
+    for (std::uint32_t count : {1u, 2u, 31u, 32u, 33u, 47u, 63u, 64u, 65u, 100u, 65535u}) {
+      SCOPED_TRACE("shape " + std::to_string(shape) + ", count " + std::to_string(count));
+      const auto samples = Samples(count, count + 11u * shape, shape);
+      std::int16_t min = 0, max = 0;
+      widen(samples.data(), count, min, max);
+      EXPECT_EQ(min, std::min<std::int16_t>(0, *std::min_element(samples.begin(), samples.end())));
+      EXPECT_EQ(max, std::max<std::int16_t>(0, *std::max_element(samples.begin(), samples.end())));
+      std::int16_t low = -32768, high = 32767;
+      widen(samples.data(), count, low, high);
+      EXPECT_EQ(low, -32768);
+      EXPECT_EQ(high, 32767);
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, SampleKernels, testing::Values("portable", "AVX2", "chosen"),
+                         [](const testing::TestParamInfo<std::string>& row) { return row.param; });
 
 }  // namespace
