@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
 #include "vcl/StdCtrls.h"
 
@@ -71,3 +72,18 @@ void TUpDown::ArrowClick(TUDBtnType button) {
   if (auto* edit = dynamic_cast<TEdit*>(associate_)) edit->SetText(std::to_string(position_));
   if (OnClick) Application->Guard([&] { OnClick(this, button); });
 }
+
+namespace vcl {
+const ComponentClass& UpDownClass() {
+  static const ComponentClass record = Class<TUpDown>(
+      "TUpDown", WinControlClass,
+      {Property("Min", &TUpDown::Min, &TUpDown::SetMin), Property("Max", &TUpDown::Max, &TUpDown::SetMax),
+       Property("Increment", &TUpDown::Increment, &TUpDown::SetIncrement),
+       Property("Wrap", &TUpDown::Wrap, &TUpDown::SetWrap),
+       Property("Position", &TUpDown::Position, &TUpDown::SetPosition),
+       Reference("Associate", &TUpDown::Associate, &TUpDown::SetAssociate, WinControlClass,
+                 "windowed control")},
+      {Event("OnClick", &TUpDown::OnClick)});
+  return record;
+}
+}  // namespace vcl

@@ -3,13 +3,7 @@
 #include <algorithm>
 #include <map>
 
-#include "vcl/ActnList.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Dialogs.h"
-#include "vcl/ExtCtrls.h"
-#include "vcl/Forms.h"
-#include "vcl/Menus.h"
-#include "vcl/StdCtrls.h"
+#include "vcl/ComponentClass_p.h"
 
 TComponent::TComponent(TComponent* AOwner) : owner_(AOwner) {
   if (owner_) owner_->components_.push_back(this);
@@ -47,41 +41,64 @@ void TComponent::InsertComponent(TComponent* component) {
   components_.push_back(component);
 }
 
+namespace vcl {
+
+const ComponentClass& BaseComponentClass() {
+  static const ComponentClass record = Class<TComponent>(
+      "TComponent", nullptr, {Property("Tag", &TComponent::Tag, &TComponent::SetTag)}, {}, false);
+  return record;
+}
+
+// Every record of the layer, each beside its class.
+const std::vector<ClassRef>& LayerClasses() {
+  static const std::vector<ClassRef> classes = {
+      BaseComponentClass, ControlClass,  WinControlClass, LabelClass,       EditClass,
+      CheckBoxClass,      GroupBoxClass, PanelClass,      PaintBoxClass,    TimerClass,
+      UpDownClass,        MainMenuClass, MenuItemClass,   ColorDialogClass, OpenDialogClass,
+      ActionListClass,    ActionClass,   FormClass,       FrameClass};
+  return classes;
+}
+
+const ComponentClass& ClassOf(const TComponent& component) {
+  // The classes of one component form a chain of bases: the most derived
+  // is the one with the longest chain.
+  const ComponentClass* found = &BaseComponentClass();
+  int foundDepth = 0;
+  for (ClassRef record : LayerClasses()) {
+    const ComponentClass& candidate = record();
+    if (!candidate.isA(&component)) continue;
+    int depth = 0;
+    for (const ComponentClass* base = candidate.Base(); base; base = base->Base()) ++depth;
+    if (depth > foundDepth) {
+      found = &candidate;
+      foundDepth = depth;
+    }
+  }
+  return *found;
+}
+
+}  // namespace vcl
+
 namespace {
 struct RegisteredClass {
   TComponentFactory factory;
   TComponentClassCheck isA;
 };
-template <class T>
-RegisteredClass Entry() {
-  return RegisteredClass{[](TComponent* owner) -> TComponent* { return new T(owner); },
-                         [](const TComponent* c) { return dynamic_cast<const T*>(c) != nullptr; }};
-}
 
-// Filled with the layer's own classes from the start.
+// Filled with the layer's creatable classes from the start.
 std::map<String, RegisteredClass>& Registry() {
-  static std::map<String, RegisteredClass> registry = {{"TLabel", Entry<TLabel>()},
-                                                       {"TEdit", Entry<TEdit>()},
-                                                       {"TCheckBox", Entry<TCheckBox>()},
-                                                       {"TGroupBox", Entry<TGroupBox>()},
-                                                       {"TPanel", Entry<TPanel>()},
-                                                       {"TPaintBox", Entry<TPaintBox>()},
-                                                       {"TTimer", Entry<TTimer>()},
-                                                       {"TUpDown", Entry<TUpDown>()},
-                                                       {"TMainMenu", Entry<TMainMenu>()},
-                                                       {"TMenuItem", Entry<TMenuItem>()},
-                                                       {"TColorDialog", Entry<TColorDialog>()},
-                                                       {"TOpenDialog", Entry<TOpenDialog>()},
-                                                       {"TActionList", Entry<TActionList>()},
-                                                       {"TAction", Entry<TAction>()},
-                                                       {"TFrame", Entry<TFrame>()}};
+  static std::map<String, RegisteredClass> registry = [] {
+    std::map<String, RegisteredClass> classes;
+    for (vcl::ClassRef record : vcl::LayerClasses()) {
+      const vcl::ComponentClass& layerClass = record();
+      if (!layerClass.create) continue;
+      classes[layerClass.name] = RegisteredClass{layerClass.create, layerClass.isA};
+    }
+    return classes;
+  }();
   return registry;
 }
 }  // namespace
-
-void RegisterComponentClass(const String& className, TComponentFactory factory) {
-  RegisterComponentClass(className, std::move(factory), nullptr);
-}
 
 void RegisterComponentClass(const String& className, TComponentFactory factory, TComponentClassCheck isA) {
   Registry()[className] = RegisteredClass{std::move(factory), std::move(isA)};

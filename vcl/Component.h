@@ -50,14 +50,15 @@ class TComponent : public TObject {
 };
 
 // Stored layouts name classes; the reader creates them through this registry.
-// The layer registers its own component classes; a program registers its
-// frame classes (RegisterClass<TFrameFilterSetting>("TFrameFilterSetting"))
-// before it loads a layout that places them.
+// The layer's own component classes are there from the start (each with its
+// properties and events in a record beside the class); a program registers
+// its frame classes (RegisterClass<TFrameFilterSetting>("TFrameFilterSetting"))
+// before it loads a layout that places them. Such a class has the
+// properties and events of the layer's class it derives from.
 // Registering a name again replaces the earlier entry.
 using TComponentFactory = std::function<TComponent*(TComponent* owner)>;
 // Whether a component is of the registered class (or derived from it).
 using TComponentClassCheck = std::function<bool(const TComponent* component)>;
-void RegisterComponentClass(const String& className, TComponentFactory factory);
 void RegisterComponentClass(const String& className, TComponentFactory factory, TComponentClassCheck isA);
 // The factory of a registered class, or an empty function.
 TComponentFactory FindComponentClass(const String& className);

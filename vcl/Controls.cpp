@@ -3,6 +3,7 @@
 #include <QWidget>
 #include <algorithm>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Layout_p.h"
 #include "vcl/Qt_p.h"
 
@@ -43,6 +44,52 @@ TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons
   if (buttons & Qt::RightButton) shift.Flags |= ssRight;
   if (buttons & Qt::MiddleButton) shift.Flags |= ssMiddle;
   return shift;
+}
+
+namespace {
+PropertyRecord FontProperty() {
+  PropertyRecord record;
+  record.name = "Font";
+  record.kind = PropertyKind::Font;
+  record.get = [](TComponent& control) { return PropertyValue(*static_cast<TControl&>(control).Font()); };
+  record.set = [](TComponent& control, const PropertyValue& font) {
+    static_cast<TControl&>(control).SetFont(std::get<TFont>(font));
+  };
+  return record;
+}
+}  // namespace
+
+const ComponentClass& ControlClass() {
+  static const EnumNames alignNames = {{"alNone", alNone}, {"alTop", alTop},     {"alBottom", alBottom},
+                                       {"alLeft", alLeft}, {"alRight", alRight}, {"alClient", alClient}};
+  static const ComponentClass record =
+      Class<TControl>("TControl", BaseComponentClass,
+                      {Property("Left", &TControl::Left, &TControl::SetLeft),
+                       Property("Top", &TControl::Top, &TControl::SetTop),
+                       Property("Width", PropertyKind::Count, &TControl::Width, &TControl::SetWidth),
+                       Property("Height", PropertyKind::Count, &TControl::Height, &TControl::SetHeight),
+                       Property("Align", &TControl::Align, &TControl::SetAlign, alignNames),
+                       Property("Caption", &TControl::Caption, &TControl::SetCaption),
+                       Property("Color", PropertyKind::Color, &TControl::Color, &TControl::SetColor),
+                       FontProperty(), Property("Visible", &TControl::Visible, &TControl::SetVisible),
+                       Property("Enabled", &TControl::Enabled, &TControl::SetEnabled),
+                       Property("Hint", &TControl::Hint, &TControl::SetHint),
+                       Property("ShowHint", &TControl::ShowHint, &TControl::SetShowHint)},
+                      {Event("OnClick", &TControl::OnClick)}, false)
+          .Placed("a control must stand inside a form, frame or windowed control",
+                  [](TComponent& control, TComponent* enclosing) {
+                    auto* parent = dynamic_cast<TWinControl*>(enclosing);
+                    if (parent) static_cast<TControl&>(control).SetParent(parent);
+                    return parent != nullptr;
+                  });
+  return record;
+}
+
+const ComponentClass& WinControlClass() {
+  static const ComponentClass record = Class<TWinControl>(
+      "TWinControl", ControlClass, {Property("TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)},
+      {}, false);
+  return record;
 }
 }  // namespace vcl
 

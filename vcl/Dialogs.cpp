@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QMimeDatabase>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
 
@@ -158,3 +159,23 @@ bool TOpenDialog::Execute() {
   vcl::Raise(OnClose, this);
   return accepted;
 }
+
+namespace vcl {
+const ComponentClass& ColorDialogClass() {
+  static const ComponentClass record = Class<TColorDialog>(
+      "TColorDialog", BaseComponentClass,
+      {Property("Color", PropertyKind::Color, &TColorDialog::Color, &TColorDialog::SetColor),
+       Property("Ctl3D", &TColorDialog::Ctl3D, &TColorDialog::SetCtl3D)},
+      {Event("OnClose", &TColorDialog::OnClose)});
+  return record;
+}
+const ComponentClass& OpenDialogClass() {
+  static const ComponentClass record =
+      Class<TOpenDialog>("TOpenDialog", BaseComponentClass,
+                         {Property("Filter", &TOpenDialog::Filter, &TOpenDialog::SetFilter),
+                          Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex),
+                          Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName)},
+                         {Event("OnClose", &TOpenDialog::OnClose)});
+  return record;
+}
+}  // namespace vcl

@@ -9,6 +9,7 @@
 #include <QWheelEvent>
 #include <QWidget>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
 
 namespace {
@@ -302,3 +303,32 @@ void TTimer::Restart() {
   else
     timer_->stop();
 }
+
+namespace vcl {
+const ComponentClass& PanelClass() {
+  static const EnumNames bevelNames = {
+      {"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
+  static const ComponentClass record =
+      Class<TPanel>("TPanel", WinControlClass,
+                    {Property("BevelOuter", &TPanel::BevelOuter, &TPanel::SetBevelOuter, bevelNames),
+                     Property("BevelInner", &TPanel::BevelInner, &TPanel::SetBevelInner, bevelNames),
+                     Property("BevelWidth", &TPanel::BevelWidth, &TPanel::SetBevelWidth)});
+  return record;
+}
+const ComponentClass& PaintBoxClass() {
+  static const ComponentClass record = Class<TPaintBox>(
+      "TPaintBox", ControlClass, {},
+      {Event("OnPaint", &TPaintBox::OnPaint), Event("OnMouseDown", &TPaintBox::OnMouseDown),
+       Event("OnMouseMove", &TPaintBox::OnMouseMove), Event("OnMouseUp", &TPaintBox::OnMouseUp),
+       Event("OnMouseWheel", &TPaintBox::OnMouseWheel), Event("OnKeyDown", &TPaintBox::OnKeyDown)});
+  return record;
+}
+const ComponentClass& TimerClass() {
+  static const ComponentClass record =
+      Class<TTimer>("TTimer", BaseComponentClass,
+                    {Property("Interval", PropertyKind::Count, &TTimer::Interval, &TTimer::SetInterval),
+                     Property("Enabled", &TTimer::Enabled, &TTimer::SetEnabled)},
+                    {Event("OnTimer", &TTimer::OnTimer)});
+  return record;
+}
+}  // namespace vcl

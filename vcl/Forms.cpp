@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Layout_p.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
@@ -416,3 +417,23 @@ void TScreen::SetCursor(TCursor cursor) {
   cursor_ = cursor;
   if (busy && cursor_ == crHourGlass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
+
+namespace vcl {
+const ComponentClass& FormClass() {
+  static const ComponentClass record =
+      Class<TForm>("TForm", WinControlClass,
+                   {Property("ClientWidth", &TForm::ClientWidth, &TForm::SetClientWidth),
+                    Property("ClientHeight", &TForm::ClientHeight, &TForm::SetClientHeight),
+                    Reference("Menu", &TForm::Menu, &TForm::SetMenu, MainMenuClass, "TMainMenu")},
+                   {Event("OnCreate", &TForm::OnCreate), Event("OnDestroy", &TForm::OnDestroy),
+                    Event("OnShow", &TForm::OnShow), Event("OnPaint", &TForm::OnPaint),
+                    Event("OnResize", &TForm::OnResize), Event("OnDragOverFiles", &TForm::OnDragOverFiles),
+                    Event("OnDropFiles", &TForm::OnDropFiles)},
+                   false);
+  return record;
+}
+const ComponentClass& FrameClass() {
+  static const ComponentClass record = Class<TFrame>("TFrame", WinControlClass);
+  return record;
+}
+}  // namespace vcl

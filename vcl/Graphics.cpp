@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
 
 namespace {
@@ -76,6 +77,47 @@ TColor ColorToRGB(TColor color) {
   }
   return vcl::FromQColor(palette.color(QPalette::Active, role));
 }
+
+namespace vcl {
+
+const EnumNames& ColorNames() {
+  static const EnumNames names = {{"clBlack", clBlack},
+                                  {"clMaroon", clMaroon},
+                                  {"clGreen", clGreen},
+                                  {"clNavy", clNavy},
+                                  {"clGray", clGray},
+                                  {"clSilver", clSilver},
+                                  {"clRed", clRed},
+                                  {"clLime", clLime},
+                                  {"clYellow", clYellow},
+                                  {"clBlue", clBlue},
+                                  {"clFuchsia", clFuchsia},
+                                  {"clAqua", clAqua},
+                                  {"clWhite", clWhite},
+                                  {"clWindowText", clWindowText},
+                                  {"clBtnFace", clBtnFace},
+                                  {"clWindow", clSystemColor | 5},
+                                  {"clBtnShadow", clSystemColor | 16},
+                                  {"clBtnHighlight", clSystemColor | 20},
+                                  {"clHighlight", clSystemColor | 13},
+                                  {"clHighlightText", clSystemColor | 14},
+                                  {"clBtnText", clSystemColor | 18}};
+  return names;
+}
+
+const EnumNames& FontStyleNames() {
+  static const EnumNames names = {
+      {"fsBold", fsBold}, {"fsItalic", fsItalic}, {"fsUnderline", fsUnderline}, {"fsStrikeOut", fsStrikeOut}};
+  return names;
+}
+
+const EnumNames& CharsetNames() {
+  static const EnumNames names = {
+      {"DEFAULT_CHARSET", DEFAULT_CHARSET}, {"ANSI_CHARSET", 0}, {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}};
+  return names;
+}
+
+}  // namespace vcl
 
 QFont vcl::ToQFont(const TFont& layerFont) {
   // The layouts name the classic Japanese gothic face, in English or in

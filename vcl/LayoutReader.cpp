@@ -1,6 +1,6 @@
 // The reader of stored layouts (vcl/Layout.md): JSON through Qt's parser,
 // components created through the class registry, properties and events set
-// through tables registered once per class. Every open, parse, class,
+// through the records of their classes (vcl/ComponentClass_p.h). Every open, parse, class,
 // property, value, reference and handler is checked; a failure throws an
 // Exception that names the resource and the object.
 
@@ -10,87 +10,23 @@
 #include <QJsonObject>
 #include <cmath>
 #include <limits>
-#include <map>
 #include <utility>
 #include <vector>
 
-#include "vcl/ActnList.h"
-#include "vcl/ComCtrls.h"
-#include "vcl/Dialogs.h"
-#include "vcl/ExtCtrls.h"
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Forms.h"
 #include "vcl/Layout_p.h"
-#include "vcl/Menus.h"
 #include "vcl/Qt_p.h"
-#include "vcl/StdCtrls.h"
 
 namespace vcl {
 namespace {
-
-class Reader;
-using PropertySetter = std::function<void(TComponent*, const QJsonValue&, Reader&)>;
-// Binds a handler to an event; false when the handler has the wrong kind.
-using EventBinder = std::function<bool(TComponent*, const TScrollingWinControl::THandler&)>;
-
-// The properties and events of one class, in the order they are applied.
-struct ClassTable {
-  String className;
-  std::function<bool(const TComponent*)> isA;
-  std::vector<std::pair<String, PropertySetter>> properties;
-  std::vector<std::pair<String, EventBinder>> events;
-};
-
-template <class T>
-ClassTable Table(const String& name) {
-  return ClassTable{name, [](const TComponent* c) { return dynamic_cast<const T*>(c) != nullptr; }, {}, {}};
-}
-
-// Binds a handler of the event's own kind (a notify event, a mouse event ...).
-template <class T, class Event>
-EventBinder Notify(Event T::*event) {
-  return [event](TComponent* component, const TScrollingWinControl::THandler& handler) {
-    const auto* fitting = std::get_if<Event>(&handler);
-    if (!fitting) return false;
-    static_cast<T*>(component)->*event = *fitting;
-    return true;
-  };
-}
-
-const std::vector<ClassTable>& ClassTables();
-
-const std::map<String, TColor>& ColorNames() {
-  static const std::map<String, TColor> names = {{"clBlack", clBlack},
-                                                 {"clMaroon", clMaroon},
-                                                 {"clGreen", clGreen},
-                                                 {"clNavy", clNavy},
-                                                 {"clGray", clGray},
-                                                 {"clSilver", clSilver},
-                                                 {"clRed", clRed},
-                                                 {"clLime", clLime},
-                                                 {"clYellow", clYellow},
-                                                 {"clBlue", clBlue},
-                                                 {"clFuchsia", clFuchsia},
-                                                 {"clAqua", clAqua},
-                                                 {"clWhite", clWhite},
-                                                 {"clWindowText", clWindowText},
-                                                 {"clBtnFace", clBtnFace},
-                                                 {"clWindow", clSystemColor | 5},
-                                                 {"clBtnShadow", clSystemColor | 16},
-                                                 {"clBtnHighlight", clSystemColor | 20},
-                                                 {"clHighlight", clSystemColor | 13},
-                                                 {"clHighlightText", clSystemColor | 14},
-                                                 {"clBtnText", clSystemColor | 18}};
-  return names;
-}
 
 // A reference to another component, resolved once the document is read.
 struct PendingReference {
   TComponent* component;
   String objectName;
-  String property;
+  const PropertyRecord* property;
   String target;
-  std::function<bool(TComponent* component, TComponent* target)> apply;  // false: wrong class
-  String expected;
 };
 
 class Reader {
@@ -112,6 +48,7 @@ class Reader {
     ResolveReferences();
   }
 
+ private:
   // ---- values ----
   [[noreturn]] void Fail(const String& what) const {
     throw Exception("Layout " + resource_ + ", object " + (object_.empty() ? String("?") : object_) + ": " +
@@ -139,12 +76,7 @@ class Reader {
     return FromQString(value.toString());
   }
   TColor Color(const QJsonValue& value) const {
-    if (value.isString()) {
-      auto found = ColorNames().find(FromQString(value.toString()));
-      if (found == ColorNames().end())
-        Fail("property " + property_ + ": unknown colour " + FromQString(value.toString()));
-      return found->second;
-    }
+    if (value.isString()) return Enum(value, ColorNames(), "unknown colour ");
     const double number = value.toDouble();
     if (!value.isDouble() || number != std::floor(number) ||
         number < std::numeric_limits<std::int32_t>::min() ||
@@ -152,11 +84,14 @@ class Reader {
       Fail("property " + property_ + " needs a colour name or number");
     return static_cast<TColor>(static_cast<std::uint32_t>(static_cast<long long>(number)));
   }
-  template <class E>
-  E Enum(const QJsonValue& value, const std::map<String, E>& names) const {
+  // The value of a name; an unknown name fails with unknownPrefix and the
+  // name, anything else with the list of names.
+  int Enum(const QJsonValue& value, const EnumNames& names, const char* unknownPrefix = nullptr) const {
     if (value.isString()) {
-      auto found = names.find(FromQString(value.toString()));
-      if (found != names.end()) return found->second;
+      const String name = FromQString(value.toString());
+      for (const auto& [known, number] : names)
+        if (known == name) return number;
+      if (unknownPrefix) Fail("property " + property_ + ": " + unknownPrefix + name);
     }
     String known;
     for (const auto& [name, unused] : names) known += (known.empty() ? "" : ", ") + name;
@@ -179,18 +114,12 @@ class Reader {
       } else if (key == "Color") {
         font.SetColor(Color(*it));
       } else if (key == "Charset") {
-        font.SetCharset(it->isString() ? Enum<TFontCharset>(*it, {{"DEFAULT_CHARSET", DEFAULT_CHARSET},
-                                                                  {"ANSI_CHARSET", 0},
-                                                                  {"SHIFTJIS_CHARSET", SHIFTJIS_CHARSET}})
-                                       : Int(*it));
+        font.SetCharset(it->isString() ? Enum(*it, CharsetNames()) : Int(*it));
       } else if (key == "Style") {
         if (!it->isArray()) Fail("property " + property_ + " needs a list of styles");
         TFontStyles styles = 0;
         for (const QJsonValue& style : it->toArray())
-          styles |= Enum<TFontStyle>(style, {{"fsBold", fsBold},
-                                             {"fsItalic", fsItalic},
-                                             {"fsUnderline", fsUnderline},
-                                             {"fsStrikeOut", fsStrikeOut}});
+          styles |= static_cast<TFontStyles>(Enum(style, FontStyleNames()));
         font.SetStyle(styles);
       } else {
         Fail("unknown font property " + key);
@@ -199,20 +128,31 @@ class Reader {
     property_ = outer;
     return font;
   }
-  template <class T>
-  void Reference(TComponent* component, const QJsonValue& value, std::function<void(TComponent*, T*)> apply,
-                 const String& expected) {
-    pending_.push_back(PendingReference{component, object_, property_, Text(value),
-                                        [apply](TComponent* c, TComponent* target) {
-                                          T* typed = dynamic_cast<T*>(target);
-                                          if (!typed) return false;
-                                          apply(c, typed);
-                                          return true;
-                                        },
-                                        expected});
+
+  // Sets one property from its layout value; a reference waits for the end.
+  void Apply(const PropertyRecord& property, TComponent* component, const QJsonValue& value) {
+    switch (property.kind) {
+      case PropertyKind::Int:
+        return property.set(*component, Int(value));
+      case PropertyKind::Count:
+        return property.set(*component, NonNegative(value));
+      case PropertyKind::Bool:
+        return property.set(*component, Bool(value));
+      case PropertyKind::Text:
+        return property.set(*component, Text(value));
+      case PropertyKind::Color:
+        return property.set(*component, static_cast<int>(Color(value)));
+      case PropertyKind::Enum:
+        return property.set(*component, Enum(value, *property.names));
+      case PropertyKind::Font:
+        return property.set(*component, Font(value, std::get<TFont>(property.get(*component))));
+      case PropertyKind::Reference:
+        pending_.push_back(PendingReference{component, object_, &property, Text(value)});
+        return;
+    }
   }
 
- private:
+  // ---- the document ----
   // The component of a document entry, with the frame whose inner
   // components its "inherited" children name (nullptr outside a frame).
   void ReadRoot(const QJsonObject& object) {
@@ -287,30 +227,28 @@ class Reader {
     ReadBody(object, component, innerFrame);
   }
 
-  // Puts a new component where the document places it.
+  // Puts a new component where the document places it: the first class of
+  // its chain that has a rule of placement decides.
   void Attach(TComponent* component, TComponent* enclosing) {
-    if (auto* control = dynamic_cast<TControl*>(component)) {
-      auto* parent = dynamic_cast<TWinControl*>(enclosing);
-      if (!parent) Fail("a control must stand inside a form, frame or windowed control");
-      control->SetParent(parent);
-    } else if (auto* item = dynamic_cast<TMenuItem*>(component)) {
-      if (auto* menu = dynamic_cast<TMainMenu*>(enclosing))
-        menu->Items()->Add(item);
-      else if (auto* parentItem = dynamic_cast<TMenuItem*>(enclosing))
-        parentItem->Add(item);
-      else
-        Fail("a menu item must stand inside a main menu or a menu item");
-    } else if (auto* action = dynamic_cast<TAction*>(component)) {
-      auto* list = dynamic_cast<TActionList*>(enclosing);
-      if (!list) Fail("an action must stand inside an action list");
-      action->SetActionList(list);
-    }
+    for (const ComponentClass* layerClass = &ClassOf(*component); layerClass; layerClass = layerClass->Base())
+      if (layerClass->place) {
+        if (!layerClass->place(*component, enclosing)) Fail(layerClass->placementRule);
+        return;
+      }
   }
 
   void ReadBody(const QJsonObject& object, TComponent* component, TFrame* frame) {
     ApplyProperties(object, component);
     BindEvents(object, component);
     ReadChildren(object, component, frame);
+  }
+
+  // The classes of a component, most derived first.
+  static std::vector<const ComponentClass*> Chain(const TComponent& component) {
+    std::vector<const ComponentClass*> chain;
+    for (const ComponentClass* layerClass = &ClassOf(component); layerClass; layerClass = layerClass->Base())
+      chain.push_back(layerClass);
+    return chain;
   }
 
   void ApplyProperties(const QJsonObject& object, TComponent* component) {
@@ -320,25 +258,21 @@ class Reader {
     // Each name belongs to the most derived class that has it; the base
     // classes' properties are applied first (Width before ClientWidth,
     // Min and Max before Position), whatever the order in the document.
-    std::vector<const ClassTable*> tables;
-    for (const ClassTable& table : ClassTables())
-      if (table.isA(component)) tables.push_back(&table);
-    std::map<String, const ClassTable*> owner;
+    const std::vector<const ComponentClass*> chain = Chain(*component);
+    std::vector<std::pair<const PropertyRecord*, QJsonValue>> found;
     for (auto it = properties.begin(); it != properties.end(); ++it) {
       const String key = FromQString(it.key());
-      for (const ClassTable* table : tables) {
-        for (const auto& [name, setter] : table->properties)
-          if (name == key) owner.emplace(key, table);
-        if (owner.count(key)) break;
-      }
-      if (!owner.count(key)) Fail("unknown property " + key + " for class " + ClassName(tables));
+      const PropertyRecord* property = FindIn(chain, &ComponentClass::properties, key);
+      if (!property) Fail("unknown property " + key + " for class " + ClassName(*component));
+      found.emplace_back(property, *it);
     }
-    for (auto table = tables.rbegin(); table != tables.rend(); ++table)
-      for (const auto& [name, setter] : (*table)->properties)
-        if (auto found = owner.find(name); found != owner.end() && found->second == *table) {
-          property_ = name;
-          setter(component, properties[ToQString(name)], *this);
-        }
+    for (auto layerClass = chain.rbegin(); layerClass != chain.rend(); ++layerClass)
+      for (const PropertyRecord& property : (*layerClass)->properties)
+        for (const auto& [record, value] : found)
+          if (record == &property) {
+            property_ = property.name;
+            Apply(property, component, value);
+          }
     property_.clear();
   }
 
@@ -346,41 +280,46 @@ class Reader {
     if (!object.contains("events")) return;
     if (!object["events"].isObject()) Fail("events must be an object");
     const QJsonObject events = object["events"].toObject();
-    std::vector<const ClassTable*> tables;
-    for (const ClassTable& table : ClassTables())
-      if (table.isA(component)) tables.push_back(&table);
+    const std::vector<const ComponentClass*> chain = Chain(*component);
     for (auto it = events.begin(); it != events.end(); ++it) {
-      const String event = FromQString(it.key());
-      const EventBinder* binder = nullptr;
-      for (const ClassTable* table : tables) {
-        for (const auto& [name, bind] : table->events)
-          if (name == event) binder = &bind;
-        if (binder) break;
-      }
-      if (!binder) Fail("unknown event " + event + " for class " + ClassName(tables));
-      if (!it->isString()) Fail("event " + event + " needs the name of a handler");
+      const String name = FromQString(it.key());
+      const EventRecord* event = FindIn(chain, &ComponentClass::events, name);
+      if (!event) Fail("unknown event " + name + " for class " + ClassName(*component));
+      if (!it->isString()) Fail("event " + name + " needs the name of a handler");
       const String handlerName = FromQString(it->toString());
       const TScrollingWinControl::THandler* handler = root_.FindHandler(handlerName);
-      if (!handler) Fail("event " + event + ": " + root_.Name() + " publishes no handler " + handlerName);
-      if (!(*binder)(component, *handler))
-        Fail("event " + event + ": handler " + handlerName + " does not fit it");
+      if (!handler) Fail("event " + name + ": " + root_.Name() + " publishes no handler " + handlerName);
+      if (!event->bind(*component, *handler))
+        Fail("event " + name + ": handler " + handlerName + " does not fit it");
     }
+  }
+
+  // The entry of that name in the most derived class that has one.
+  template <class Entry>
+  static const Entry* FindIn(const std::vector<const ComponentClass*>& chain,
+                             std::vector<Entry> ComponentClass::*entries, const String& name) {
+    for (const ComponentClass* layerClass : chain)
+      for (const Entry& entry : layerClass->*entries)
+        if (entry.name == name) return &entry;
+    return nullptr;
   }
 
   void ResolveReferences() {
     for (const PendingReference& reference : pending_) {
       object_ = reference.objectName;
+      const PropertyRecord& property = *reference.property;
       TComponent* target = root_.FindComponent(reference.target);
-      if (!target) Fail("property " + reference.property + ": no component " + reference.target);
-      if (!reference.apply(reference.component, target))
-        Fail("property " + reference.property + ": " + reference.target + " is not a " + reference.expected);
+      if (!target) Fail("property " + property.name + ": no component " + reference.target);
+      if (!property.target().isA(target))
+        Fail("property " + property.name + ": " + reference.target + " is not a " +
+             property.targetDescription);
+      property.set(*reference.component, target);
     }
   }
 
   // The object's class as the document names it, else the nearest known.
-  String ClassName(const std::vector<const ClassTable*>& tables) const {
-    if (!class_.empty()) return class_;
-    return tables.empty() ? String("?") : tables.front()->className;
+  String ClassName(const TComponent& component) const {
+    return class_.empty() ? ClassOf(component).name : class_;
   }
 
   void CheckKeys(const QJsonObject& object) {
@@ -414,174 +353,6 @@ class Reader {
   String property_;
   std::vector<PendingReference> pending_;
 };
-
-template <class T>
-PropertySetter Setter(void (T::*set)(int)) {
-  return [set](TComponent* c, const QJsonValue& v, Reader& r) { (static_cast<T*>(c)->*set)(r.Int(v)); };
-}
-template <class T>
-PropertySetter Setter(void (T::*set)(bool)) {
-  return [set](TComponent* c, const QJsonValue& v, Reader& r) { (static_cast<T*>(c)->*set)(r.Bool(v)); };
-}
-template <class T>
-PropertySetter Setter(void (T::*set)(const String&)) {
-  return [set](TComponent* c, const QJsonValue& v, Reader& r) { (static_cast<T*>(c)->*set)(r.Text(v)); };
-}
-template <class T>
-PropertySetter ColorSetter(void (T::*set)(TColor)) {
-  return [set](TComponent* c, const QJsonValue& v, Reader& r) { (static_cast<T*>(c)->*set)(r.Color(v)); };
-}
-
-const std::map<String, TBevelCut>& BevelNames() {
-  static const std::map<String, TBevelCut> names = {
-      {"bvNone", bvNone}, {"bvLowered", bvLowered}, {"bvRaised", bvRaised}, {"bvSpace", bvSpace}};
-  return names;
-}
-
-// Most derived first: a name is looked up from the top of this list.
-std::vector<ClassTable> MakeClassTables() {
-  std::vector<ClassTable> tables;
-
-  ClassTable upDown = Table<TUpDown>("TUpDown");
-  upDown.properties = {
-      {"Min", Setter(&TUpDown::SetMin)},
-      {"Max", Setter(&TUpDown::SetMax)},
-      {"Increment", Setter(&TUpDown::SetIncrement)},
-      {"Wrap", Setter(&TUpDown::SetWrap)},
-      {"Position", Setter(&TUpDown::SetPosition)},
-      {"Associate", [](TComponent* c, const QJsonValue& v, Reader& r) {
-         r.Reference<TWinControl>(
-             c, v,
-             [](TComponent* self, TWinControl* target) { static_cast<TUpDown*>(self)->SetAssociate(target); },
-             "windowed control");
-       }}};
-  upDown.events = {{"OnClick", Notify(&TUpDown::OnClick)}};
-  tables.push_back(upDown);
-
-  ClassTable edit = Table<TEdit>("TEdit");
-  edit.properties = {{"Text", Setter(&TEdit::SetText)}};
-  edit.events = {{"OnChange", Notify(&TEdit::OnChange)}};
-  tables.push_back(edit);
-
-  ClassTable checkBox = Table<TCheckBox>("TCheckBox");
-  checkBox.properties = {{"Checked", Setter(&TCheckBox::SetChecked)}};
-  tables.push_back(checkBox);
-
-  ClassTable panel = Table<TPanel>("TPanel");
-  panel.properties = {
-      {"BevelOuter", [](TComponent* c, const QJsonValue& v,
-                        Reader& r) { static_cast<TPanel*>(c)->SetBevelOuter(r.Enum(v, BevelNames())); }},
-      {"BevelInner", [](TComponent* c, const QJsonValue& v,
-                        Reader& r) { static_cast<TPanel*>(c)->SetBevelInner(r.Enum(v, BevelNames())); }},
-      {"BevelWidth", Setter(&TPanel::SetBevelWidth)}};
-  tables.push_back(panel);
-
-  ClassTable paintBox = Table<TPaintBox>("TPaintBox");
-  paintBox.events = {
-      {"OnPaint", Notify(&TPaintBox::OnPaint)},           {"OnMouseDown", Notify(&TPaintBox::OnMouseDown)},
-      {"OnMouseMove", Notify(&TPaintBox::OnMouseMove)},   {"OnMouseUp", Notify(&TPaintBox::OnMouseUp)},
-      {"OnMouseWheel", Notify(&TPaintBox::OnMouseWheel)}, {"OnKeyDown", Notify(&TPaintBox::OnKeyDown)}};
-  tables.push_back(paintBox);
-
-  ClassTable form = Table<TForm>("TForm");
-  form.properties = {{"ClientWidth", Setter(&TForm::SetClientWidth)},
-                     {"ClientHeight", Setter(&TForm::SetClientHeight)},
-                     {"Menu", [](TComponent* c, const QJsonValue& v, Reader& r) {
-                        r.Reference<TMainMenu>(
-                            c, v,
-                            [](TComponent* f, TMainMenu* menu) { static_cast<TForm*>(f)->SetMenu(menu); },
-                            "TMainMenu");
-                      }}};
-  form.events = {
-      {"OnCreate", Notify(&TForm::OnCreate)},      {"OnDestroy", Notify(&TForm::OnDestroy)},
-      {"OnShow", Notify(&TForm::OnShow)},          {"OnPaint", Notify(&TForm::OnPaint)},
-      {"OnResize", Notify(&TForm::OnResize)},      {"OnDragOverFiles", Notify(&TForm::OnDragOverFiles)},
-      {"OnDropFiles", Notify(&TForm::OnDropFiles)}};
-  tables.push_back(form);
-
-  ClassTable winControl = Table<TWinControl>("TWinControl");
-  winControl.properties = {{"TabOrder", Setter(&TWinControl::SetTabOrder)}};
-  tables.push_back(winControl);
-
-  ClassTable control = Table<TControl>("TControl");
-  control.properties = {{"Left", Setter(&TControl::SetLeft)},
-                        {"Top", Setter(&TControl::SetTop)},
-                        {"Width", [](TComponent* c, const QJsonValue& v,
-                                     Reader& r) { static_cast<TControl*>(c)->SetWidth(r.NonNegative(v)); }},
-                        {"Height", [](TComponent* c, const QJsonValue& v,
-                                      Reader& r) { static_cast<TControl*>(c)->SetHeight(r.NonNegative(v)); }},
-                        {"Align",
-                         [](TComponent* c, const QJsonValue& v, Reader& r) {
-                           static_cast<TControl*>(c)->SetAlign(r.Enum<TAlign>(v, {{"alNone", alNone},
-                                                                                  {"alTop", alTop},
-                                                                                  {"alBottom", alBottom},
-                                                                                  {"alLeft", alLeft},
-                                                                                  {"alRight", alRight},
-                                                                                  {"alClient", alClient}}));
-                         }},
-                        {"Caption", Setter(&TControl::SetCaption)},
-                        {"Color", ColorSetter(&TControl::SetColor)},
-                        {"Font",
-                         [](TComponent* c, const QJsonValue& v, Reader& r) {
-                           auto* target = static_cast<TControl*>(c);
-                           target->SetFont(r.Font(v, *target->Font()));
-                         }},
-                        {"Visible", Setter(&TControl::SetVisible)},
-                        {"Enabled", Setter(&TControl::SetEnabled)},
-                        {"Hint", Setter(&TControl::SetHint)},
-                        {"ShowHint", Setter(&TControl::SetShowHint)}};
-  control.events = {{"OnClick", Notify(&TControl::OnClick)}};
-  tables.push_back(control);
-
-  ClassTable timer = Table<TTimer>("TTimer");
-  timer.properties = {{"Interval",
-                       [](TComponent* c, const QJsonValue& v, Reader& r) {
-                         static_cast<TTimer*>(c)->SetInterval(static_cast<unsigned>(r.NonNegative(v)));
-                       }},
-                      {"Enabled", Setter(&TTimer::SetEnabled)}};
-  timer.events = {{"OnTimer", Notify(&TTimer::OnTimer)}};
-  tables.push_back(timer);
-
-  ClassTable menuItem = Table<TMenuItem>("TMenuItem");
-  menuItem.properties = {{"Caption", Setter(&TMenuItem::SetCaption)},
-                         {"Checked", Setter(&TMenuItem::SetChecked)},
-                         {"Enabled", Setter(&TMenuItem::SetEnabled)},
-                         {"Visible", Setter(&TMenuItem::SetVisible)}};
-  menuItem.events = {{"OnClick", Notify(&TMenuItem::OnClick)}};
-  tables.push_back(menuItem);
-
-  tables.push_back(Table<TMainMenu>("TMainMenu"));
-
-  ClassTable colorDialog = Table<TColorDialog>("TColorDialog");
-  colorDialog.properties = {{"Color", ColorSetter(&TColorDialog::SetColor)},
-                            {"Ctl3D", Setter(&TColorDialog::SetCtl3D)}};
-  colorDialog.events = {{"OnClose", Notify(&TColorDialog::OnClose)}};
-  tables.push_back(colorDialog);
-
-  ClassTable openDialog = Table<TOpenDialog>("TOpenDialog");
-  openDialog.properties = {{"Filter", Setter(&TOpenDialog::SetFilter)},
-                           {"FilterIndex", Setter(&TOpenDialog::SetFilterIndex)},
-                           {"FileName", Setter(&TOpenDialog::SetFileName)}};
-  openDialog.events = {{"OnClose", Notify(&TOpenDialog::OnClose)}};
-  tables.push_back(openDialog);
-
-  ClassTable action = Table<TAction>("TAction");
-  action.properties = {{"Caption", Setter(&TAction::SetCaption)}};
-  action.events = {{"OnExecute", Notify(&TAction::OnExecute)}};
-  tables.push_back(action);
-
-  tables.push_back(Table<TActionList>("TActionList"));
-
-  ClassTable component = Table<TComponent>("TComponent");
-  component.properties = {{"Tag", Setter(&TComponent::SetTag)}};
-  tables.push_back(component);
-  return tables;
-}
-
-const std::vector<ClassTable>& ClassTables() {
-  static const std::vector<ClassTable> tables = MakeClassTables();
-  return tables;
-}
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 #include <QMenuBar>
 #include <algorithm>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
 
 TMenuItem::TMenuItem(TComponent* AOwner)
@@ -90,3 +91,31 @@ TMainMenu::~TMainMenu() {
   delete root.bar;
   root.bar = nullptr;
 }
+
+namespace vcl {
+const ComponentClass& MainMenuClass() {
+  static const ComponentClass record = Class<TMainMenu>("TMainMenu", BaseComponentClass);
+  return record;
+}
+const ComponentClass& MenuItemClass() {
+  static const ComponentClass record =
+      Class<TMenuItem>("TMenuItem", BaseComponentClass,
+                       {Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption),
+                        Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked),
+                        Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled),
+                        Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible)},
+                       {Event("OnClick", &TMenuItem::OnClick)})
+          .Placed("a menu item must stand inside a main menu or a menu item",
+                  [](TComponent& item, TComponent* enclosing) {
+                    auto& menuItem = static_cast<TMenuItem&>(item);
+                    if (auto* menu = dynamic_cast<TMainMenu*>(enclosing))
+                      menu->Items()->Add(&menuItem);
+                    else if (auto* parent = dynamic_cast<TMenuItem*>(enclosing))
+                      parent->Add(&menuItem);
+                    else
+                      return false;
+                    return true;
+                  });
+  return record;
+}
+}  // namespace vcl

@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
 
 namespace {
@@ -70,3 +71,25 @@ void TCheckBox::CaptionChanged() { vcl::WidgetAs<QCheckBox>(*this)->setText(vcl:
 TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) { vcl::SetWidget(*this, new QGroupBox()); }
 
 void TGroupBox::CaptionChanged() { vcl::WidgetAs<QGroupBox>(*this)->setTitle(vcl::ToQString(Caption())); }
+
+namespace vcl {
+const ComponentClass& LabelClass() {
+  static const ComponentClass record = Class<TLabel>("TLabel", ControlClass);
+  return record;
+}
+const ComponentClass& EditClass() {
+  static const ComponentClass record =
+      Class<TEdit>("TEdit", WinControlClass, {Property("Text", &TEdit::Text, &TEdit::SetText)},
+                   {Event("OnChange", &TEdit::OnChange)});
+  return record;
+}
+const ComponentClass& CheckBoxClass() {
+  static const ComponentClass record = Class<TCheckBox>(
+      "TCheckBox", WinControlClass, {Property("Checked", &TCheckBox::Checked, &TCheckBox::SetChecked)});
+  return record;
+}
+const ComponentClass& GroupBoxClass() {
+  static const ComponentClass record = Class<TGroupBox>("TGroupBox", WinControlClass);
+  return record;
+}
+}  // namespace vcl
