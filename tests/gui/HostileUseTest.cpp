@@ -146,9 +146,9 @@ TEST_F(HostileUseTest, BurstOfEveryKindOfRequestGivesExactlyOneRedraw) {
   ShowAndSettle();
   Pump(200);
   const int before = Redraws;
-  const qint64 first = Clock.elapsed();
   // Every request the window knows, several times over, all before the
-  // timer can fire: the handlers run directly, as their events would.
+  // timer can fire: the handlers run directly, as their events would, and
+  // no event is handled until the burst is over, however long it takes.
   for (int round = 0; round < 20; ++round) {
     Form->UpdateGraph->Execute();
     Form->FormPaint(Form);
@@ -161,7 +161,8 @@ TEST_F(HostileUseTest, BurstOfEveryKindOfRequestGivesExactlyOneRedraw) {
       Form->UpdateGraphExecute(frame->CheckBoxShowWave);
     }
   }
-  ASSERT_LT(Clock.elapsed() - first, 90) << "the burst took too long to fit before the timer";
+  ASSERT_EQ(Redraws, before) << "a redraw ran in the middle of the burst";
+  ASSERT_TRUE(Form->Timer->Enabled());
   ASSERT_TRUE(WaitForRedraw());
   Pump(500);
   EXPECT_EQ(Redraws, before + 1);

@@ -4,7 +4,9 @@
 #include <QExposeEvent>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include "WindowFixture.h"
 
@@ -51,27 +53,35 @@ TEST_F(MainWindowTest, DemoModeSwitchesBothWays) {
   EXPECT_EQ(Form->Caption(), kDemoCaption);
 }
 
+// Decided by the order of events, not by the clock: while the window handles
+// no event the timer cannot fire, so a countdown that ran out during that
+// time fires at the next look at the event queue, and a restarted one would
+// still be a full interval away.
 TEST_F(MainWindowTest, BurstOfRequestsGivesOneRedrawAfterTheFirstAndIdleGivesNone) {
   ShowAndSettle();
   Pump(300);
+  ASSERT_FALSE(Form->Timer->Enabled()) << "a redraw is still pending";
   const int settled = Redraws;
 
-  const qint64 first = Clock.elapsed();
+  // The first request starts the countdown of one interval.
   ClickWidget(Form->FrameFilterSettingNone->CheckBoxShowWave);
-  Pump(20);
+  ASSERT_TRUE(Form->Timer->Enabled());
+  ASSERT_EQ(Form->Timer->Interval(), 100u);
+  // The window is busy past the end of that countdown, handling no event.
+  std::this_thread::sleep_for(std::chrono::milliseconds(Form->Timer->Interval() + 50));
+  // Later requests join the pending redraw; they must not start it afresh.
   ClickWidget(Form->FrameFilterSettingTypeA->CheckBoxShowWave);
-  // A restarted countdown would put the redraw 100 ms after this request.
-  PumpUntil([&] { return Clock.elapsed() - first >= 70; });
-  ASSERT_EQ(Redraws, settled) << "the redraw came before its 100 ms";
   ClickWidget(Form->FrameFilterSettingTypeB->CheckBoxCorrectDelay);
+  ASSERT_EQ(Redraws, settled) << "a redraw ran while no event was handled";
+  ASSERT_TRUE(Form->Timer->Enabled());
 
-  ASSERT_TRUE(WaitForRedraw());
+  // What is due now runs without waiting: the first request's countdown.
+  for (int look = 0; look < 3 && Redraws == settled; ++look) QCoreApplication::processEvents();
+  EXPECT_EQ(Redraws, settled + 1) << "a later request postponed the redraw";
+  EXPECT_FALSE(Form->Timer->Enabled());
   EXPECT_TRUE(Form->FrameFilterSettingNone->CheckBoxShowWave->Checked());
   EXPECT_TRUE(Form->FrameFilterSettingTypeA->CheckBoxShowWave->Checked());
   EXPECT_TRUE(Form->FrameFilterSettingTypeB->CheckBoxCorrectDelay->Checked());
-  const qint64 delay = RedrawTimes.back() - first;
-  EXPECT_GE(delay, 90);
-  EXPECT_LT(delay, 165) << "a later request postponed the redraw";
   EXPECT_EQ(CursorWhileDrawing, crHourGlass);
   EXPECT_EQ(Screen->Cursor(), crDefault);
 

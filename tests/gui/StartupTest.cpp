@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
-#include <QFileInfo>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
@@ -144,27 +142,28 @@ TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
   EXPECT_EQ(shown.count, 0);
 }
 
-// The program file beside the test's build directory: <build>/gui/SigmetraView.
-QString ProgramPath() { return QCoreApplication::applicationDirPath() + "/../../gui/SigmetraView"; }
-
-TEST(Startup, RealProgramStartsAndKeepsRunningWithArgumentsItIgnores) {
-  const QString program = ProgramPath();
-  if (!QFileInfo::exists(program)) GTEST_SKIP() << "no program at " << program.toStdString();
-
+// The real program, started with arguments that it must ignore: had it passed
+// them on to Qt, "-platform" would ask for a platform that does not exist and
+// end it at once. A probe loaded into it reads the caption of the window it
+// shows and closes that window, as a person would.
+TEST(Startup, RealProgramWithArgumentsShowsTheDemoCaptionAndExits0WhenClosed) {
   QProcess process;
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
   environment.insert("QT_QPA_PLATFORM", "offscreen");
+  environment.insert("LD_PRELOAD", SIGMETRA_STARTUP_PROBE_PATH);
+  // In a sanitizer build the probe is loaded before the sanitizer's run time.
+  environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0");
   process.setProcessEnvironment(environment);
-  process.start(program, {"--unknown-option", "some file.csv"});
-  ASSERT_TRUE(process.waitForStarted(5000));
+  process.start(SIGMETRA_VIEW_PATH, {"--unknown-option", "some file.csv", "-platform", "no-such-platform"});
+  ASSERT_TRUE(process.waitForStarted(5000)) << process.errorString().toStdString();
 
-  // The program ends only when its window closes: a crash or an early return
-  // fails here. (An error box of a failed start would keep it running too;
-  // the in-process tests above cover that path.)
-  EXPECT_FALSE(process.waitForFinished(1500))
-      << "exit code " << process.exitCode() << ": " << process.readAllStandardError().toStdString();
-  process.kill();
-  process.waitForFinished(5000);
+  const bool ended = process.waitForFinished(60000);
+  if (!ended) process.kill();
+  ASSERT_TRUE(ended) << "still running; output so far: " << process.readAllStandardOutput().toStdString();
+  const std::string errors = process.readAllStandardError().toStdString();
+  EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << errors;
+  EXPECT_EQ(process.exitCode(), 0) << errors;
+  EXPECT_EQ(process.readAllStandardOutput().toStdString(), "Sigmeter  [DEMO MODE]\n") << errors;
 }
 
 }  // namespace
