@@ -5,8 +5,6 @@
 
 namespace {
 
-constexpr std::uint16_t SOURCE_DEMO = 1;
-constexpr std::uint16_t FILTER_TYPE_A = 1;
 constexpr std::uint16_t SAMPLES_PER_COLUMN = 5;
 constexpr int LINES_PER_BLOCK = 10;
 constexpr int MILLISECONDS_PER_SAMPLE = 10;

@@ -40,7 +40,7 @@ CMeasureSignal::CMeasureSignal()
 }
 
 void CMeasureSignal::SetBehavior(std::uint16_t flag) {
-  if (flag == 0) {
+  if (flag == SOURCE_BUFFER) {
     m_pBehavior = &m_VirtualSystem;
   } else {
     m_pBehavior = &m_VirtualDemo;
@@ -51,10 +51,10 @@ void CMeasureSignal::SetBehavior(std::uint16_t flag) {
 
 void CMeasureSignal::SetFilter(std::uint16_t type) {
   m_FilterOn = 1;
-  if (type == 1) {
+  if (type == FILTER_TYPE_A) {
     m_pFilter = &m_FilterTypeA;
     m_pFilter->Reset();
-  } else if (type == 2) {
+  } else if (type == FILTER_TYPE_B) {
     m_pFilter = &m_FilterTypeB;
     m_pFilter->Reset();
   } else {

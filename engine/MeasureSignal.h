@@ -8,6 +8,18 @@
 #include "engine/BehaviorOnSystem.h"
 #include "engine/HighCutFilter.h"
 
+// Selectors of SetBehavior: the source to measure. Any value other than
+// SOURCE_BUFFER selects the demo source.
+constexpr std::uint16_t SOURCE_BUFFER = 0;
+constexpr std::uint16_t SOURCE_DEMO = 1;
+
+// Selectors of SetFilter: the filter to apply (in the window, the tags of the
+// filter setting frames). Any value other than FILTER_TYPE_A and
+// FILTER_TYPE_B applies no filter.
+constexpr std::uint16_t FILTER_NONE = 0;
+constexpr std::uint16_t FILTER_TYPE_A = 1;
+constexpr std::uint16_t FILTER_TYPE_B = 2;
+
 // One display column. Every column the engine hands out has Min <= Max.
 struct T_DATASET_FOR_DISPLAY {
   std::int16_t Min;
@@ -68,11 +80,11 @@ class CMeasureSignal {
   CMeasureSignal(const CMeasureSignal&) = delete;
   CMeasureSignal& operator=(const CMeasureSignal&) = delete;
 
-  // 0 selects the buffer source, any other value the demo source; resets
-  // the measurement and the selected source (not the filter).
+  // Selects the source (SOURCE_BUFFER or SOURCE_DEMO); resets the
+  // measurement and the selected source (not the filter).
   void SetBehavior(std::uint16_t flag);
-  // 1 applies Type A, 2 Type B (resetting that filter), any other value no
-  // filter; resets the measurement (not the source).
+  // Applies FILTER_TYPE_A or FILTER_TYPE_B (resetting that filter), or no
+  // filter (FILTER_NONE); resets the measurement (not the source).
   void SetFilter(std::uint16_t type);
   // Passes the buffer to the current source; the demo source ignores it.
   void SetSignalData(std::int32_t count, const std::int16_t* data);

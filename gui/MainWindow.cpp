@@ -80,7 +80,7 @@ void TFormMainWindow::MenuItemFileExitClick(TObject* /*Sender*/) { Close(); }
 void TFormMainWindow::MenuItemModeDemoClick(TObject* /*Sender*/) {
   const bool demo = !MenuItemModeDemo->Checked();
   MenuItemModeDemo->SetChecked(demo);
-  MeasureSignal->SetBehavior(demo ? 1 : 0);
+  MeasureSignal->SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
   MenuItemFileOpen->SetEnabled(!demo);
   RequestRedraw();
 }

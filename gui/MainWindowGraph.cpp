@@ -125,7 +125,7 @@ void TFormMainWindow::DrawWaves() {
        {FrameFilterSettingNone, FrameFilterSettingTypeA, FrameFilterSettingTypeB}) {
     if (!frame->CheckBoxShowWave->Checked()) continue;
 
-    MeasureSignal->SetBehavior(demo ? 1 : 0);
+    MeasureSignal->SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
     MeasureSignal->SetFilter(static_cast<std::uint16_t>(frame->Tag()));
     // With the correction, d more columns are measured and the first d
     // dropped, so the trace moves left by d columns.

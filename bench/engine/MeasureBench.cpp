@@ -1,6 +1,7 @@
 // Samples per second of CMeasureSignal::Measure, one column per iteration,
 // for each source and filter at several samples per column, beside the
-// plain per-sample reference of the tests measured in the same run.
+// plain per-sample reference of the tests measured in the same run; and
+// Seeks per second to far positions.
 
 #include <benchmark/benchmark.h>
 
@@ -44,19 +45,45 @@ void MeasureColumns(benchmark::State& state, std::uint16_t behavior, std::uint16
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perColumn);
 }
 
+// Seeks per second to far positions (around 4e9, each a different one),
+// each followed by the first column there, as the window starts a trace.
+void SeekAndColumn(benchmark::State& state, std::uint16_t behavior, std::uint16_t filter) {
+  CMeasureSignal measure;
+  measure.SetBehavior(behavior);
+  measure.SetSignalData(kBufferLength, Buffer().data());
+  measure.SetFilter(filter);
+  std::uint32_t sample = 4000000000u;
+  T_DATASET_FOR_DISPLAY column{};
+  for (auto _ : state) {
+    measure.Seek(sample);
+    measure.Measure(1);
+    measure.GetDisplayData(&column);
+    benchmark::DoNotOptimize(column);
+    sample += 1000003u;
+  }
+  measure.Stop();
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
+}
+
+struct Selector {
+  const char* name;
+  std::uint16_t value;
+};
+
 const int kRegistered = [] {
-  const char* sources[] = {"buffer", "demo"};
-  const char* filters[] = {"none", "TypeA", "TypeB"};
-  for (std::uint16_t behavior : {std::uint16_t{0}, std::uint16_t{1}}) {
-    for (std::uint16_t filter : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t{2}}) {
+  const Selector sources[] = {{"buffer", SOURCE_BUFFER}, {"demo", SOURCE_DEMO}};
+  const Selector filters[] = {{"none", FILTER_NONE}, {"TypeA", FILTER_TYPE_A}, {"TypeB", FILTER_TYPE_B}};
+  for (const Selector& source : sources) {
+    for (const Selector& filter : filters) {
       for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}, std::uint16_t{65535}}) {
-        const std::string name =
-            std::string(sources[behavior]) + "/" + filters[filter] + "/r:" + std::to_string(r);
+        const std::string name = std::string(source.name) + "/" + filter.name + "/r:" + std::to_string(r);
         benchmark::RegisterBenchmark(("Measure/engine/" + name).c_str(), MeasureColumns<CMeasureSignal>,
-                                     behavior, filter, r);
+                                     source.value, filter.value, r);
         benchmark::RegisterBenchmark(("Measure/reference/" + name).c_str(),
-                                     MeasureColumns<reference::MeasureSignal>, behavior, filter, r);
+                                     MeasureColumns<reference::MeasureSignal>, source.value, filter.value, r);
       }
+      benchmark::RegisterBenchmark(("Seek/engine/" + std::string(source.name) + "/" + filter.name).c_str(),
+                                   SeekAndColumn, source.value, filter.value);
     }
   }
   return 0;

@@ -80,7 +80,7 @@ TEST(MeasureFastPath, MatchesPerSampleReferenceOnRandomCallSequences) {
 
     // Every trial starts on a selected source so that the measuring
     // calls do something; later steps switch freely.
-    both("SetBehavior 0", [](auto& m) { m.SetBehavior(0); });
+    both("SetBehavior 0", [](auto& m) { m.SetBehavior(SOURCE_BUFFER); });
     both("SetSignalData",
          [&](auto& m) { m.SetSignalData(static_cast<std::int32_t>(first.size()), first.data()); });
     for (int step = 0; step < 40 && !HasFatalFailure(); ++step) {
@@ -131,8 +131,8 @@ TEST(MeasureFastPath, MatchesPerSampleReferenceAtEveryStartPosition) {
   for (auto& x : buffer) {
     x = static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
   }
-  for (std::uint16_t behavior : std::initializer_list<std::uint16_t>{0, 1}) {
-    for (std::uint16_t filter : std::initializer_list<std::uint16_t>{0, 1, 2}) {
+  for (std::uint16_t behavior : {SOURCE_BUFFER, SOURCE_DEMO}) {
+    for (std::uint16_t filter : {FILTER_NONE, FILTER_TYPE_A, FILTER_TYPE_B}) {
       for (std::uint16_t start = 0; start < 40; ++start) {
         for (std::uint16_t count : std::initializer_list<std::uint16_t>{16, 37, 1000, 1025, 65535}) {
           SCOPED_TRACE("behavior " + std::to_string(behavior) + ", filter " + std::to_string(filter) +

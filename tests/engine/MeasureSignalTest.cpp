@@ -36,8 +36,8 @@ TEST(MeasureSignal, DemoOneSamplePerColumnTrimsAgainstThePreviousColumn) {
                                         {-1000, -953}, {-952, -952}, {-952, -810}, {-809, -588}, {-587, -310},
                                         {-309, 0},     {1, 309}};
   CMeasureSignal measure;
-  measure.SetBehavior(1);
-  measure.SetFilter(0);
+  measure.SetBehavior(SOURCE_DEMO);
+  measure.SetFilter(FILTER_NONE);
   const auto columns = TakeColumns(measure, 1, 80);
   for (std::size_t i = 0; i < expected.size(); ++i) {
     EXPECT_EQ(columns[i], expected[i]) << "column " << i;
@@ -55,8 +55,8 @@ TEST(MeasureSignal, DemoThroughTypeAFiveSamplesPerColumn) {
   const std::vector<Column> expected = {{0, 349},   {350, 885},  {-274, 349},  {-886, -275}, {-274, 273},
                                         {274, 885}, {-274, 273}, {-886, -275}, {-274, 273},  {274, 885}};
   CMeasureSignal measure;
-  measure.SetBehavior(1);
-  measure.SetFilter(1);
+  measure.SetBehavior(SOURCE_DEMO);
+  measure.SetFilter(FILTER_TYPE_A);
   std::vector<Column> columns;
   for (int i = 0; i < 60; ++i) {
     columns.push_back(TakeColumn(measure, 5));
@@ -88,14 +88,14 @@ TEST(MeasureSignal, BufferScenarios) {
        {{2, {0, 10}}, {2, {11, 110}}, {2, {11, 110}}, {2, {0, 10}}}},
       {"first sample after SetBehavior stands in for the previous column",
        {5, 10, 0},
-       [](CMeasureSignal& m) { m.SetBehavior(0); },
+       [](CMeasureSignal& m) { m.SetBehavior(SOURCE_BUFFER); },
        {{3, {6, 10}}}},
       {"first sample after SetFilter stands in for the previous column",
        {5, 10, 0},
        [](CMeasureSignal& m) {
          // Without the reset this column would be (0, 5).
          TakeColumn(m, 3);
-         m.SetFilter(0);
+         m.SetFilter(FILTER_NONE);
        },
        {{3, {6, 10}}}},
       {"one sample per column on a one-sample buffer",
@@ -110,8 +110,8 @@ TEST(MeasureSignal, BufferScenarios) {
   for (const auto& s : scenarios) {
     SCOPED_TRACE(s.name);
     CMeasureSignal measure;
-    measure.SetBehavior(0);
-    measure.SetFilter(0);
+    measure.SetBehavior(SOURCE_BUFFER);
+    measure.SetFilter(FILTER_NONE);
     measure.SetSignalData(static_cast<std::int32_t>(s.buffer.size()), s.buffer.data());
     s.resetBy(measure);
     for (std::size_t i = 0; i < s.columns.size(); ++i) {
@@ -123,9 +123,9 @@ TEST(MeasureSignal, BufferScenarios) {
 TEST(MeasureSignal, SecondGetDisplayDataWithoutMeasureRepeatsTheColumn) {
   const std::int16_t buffer[] = {5, 10, 0};
   CMeasureSignal measure;
-  measure.SetBehavior(0);
+  measure.SetBehavior(SOURCE_BUFFER);
   measure.SetSignalData(3, buffer);
-  measure.SetFilter(0);
+  measure.SetFilter(FILTER_NONE);
   EXPECT_EQ(TakeColumn(measure, 3), Column(6, 10));
   T_DATASET_FOR_DISPLAY again{};
   measure.GetDisplayData(&again);
@@ -134,8 +134,8 @@ TEST(MeasureSignal, SecondGetDisplayDataWithoutMeasureRepeatsTheColumn) {
 
 TEST(MeasureSignal, GetDisplayDataBeforeAnyMeasureIsZero) {
   CMeasureSignal measure;
-  measure.SetBehavior(1);
-  measure.SetFilter(2);
+  measure.SetBehavior(SOURCE_DEMO);
+  measure.SetFilter(FILTER_TYPE_B);
   T_DATASET_FOR_DISPLAY out{-1, -1};
   measure.GetDisplayData(&out);
   EXPECT_EQ(Column(out.Min, out.Max), Column(0, 0));
@@ -151,7 +151,7 @@ TEST(MeasureSignal, DelayFollowsTheAppliedFilter) {
     }
     SCOPED_TRACE(name);
     CMeasureSignal measure;
-    measure.SetBehavior(1);
+    measure.SetBehavior(SOURCE_DEMO);
     for (auto f : filters) {
       measure.SetFilter(f);
     }
@@ -164,17 +164,17 @@ TEST(MeasureSignal, AnyNonZeroBehaviorSelectsTheDemo) {
     SCOPED_TRACE("SetBehavior " + std::to_string(flag));
     CMeasureSignal measure;
     measure.SetBehavior(flag);
-    measure.SetFilter(0);
+    measure.SetFilter(FILTER_NONE);
     EXPECT_EQ(TakeColumns(measure, 1, 3), (std::vector<Column>{{0, 0}, {0, 309}, {310, 587}}));
   }
 }
 
 TEST(MeasureSignal, SetFilterDoesNotRestartTheSource) {
   CMeasureSignal measure;
-  measure.SetBehavior(1);
-  measure.SetFilter(0);
+  measure.SetBehavior(SOURCE_DEMO);
+  measure.SetFilter(FILTER_NONE);
   measure.Measure(3);
-  measure.SetFilter(1);
+  measure.SetFilter(FILTER_TYPE_A);
   // The fourth table sample, 809, through the empty Type A filter.
   EXPECT_EQ(TakeColumn(measure, 1), Column(33, 33));
 }
@@ -183,10 +183,10 @@ TEST(MeasureSignal, SetSignalDataWhileDemoSelectedChangesNothing) {
   const std::int16_t earlier[] = {7, 8};
   const std::int16_t later[] = {-5};
   CMeasureSignal measure;
-  measure.SetBehavior(0);
+  measure.SetBehavior(SOURCE_BUFFER);
   measure.SetSignalData(2, earlier);
-  measure.SetBehavior(1);
-  measure.SetFilter(0);
+  measure.SetBehavior(SOURCE_DEMO);
+  measure.SetFilter(FILTER_NONE);
   measure.Measure(2);
   measure.SetSignalData(1, later);
   EXPECT_EQ(measure.Snapshot().SystemData, earlier);
@@ -195,7 +195,7 @@ TEST(MeasureSignal, SetSignalDataWhileDemoSelectedChangesNothing) {
   measure.Measure(1);
   EXPECT_EQ(measure.Snapshot().Value, 587);
 
-  measure.SetBehavior(0);
+  measure.SetBehavior(SOURCE_BUFFER);
   EXPECT_EQ(TakeColumn(measure, 1), Column(7, 7));
 }
 
@@ -207,12 +207,12 @@ TEST(MeasureSignal, MeasureTakesExactlyTheCount) {
   for (std::uint16_t count : std::initializer_list<std::uint16_t>{1, 2, 15, 16, 17, 1000, 65535}) {
     SCOPED_TRACE("count " + std::to_string(count));
     CMeasureSignal measure;
-    measure.SetBehavior(1);
+    measure.SetBehavior(SOURCE_DEMO);
     measure.Measure(count);
     EXPECT_EQ(measure.Snapshot().DemoIndex, count % DEMO_WAVE_LENGTH);
     EXPECT_EQ(measure.Snapshot().Running, 0);
 
-    measure.SetBehavior(0);
+    measure.SetBehavior(SOURCE_BUFFER);
     measure.SetSignalData(static_cast<std::int32_t>(buffer.size()), buffer.data());
     measure.Measure(count);
     measure.Measure(count);
@@ -223,7 +223,7 @@ TEST(MeasureSignal, MeasureTakesExactlyTheCount) {
 
 TEST(MeasureSignal, StopBetweenCallsDoesNotShortenTheNextMeasure) {
   CMeasureSignal measure;
-  measure.SetBehavior(1);
+  measure.SetBehavior(SOURCE_DEMO);
   measure.Stop();
   measure.Measure(7);
   EXPECT_EQ(measure.Snapshot().DemoIndex, 7);
@@ -240,7 +240,7 @@ TEST(MeasureSignal, CallsBeforeSetBehaviorDoNothing) {
     measure.Measure(count);
   }
   EXPECT_TRUE(measure.Snapshot() == untouched.Snapshot());
-  measure.SetFilter(1);
+  measure.SetFilter(FILTER_TYPE_A);
   measure.Measure(100);
   T_DATASET_FOR_DISPLAY out{-1, -1};
   measure.GetDisplayData(&out);
@@ -252,11 +252,11 @@ TEST(MeasureSignal, CallsBeforeSetBehaviorDoNothing) {
 // An empty buffer source measures zeros, through the filters too, and reads
 // nothing (the sanitizer builds would catch a read).
 TEST(MeasureSignal, EmptyBufferSourceMeasuresZeros) {
-  for (std::uint16_t filter : std::initializer_list<std::uint16_t>{0, 1, 2}) {
+  for (std::uint16_t filter : {FILTER_NONE, FILTER_TYPE_A, FILTER_TYPE_B}) {
     for (std::uint16_t count : std::initializer_list<std::uint16_t>{1, 100, 65535}) {
       SCOPED_TRACE("filter " + std::to_string(filter) + ", count " + std::to_string(count));
       CMeasureSignal measure;
-      measure.SetBehavior(0);
+      measure.SetBehavior(SOURCE_BUFFER);
       measure.SetFilter(filter);
       EXPECT_EQ(TakeColumns(measure, count, 3), std::vector<Column>(3, {0, 0}));
       measure.SetSignalData(0, nullptr);

@@ -1,9 +1,11 @@
 #pragma once
 
-// A plain per-sample measuring object, written independently of the engine
-// straight from the described algorithms: one virtual source call and one
-// virtual filter call per sample. It is the oracle of the differential tests
-// and the baseline of the benchmarks. Its Snapshot has the engine's layout.
+// A plain per-sample measuring object, written independently of the engine's
+// code: CMeasureSignal's operations step by step, with its own sources and
+// filters (literal weights and divisors), one virtual source call and one
+// virtual filter call per sample, and no fast path. It is the oracle of the
+// differential tests and the baseline of the benchmarks. Its Snapshot has
+// the engine's layout.
 // Measure and GetDisplayData stay out of line, as the engine's library calls
 // are, so that a caller's loop cannot inline and devirtualise them.
 

@@ -54,21 +54,30 @@ constexpr std::uint16_t COLUMN_COUNTS[] = {1, 5, 16, 17, 1000, 4099};
 
 TEST(MeasureSeek, MatchesTakingTheSamplesOneByOne) {
   const std::vector<SourceCase> sources = {
-      {"demo", 1, 0},          {"empty buffer", 0, 0},      {"buffer of 1", 0, 1},
-      {"buffer of 2", 0, 2},   {"buffer of 7", 0, 7},       {"buffer of 8", 0, 8},
-      {"buffer of 9", 0, 9},   {"buffer of 17", 0, 17},     {"buffer of 20", 0, 20},
-      {"buffer of 37", 0, 37}, {"buffer of 1000", 0, 1000}, {"buffer of 3001", 0, 3001},
+      {"demo", SOURCE_DEMO, 0},
+      {"empty buffer", SOURCE_BUFFER, 0},
+      {"buffer of 1", SOURCE_BUFFER, 1},
+      {"buffer of 2", SOURCE_BUFFER, 2},
+      {"buffer of 7", SOURCE_BUFFER, 7},
+      {"buffer of 8", SOURCE_BUFFER, 8},
+      {"buffer of 9", SOURCE_BUFFER, 9},
+      {"buffer of 17", SOURCE_BUFFER, 17},
+      {"buffer of 20", SOURCE_BUFFER, 20},
+      {"buffer of 37", SOURCE_BUFFER, 37},
+      {"buffer of 1000", SOURCE_BUFFER, 1000},
+      {"buffer of 3001", SOURCE_BUFFER, 3001},
   };
   const std::vector<FilterCase> filters = {
-      {"no filter", {0}},
-      {"Type A", {1}},
-      {"Type B", {2}},
-      {"Type A switched off", {1, 0}},
-      {"Type B switched off", {2, 0}},
+      {"no filter", {FILTER_NONE}},
+      {"Type A", {FILTER_TYPE_A}},
+      {"Type B", {FILTER_TYPE_B}},
+      {"Type A switched off", {FILTER_TYPE_A, FILTER_NONE}},
+      {"Type B switched off", {FILTER_TYPE_B, FILTER_NONE}},
   };
   for (const auto& source : sources) {
     const auto samples = RandomSamples(source.bufferSize, static_cast<std::uint32_t>(source.bufferSize));
-    const std::uint32_t period = source.behavior == 1 ? 20 : (source.bufferSize == 0 ? 1 : source.bufferSize);
+    const std::uint32_t period =
+        source.behavior == SOURCE_DEMO ? DEMO_WAVE_LENGTH : (source.bufferSize == 0 ? 1 : source.bufferSize);
     for (const auto& filter : filters) {
       for (std::uint32_t position : Positions(period)) {
         SCOPED_TRACE(source.name + ", " + filter.name + ", Seek " + std::to_string(position));
@@ -79,7 +88,7 @@ TEST(MeasureSeek, MatchesTakingTheSamplesOneByOne) {
         auto setUp = [&](auto& m) {
           m.SetBehavior(source.behavior);
           m.SetSignalData(source.bufferSize, samples.data());
-          m.SetFilter(2);
+          m.SetFilter(FILTER_TYPE_B);
           m.Measure(23);
           for (std::uint16_t type : filter.setFilterCalls) {
             m.SetFilter(type);
@@ -114,7 +123,7 @@ TEST(MeasureSeek, MatchesTakingTheSamplesOneByOne) {
 
 TEST(MeasureSeek, DoesNothingBeforeABehaviorIsSelected) {
   CMeasureSignal engine;
-  engine.SetFilter(1);
+  engine.SetFilter(FILTER_TYPE_A);
   const auto before = engine.Snapshot();
   engine.Seek(12345);
   EXPECT_TRUE(engine.Snapshot() == before) << Describe(engine.Snapshot());
