@@ -22,6 +22,16 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("UpDownTimeResolutionClick", TUDClickEvent([this](TObject* sender, TUDBtnType button) {
                    UpDownTimeResolutionClick(sender, button);
                  }));
+  auto forward = [this](auto method) {
+    return [this, method](auto&&... arguments) { (this->*method)(arguments...); };
+  };
+  PublishHandler("ImageGraphMouseDown", TMouseEvent(forward(&TFormMainWindow::ImageGraphMouseDown)));
+  PublishHandler("ImageGraphMouseMove", TMouseMoveEvent(forward(&TFormMainWindow::ImageGraphMouseMove)));
+  PublishHandler("ImageGraphMouseUp", TMouseEvent(forward(&TFormMainWindow::ImageGraphMouseUp)));
+  PublishHandler("ImageGraphMouseWheel", TMouseWheelEvent(forward(&TFormMainWindow::ImageGraphMouseWheel)));
+  PublishHandler("ImageGraphKeyDown", TKeyEvent(forward(&TFormMainWindow::ImageGraphKeyDown)));
+  PublishHandler("FormDragOverFiles", TDragOverFilesEvent(forward(&TFormMainWindow::FormDragOverFiles)));
+  PublishHandler("FormDropFiles", TDropFilesEvent(forward(&TFormMainWindow::FormDropFiles)));
 
   // The layout places three filter setting frames.
   RegisterClass<TFrameFilterSetting>("TFrameFilterSetting");
@@ -82,6 +92,7 @@ void TFormMainWindow::MenuItemModeDemoClick(TObject* /*Sender*/) {
   MenuItemModeDemo->SetChecked(demo);
   MeasureSignal->SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
   MenuItemFileOpen->SetEnabled(!demo);
+  View.Reset();
   RequestRedraw();
 }
 

@@ -4,12 +4,15 @@
 // the one measuring object and the loaded samples, and owns the redraw cycle:
 // every change only requests a redraw (enables the 100 ms timer), and the
 // timer then sets the caption, draws the graph frame and the selected traces.
+// Beyond that, the user can look around in a long signal (View): drag, wheel
+// and keys on the graph, a readout under the pointer, a dropped file.
 
 #include <memory>
 #include <vector>
 
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
+#include "gui/GraphView.h"
 #include "gui/SignalFile.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
@@ -64,6 +67,16 @@ class TFormMainWindow : public TForm {
   void DrawWaves();
   void LoadSignalFile(String fileName);
 
+  // Looking around in the signal (MainWindowNavigation.cpp).
+  void ImageGraphMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImageGraphMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
+  void ImageGraphMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  void ImageGraphMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos,
+                            bool& Handled);
+  void ImageGraphKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+  void FormDragOverFiles(TObject* Sender, const TFileNames& FileNames, bool& Accept);
+  void FormDropFiles(TObject* Sender, const TFileNames& FileNames);
+
   CMeasureSignal* MeasureSignal = nullptr;
   T_DATASET_FOR_DISPLAY DisplayData{};
   String FileName;
@@ -76,11 +89,35 @@ class TFormMainWindow : public TForm {
   TSignalFileOptions LoadOptions;
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
+  // Where the graph starts in the signal: at its first sample until the
+  // user moves it, again after a load and a switch of demo mode.
+  TGraphView View;
+  // What the last redraw drew, for the readout under the pointer.
+  TDrawnGraph DrawnGraph;
 
  private:
   // A redraw request: enables the one-shot timer. Requests made before it
   // fires are served by its one redraw.
   void RequestRedraw() { Timer->SetEnabled(true); }
+
+  // The signal's length for the view (2^32 in demo mode, 0 with no file).
+  std::uint64_t ViewLength() const;
+  // The first sample of the view at a resolution; 0 while the view is at
+  // the start, and for a resolution outside 1 to 65535.
+  std::uint32_t ViewFirstSample(int resolution) const;
+  // The resolution box's value when it holds one from 1 to 65535.
+  bool BoxResolution(std::uint16_t& resolution) const;
+  int PlotColumnCount() const;
+  // Zooms to a new resolution about a plot column and writes it into the
+  // box as typing would.
+  void ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column);
+  void UpdateReadout();
+
+  bool Dragging = false;
+  int DragX = 0;                     // where the drag began, and the view's
+  std::uint32_t DragOffset = 0;      // first column then
+  int WheelRest = 0;                 // wheel turns short of a whole notch
+  int PointerX = -1, PointerY = -1;  // the pointer over the graph, -1 when not known
 };
 
 extern TFormMainWindow* FormMainWindow;

@@ -62,6 +62,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   SignalData.reset();
   SignalDataCount = 0;
   MeasureSignal->SetSignalData(0, nullptr);
+  View.Reset();  // a new signal is shown from its start
 
   TSignalSamples samples;
   auto read = [&] { ReadSignalFile(fileName, samples, options); };

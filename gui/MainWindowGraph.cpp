@@ -77,6 +77,10 @@ void TFormMainWindow::DrawGraphFrame() {
   const int width = ImageGraph->Width();
   const int height = ImageGraph->Height();
 
+  // Nothing to read out until this redraw has drawn its traces.
+  DrawnGraph.ColumnCount = 0;
+  for (TDrawnTrace& trace : DrawnGraph.Traces) trace.Shown = false;
+
   canvas->Brush()->SetColor(clGray);
   canvas->FillRect(Rect(0, 0, width, height));
   canvas->Pen()->SetColor(clBlack);
@@ -100,7 +104,9 @@ void TFormMainWindow::DrawGraphFrame() {
     // Read for every label: a text that is no integer stops the drawing here,
     // after the vertical axis, and the redraw answers with a beep.
     const int resolution = StrToInt(EditTimeResolution->Text());
-    const String text = FloatToStrF(XLabelValue(resolution, width, i), ffExponent, 2, 1);
+    // The labels count samples from the start of the signal.
+    const double value = ViewFirstSample(resolution) + XLabelValue(resolution, width, i);
+    const String text = FloatToStrF(value, ffExponent, 2, 1);
     const TSize extent = canvas->TextExtent(text);
     canvas->TextOut(XLabelX(width, i, extent.cx), XLabelY(height, extent.cy), text);
     const int x = Trunc(DivisionX(width, i));
@@ -110,19 +116,31 @@ void TFormMainWindow::DrawGraphFrame() {
 }
 
 // Draws the trace of every frame whose "Show" box is ticked, in the order
-// none, Type A, Type B, each measured from the first sample of the signal
-// through its own filter, one column per pixel column of the plot.
+// none, Type A, Type B, each measured from the first sample of the view (the
+// signal's first sample until the user moves it) through its own filter, one
+// column per pixel column of the plot. The shown columns are kept for the
+// readout under the pointer.
 void TFormMainWindow::DrawWaves() {
   using namespace GraphGeometry;
   const bool demo = MenuItemModeDemo->Checked();
-  if (!SignalData && !demo) return;  // file mode with no file: nothing to measure
+  if (!SignalData && !demo) {  // file mode with no file: nothing to measure
+    UpdateReadout();
+    return;
+  }
 
   TCanvas* canvas = ImageGraph->Canvas();
   const int width = ImageGraph->Width();
   const int height = ImageGraph->Height();
+  DrawnGraph.Left = LeftEdge(width);
+  DrawnGraph.Top = TopEdge(height);
+  DrawnGraph.Bottom = BottomEdge(height);
+  DrawnGraph.ColumnCount = 0;
 
-  for (TFrameFilterSetting* frame :
-       {FrameFilterSettingNone, FrameFilterSettingTypeA, FrameFilterSettingTypeB}) {
+  TFrameFilterSetting* const frames[] = {FrameFilterSettingNone, FrameFilterSettingTypeA,
+                                         FrameFilterSettingTypeB};
+  for (std::size_t index = 0; index < 3; ++index) {
+    TFrameFilterSetting* frame = frames[index];
+    DrawnGraph.Traces[index].Shown = false;
     if (!frame->CheckBoxShowWave->Checked()) continue;
 
     MeasureSignal->SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
@@ -132,9 +150,16 @@ void TFormMainWindow::DrawWaves() {
     const std::uint16_t delay = frame->CheckBoxCorrectDelay->Checked() ? MeasureSignal->GetDelay() : 0;
 
     DisplayDataList.clear();  // keeps its storage: a grown list allocates nothing
+    // A view moved into the signal starts the measurement there, as if its
+    // samples had gone through source and filter; at the start nothing moves.
+    std::uint32_t firstSample = 0;
+    if (!View.AtStart()) firstSample = ViewFirstSample(TraceResolution(EditTimeResolution->Text()));
+    if (firstSample > 0) MeasureSignal->Seek(firstSample);
     const double lastColumn = LastColumn(width, delay);
+    std::uint16_t resolution = 1;
     for (int i = 0; i <= lastColumn; ++i) {
-      MeasureSignal->Measure(TraceResolution(EditTimeResolution->Text()));
+      resolution = TraceResolution(EditTimeResolution->Text());
+      MeasureSignal->Measure(resolution);
       MeasureSignal->GetDisplayData(&DisplayData);
       DisplayDataList.push_back(DisplayData);
     }
@@ -152,5 +177,14 @@ void TFormMainWindow::DrawWaves() {
     }
     canvas->Pen()->SetColor(frame->PanelColor->Color());
     canvas->Polyline(points.data(), static_cast<int>(points.size()) - 1);
+
+    TDrawnTrace& drawn = DrawnGraph.Traces[index];
+    drawn.Caption = frame->GroupBoxFilterType->Caption();
+    drawn.Columns.assign(DisplayDataList.begin() + delay, DisplayDataList.end());
+    drawn.Shown = true;
+    DrawnGraph.FirstSample = firstSample;
+    DrawnGraph.Resolution = resolution;
+    DrawnGraph.ColumnCount = static_cast<int>(shown);
   }
+  UpdateReadout();
 }

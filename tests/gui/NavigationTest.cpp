@@ -1,0 +1,494 @@
+// Looking around in a long signal through the real window: the picture at a
+// view offset against a model measured from the signal's start, the labels,
+// dragging, the wheel, the keys, fitting, the readout and dropped files.
+#include <QTemporaryDir>
+#include <QToolTip>
+#include <fstream>
+#include <random>
+#include <string>
+
+#include "GraphInput.h"
+#include "WindowFixture.h"
+#include "gui/GraphGeometry.h"
+#include "gui/GraphView.h"
+
+namespace {
+
+// The arithmetic of the view on its own.
+TEST(GraphView, OffsetsStayWithinTheSignal) {
+  const std::uint64_t demo = TGraphView::DEMO_LENGTH;
+  const struct {
+    const char* name;
+    std::int64_t moveTo;
+    std::uint16_t resolution;
+    std::uint64_t length;
+    std::uint32_t offset;
+  } cases[] = {
+      {"inside a file", 7, 10, 1000, 7},
+      {"before the start", -5, 10, 1000, 0},
+      {"past a file: its last column", 500, 10, 1000, 99},
+      {"a file of one partial column", 3, 10, 5, 0},
+      {"no signal", 3, 10, 0, 0},
+      {"the demo's last column at r = 1", demo, 1, demo, 4294967295u},
+      {"the demo's last column at r = 65535", demo, 65535, demo, 65537},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TGraphView view;
+    view.MoveTo(c.moveTo, c.resolution, c.length);
+    EXPECT_EQ(view.Offset(c.resolution, c.length), c.offset);
+    EXPECT_LT(std::uint64_t{view.FirstSample(c.resolution, c.length)}, std::max<std::uint64_t>(c.length, 1));
+  }
+  // A new resolution starts the view at the column holding its sample.
+  TGraphView view;
+  view.MoveTo(25, 4, 1000);  // sample 100
+  EXPECT_EQ(view.Offset(3, 1000), 33u);
+  EXPECT_EQ(view.Offset(1000, 1000), 0u);
+  EXPECT_EQ(view.Offset(4, 1000), 25u) << "and back again";
+}
+
+TEST(GraphView, EndZoomAndFit) {
+  TGraphView view;
+  view.MoveToEnd(10, 322, 100000);
+  EXPECT_EQ(view.Offset(10, 100000), 10000u - 322u);
+  view.MoveToEnd(10, 322, 3000);
+  EXPECT_EQ(view.Offset(10, 3000), 0u) << "a file that fits starts at its start";
+  view.MoveToEnd(10, 322, 100001);
+  EXPECT_EQ(view.Offset(10, 100001), 10001u - 322u) << "a partial last column counts";
+
+  // The sample starting column 50, (100 + 50) * 8 = 1200, stays there.
+  view.MoveTo(100, 8, 1000000);
+  view.Zoom(8, 4, 50, 1000000);
+  EXPECT_EQ(view.Offset(4, 1000000), 250u);
+  view.Zoom(4, 16, 50, 1000000);
+  EXPECT_EQ(view.Offset(16, 1000000), 25u);
+  view.Zoom(16, 65535, 50, 1000000);
+  EXPECT_EQ(view.Offset(65535, 1000000), 0u) << "as far as whole columns allow";
+
+  const struct {
+    std::uint64_t length;
+    int columns;
+    std::uint16_t resolution;
+  } fits[] = {{100000, 322, 311}, {322, 322, 1}, {323, 322, 2}, {1, 322, 1}, {0, 322, 1}, {100000000, 322, 65535}};
+  for (const auto& f : fits) {
+    SCOPED_TRACE("fit " + std::to_string(f.length));
+    EXPECT_EQ(TGraphView::FitResolution(f.length, f.columns), f.resolution);
+  }
+  EXPECT_EQ(TGraphView::ZoomedResolution(5, 1), 2);
+  EXPECT_EQ(TGraphView::ZoomedResolution(1, 1), 1);
+  EXPECT_EQ(TGraphView::ZoomedResolution(8, 2), 2);
+  EXPECT_EQ(TGraphView::ZoomedResolution(40000, -1), 65535);
+  EXPECT_EQ(TGraphView::ZoomedResolution(3, -2), 12);
+}
+
+// The columns of a trace as the described measurement gives them when it
+// starts at sample `first`: the samples before it taken one by one, then the
+// extremes cleared.
+std::vector<T_DATASET_FOR_DISPLAY> ModelColumns(bool demo, const TSampleArray& data, int count, int tag,
+                                                bool correct, std::uint16_t resolution, std::uint32_t first,
+                                                int width) {
+  CMeasureSignal model;
+  model.SetBehavior(demo ? 1 : 0);
+  if (!demo) model.SetSignalData(count, data.get());
+  model.SetFilter(static_cast<std::uint16_t>(tag));
+  const std::uint16_t delay = correct ? model.GetDelay() : 0;
+  for (std::uint32_t i = 0; i < first; ++i) model.Measure(1);
+  model.ResetMeasure();
+  std::vector<T_DATASET_FOR_DISPLAY> columns;
+  for (int i = 0; i <= GraphGeometry::LastColumn(width, delay); ++i) {
+    T_DATASET_FOR_DISPLAY column;
+    model.Measure(resolution);
+    model.GetDisplayData(&column);
+    columns.push_back(column);
+  }
+  columns.erase(columns.begin(), columns.begin() + delay);
+  return columns;
+}
+
+std::vector<TPoint> Points(const std::vector<T_DATASET_FOR_DISPLAY>& columns, int width, int height) {
+  std::vector<TPoint> points;
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const int x = GraphGeometry::ColumnX(width, static_cast<int>(c));
+    points.push_back(Point(x, GraphGeometry::SampleY(height, columns[c].Min)));
+    points.push_back(Point(x, GraphGeometry::SampleY(height, columns[c].Max)));
+  }
+  return points;
+}
+
+class NavigationTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ShowAndSettle();
+    ASSERT_EQ(Form->ImageGraph->Width(), 402);
+    ASSERT_EQ(Form->ImageGraph->Height(), 378);
+  }
+
+  TFrameFilterSetting* Frame(int tag) const {
+    TFrameFilterSetting* const frames[] = {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
+                                           Form->FrameFilterSettingTypeB};
+    return frames[tag];
+  }
+
+  void ShowOnly(int tag, bool correct) {
+    for (int t = 0; t < 3; ++t) {
+      Frame(t)->CheckBoxShowWave->SetChecked(t == tag);
+      Frame(t)->CheckBoxCorrectDelay->SetChecked(correct);
+    }
+  }
+
+  void SetDemo(bool demo) {
+    if (Form->MenuItemModeDemo->Checked() != demo) ChooseMenuItem(Form->MenuItemModeDemo);
+  }
+
+  // A file of `count` random samples within the scale, written and loaded
+  // in file mode.
+  String WriteFile(int count, const char* name = "signal.csv") {
+    EXPECT_TRUE(Directory.isValid());
+    const std::string path = Directory.filePath(name).toStdString();
+    std::ofstream out(path, std::ios::binary);
+    std::mt19937 random(static_cast<unsigned>(count));
+    for (int i = 0; i < count; ++i) out << static_cast<int>(random() % 6001) - 3000 << "\n";
+    return path;
+  }
+  void LoadFile(int count) {
+    SetDemo(false);
+    Form->LoadSignalFile(WriteFile(count));
+    ASSERT_EQ(Form->SignalDataCount, count);
+  }
+
+  std::uint64_t Length() const {
+    return Form->MenuItemModeDemo->Checked() ? TGraphView::DEMO_LENGTH
+                                             : static_cast<std::uint64_t>(Form->SignalDataCount);
+  }
+  std::uint32_t Offset() const {
+    return Form->View.Offset(static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())), Length());
+  }
+  void SetResolution(int r) { Form->EditTimeResolution->SetText(std::to_string(r)); }
+
+  std::vector<TPoint> Model(int tag, bool correct, std::uint32_t first) const {
+    return Points(ModelColumns(Form->MenuItemModeDemo->Checked(), Form->SignalData, Form->SignalDataCount, tag,
+                               correct, static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())),
+                               first, 402),
+                  402, 378);
+  }
+
+  std::vector<TCanvasOperation> Traces() const { return OperationsOf(TCanvasOperation::Polyline); }
+
+  QWidget* GraphWidget() const { return vcl::WidgetOf(*Form->ImageGraph); }
+
+  QTemporaryDir Directory;
+};
+
+// At offset k the trace is the measurement started at sample k * r: demo and
+// file (where the columns run past the file's end and it repeats), each
+// filter, with and without the correction of its delay.
+TEST_F(NavigationTest, TraceAtAnOffsetIsTheMeasurementStartedThere) {
+  const struct {
+    const char* name;
+    bool demo;
+    int resolution;
+    std::int64_t offset;
+  } views[] = {
+      {"demo, r = 7, k = 12347", true, 7, 12347},
+      {"demo, r = 1, k = 13 (inside a period)", true, 1, 13},
+      {"file, r = 3, k = 1500: past the end the file repeats", false, 3, 1500},
+      {"file, r = 1, k = 4999: its last sample first", false, 1, 4999},
+  };
+  for (const auto& v : views) {
+    SCOPED_TRACE(v.name);
+    if (v.demo)
+      SetDemo(true);
+    else if (!Form->SignalData)
+      LoadFile(5000);
+    SetDemo(v.demo);
+    SetResolution(v.resolution);
+    Form->View.MoveTo(v.offset, static_cast<std::uint16_t>(v.resolution), Length());
+    ASSERT_EQ(Offset(), v.offset);
+    for (int tag = 0; tag < 3; ++tag) {
+      for (bool correct : {false, true}) {
+        SCOPED_TRACE("filter " + std::to_string(tag) + (correct ? ", corrected" : ""));
+        ShowOnly(tag, correct);
+        Redraw();
+        ASSERT_EQ(Traces().size(), 1u);
+        EXPECT_EQ(Traces()[0].points, Model(tag, correct, static_cast<std::uint32_t>(v.offset * v.resolution)));
+      }
+    }
+  }
+}
+
+// At the start the picture is today's; moving away and back gives it again,
+// and so does a resolution at which the view's sample lies in column 0.
+TEST_F(NavigationTest, AtTheStartThePictureIsUnchanged) {
+  Frame(0)->CheckBoxShowWave->SetChecked(true);
+  Frame(1)->CheckBoxShowWave->SetChecked(true);
+  Frame(1)->CheckBoxCorrectDelay->SetChecked(true);
+  SetResolution(4);
+  Redraw();
+  const std::vector<TCanvasOperation> before = Operations;
+  ASSERT_EQ(Traces().size(), 2u);
+  EXPECT_EQ(Traces()[0].points, Model(0, false, 0));
+  EXPECT_EQ(Traces()[1].points, Model(1, true, 0));
+
+  QWidget* graph = GraphWidget();
+  GraphInput::Key(graph, Qt::Key_PageDown);
+  Redraw();
+  EXPECT_NE(Traces()[0].points, before[before.size() - 2].points);
+  GraphInput::Key(graph, Qt::Key_Home);
+  Redraw();
+  ASSERT_EQ(Operations.size(), before.size());
+  for (std::size_t i = 0; i < before.size(); ++i) {
+    EXPECT_EQ(Operations[i].points, before[i].points) << "operation " << i;
+    EXPECT_EQ(Operations[i].text, before[i].text) << "operation " << i;
+  }
+
+  Form->View.MoveTo(3, 4, Length());  // sample 12
+  SetResolution(13);
+  Redraw();
+  EXPECT_EQ(Offset(), 0u);
+  EXPECT_EQ(Traces()[0].points, Model(0, false, 0));
+}
+
+// The X-axis labels count samples from the start of the signal.
+TEST_F(NavigationTest, LabelsCountSamplesFromTheStartOfTheSignal) {
+  const struct {
+    const char* name;
+    int resolution;
+    std::int64_t offset;
+    std::vector<String> labels;
+  } cases[] = {
+      {"r = 2, k = 1000", 2, 1000, {"2.0E+3", "2.1E+3", "2.2E+3", "2.3E+3", "2.4E+3", "2.5E+3", "2.6E+3"}},
+      {"r = 1, k = 0", 1, 0, {"0.0E+0", "5.4E+1", "1.1E+2", "1.6E+2", "2.1E+2", "2.7E+2", "3.2E+2"}},
+      {"r = 65535, k = 65000",
+       65535,
+       65000,
+       {"4.3E+9", "4.3E+9", "4.3E+9", "4.3E+9", "4.3E+9", "4.3E+9", "4.3E+9"}},
+      {"r = 100, k = 3", 100, 3, {"3.0E+2", "5.7E+3", "1.1E+4", "1.6E+4", "2.2E+4", "2.7E+4", "3.2E+4"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetResolution(c.resolution);
+    Form->View.MoveTo(c.offset, static_cast<std::uint16_t>(c.resolution), Length());
+    Redraw();
+    const std::vector<TCanvasOperation> texts = OperationsOf(TCanvasOperation::TextOut);
+    ASSERT_EQ(texts.size(), 14u);
+    for (int i = 0; i < 7; ++i) EXPECT_EQ(texts[static_cast<std::size_t>(7 + i)].text, c.labels[i]) << i;
+  }
+}
+
+// Dragging with the left button: the signal follows the pointer by whole
+// columns, within the file, and each step only requests the redraw.
+TEST_F(NavigationTest, DragMovesTheSignalWithThePointer) {
+  LoadFile(5000);
+  SetResolution(10);  // 500 columns: offsets 0 ... 499
+  Form->View.MoveTo(100, 10, Length());
+  Redraw();
+  ClearOperations();
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, 200, 150, Qt::LeftButton, Qt::LeftButton);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, 150, 150, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Offset(), 150u) << "50 pixels to the left show 50 columns further on";
+  EXPECT_TRUE(Form->Timer->Enabled());
+  EXPECT_TRUE(Operations.empty()) << "the handler drew";
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, 230, 150, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Offset(), 70u);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, 390, 150, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Offset(), 0u) << "not before the start";
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, -900, 150, Qt::NoButton, Qt::LeftButton);
+  EXPECT_EQ(Offset(), 499u) << "not past the file's last column";
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonRelease, -900, 150, Qt::LeftButton, Qt::NoButton);
+  ASSERT_TRUE(WaitForRedraw());
+
+  // After the release the pointer moves without dragging.
+  GraphInput::Hover(Form->ImageGraph, 100, 150);
+  EXPECT_EQ(Offset(), 499u);
+  EXPECT_FALSE(Form->Timer->Enabled());
+  // Other buttons do not drag.
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, 200, 150, Qt::RightButton, Qt::RightButton);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, 100, 150, Qt::NoButton, Qt::RightButton);
+  EXPECT_EQ(Offset(), 499u);
+}
+
+// The wheel zooms about the sample under the pointer and writes the new
+// resolution into the box as typing would.
+TEST_F(NavigationTest, WheelZoomsAboutThePointer) {
+  SetResolution(8);
+  Form->View.MoveTo(1000, 8, Length());
+  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  const int x = 40 + 50;  // plot column 50, starting at sample (1000 + 50) * 8 = 8400
+  EXPECT_TRUE(GraphInput::Wheel(Form->ImageGraph, x, 100, 120));
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "4");
+  EXPECT_EQ(Form->UpDownTimeResolution->Position(), 4);
+  EXPECT_EQ(Offset(), 8400u / 4 - 50);
+  EXPECT_TRUE(Form->Timer->Enabled());
+  GraphInput::Wheel(Form->ImageGraph, x, 100, -120);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "8");
+  EXPECT_EQ(Offset(), 1000u);
+  // Half notches add up; several notches at once.
+  GraphInput::Wheel(Form->ImageGraph, x, 100, 60);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "8");
+  GraphInput::Wheel(Form->ImageGraph, x, 100, 60);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "4");
+  GraphInput::Wheel(Form->ImageGraph, x, 100, -360);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "32");
+  EXPECT_EQ(Offset(), 8400u / 32 - 50);
+  EXPECT_EQ(Form->UpDownTimeResolution->Position(), 32);
+
+  // The limits: not below 1, not above 65535, and no redraw when nothing changes.
+  SetResolution(1);
+  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  GraphInput::Wheel(Form->ImageGraph, x, 100, 120);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "1");
+  EXPECT_FALSE(Form->Timer->Enabled());
+  SetResolution(40000);
+  GraphInput::Wheel(Form->ImageGraph, x, 100, -120);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "65535");
+  EXPECT_EQ(Form->UpDownTimeResolution->Position(), 100) << "the arrows keep their range";
+  ASSERT_TRUE(WaitForRedraw());
+  GraphInput::Wheel(Form->ImageGraph, x, 100, -120);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "65535");
+  EXPECT_FALSE(Form->Timer->Enabled());
+}
+
+// Each key on the graph, after a click gave it the focus: 322 plot columns,
+// a tenth is 32.
+TEST_F(NavigationTest, KeysMoveZoomAndFit) {
+  LoadFile(100000);
+  ClickWidget(Form->ImageGraph);
+  QWidget* focused = GraphWidget()->window()->focusWidget();
+  ASSERT_EQ(focused, GraphWidget()) << "a click gives the graph the focus";
+  const struct {
+    const char* name;
+    bool demo;
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers;
+    int resolution;
+    std::uint32_t offset;
+  } cases[] = {
+      {"Left", false, Qt::Key_Left, Qt::NoModifier, 10, 1000 - 32},
+      {"Right", false, Qt::Key_Right, Qt::NoModifier, 10, 1000 + 32},
+      {"Page Up", false, Qt::Key_PageUp, Qt::NoModifier, 10, 1000 - 322},
+      {"Page Down", false, Qt::Key_PageDown, Qt::NoModifier, 10, 1000 + 322},
+      {"Home", false, Qt::Key_Home, Qt::NoModifier, 10, 0},
+      {"End: the file's last page", false, Qt::Key_End, Qt::NoModifier, 10, 10000 - 322},
+      {"End in demo mode: nothing", true, Qt::Key_End, Qt::NoModifier, 10, 1000},
+      {"+: about the centre column 160", false, Qt::Key_Plus, Qt::ShiftModifier, 5, 11600 / 5 - 160},
+      {"+ on the keypad", false, Qt::Key_Plus, Qt::KeypadModifier, 5, 11600 / 5 - 160},
+      {"-", false, Qt::Key_Minus, Qt::NoModifier, 20, 11600 / 20 - 160},
+      {"F: the whole file", false, Qt::Key_F, Qt::NoModifier, 311, 0},
+      {"F in demo mode: nothing", true, Qt::Key_F, Qt::NoModifier, 10, 1000},
+      {"Ctrl+Right is not the graph's", false, Qt::Key_Right, Qt::ControlModifier, 10, 1000},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetDemo(c.demo);
+    SetResolution(10);
+    Form->View.MoveTo(1000, 10, Length());
+    ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+    GraphInput::Key(focused, c.key, c.modifiers);
+    EXPECT_EQ(Form->EditTimeResolution->Text(), std::to_string(c.resolution));
+    EXPECT_EQ(Offset(), c.offset);
+    const bool changed = c.resolution != 10 || c.offset != 1000;
+    EXPECT_EQ(Form->Timer->Enabled(), changed) << "a step requests the redraw, nothing else does";
+  }
+  // Moves stop at the ends.
+  SetDemo(false);
+  Form->View.MoveTo(10, 10, Length());
+  GraphInput::Key(focused, Qt::Key_PageUp);
+  EXPECT_EQ(Offset(), 0u);
+  Form->View.MoveTo(9990, 10, Length());
+  GraphInput::Key(focused, Qt::Key_Right);
+  EXPECT_EQ(Offset(), 9999u);
+}
+
+// F draws the whole file in the plot; the fitted trace is the described one.
+TEST_F(NavigationTest, FitDrawsTheWholeFile) {
+  LoadFile(100000);
+  ShowOnly(0, false);
+  SetResolution(3);
+  Form->View.MoveTo(500, 3, Length());
+  GraphInput::Key(GraphWidget(), Qt::Key_F);
+  Redraw();
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "311");
+  ASSERT_EQ(Traces().size(), 1u);
+  EXPECT_EQ(Traces()[0].points, Model(0, false, 0));
+  EXPECT_EQ(OperationsOf(TCanvasOperation::TextOut)[13].text, "1.0E+5") << "the last label";
+}
+
+// The readout under the pointer: the column's samples and each shown trace's
+// Min and Max, from the columns last drawn, with nothing measured or drawn.
+TEST_F(NavigationTest, ReadoutShowsTheColumnUnderThePointer) {
+  SetResolution(5);
+  Frame(0)->CheckBoxShowWave->SetChecked(true);
+  Frame(2)->CheckBoxShowWave->SetChecked(true);
+  Frame(2)->CheckBoxCorrectDelay->SetChecked(true);
+  Form->View.MoveTo(200, 5, Length());
+  Redraw();
+  const std::vector<T_DATASET_FOR_DISPLAY> none = ModelColumns(true, Form->SignalData, 0, 0, false, 5, 1000, 402);
+  const std::vector<T_DATASET_FOR_DISPLAY> typeB = ModelColumns(true, Form->SignalData, 0, 2, true, 5, 1000, 402);
+  const T_MEASURE_SNAPSHOT before = Form->MeasureSignal->Snapshot();
+  ClearOperations();
+
+  const int column = 17;
+  GraphInput::Hover(Form->ImageGraph, 40 + column, 100);
+  const String expected = "Samples 1085 - 1089\nFilterType : None   Min " + std::to_string(none[column].Min) +
+                          "   Max " + std::to_string(none[column].Max) + "\nFilterType : Type B   Min " +
+                          std::to_string(typeB[column].Min) + "   Max " + std::to_string(typeB[column].Max);
+  EXPECT_EQ(Form->ImageGraph->Hint(), expected);
+  GraphInput::RequestTooltip(Form->ImageGraph, 40 + column, 100);
+  EXPECT_EQ(QToolTip::text().toStdString(), expected);
+  QToolTip::hideText();
+  EXPECT_TRUE(Operations.empty());
+  EXPECT_FALSE(Form->Timer->Enabled());
+  EXPECT_TRUE(Form->MeasureSignal->Snapshot() == before) << "the readout measured";
+
+  GraphInput::Hover(Form->ImageGraph, 361, 100);
+  EXPECT_EQ(Form->ImageGraph->Hint().substr(0, 22), "Samples 2605 - 2609\nFi") << "the last column";
+  for (const auto& outside : {Point(39, 100), Point(362, 100), Point(100, 36), Point(100, 341)}) {
+    GraphInput::Hover(Form->ImageGraph, outside.x, outside.y);
+    EXPECT_EQ(Form->ImageGraph->Hint(), "") << outside.x << ", " << outside.y;
+  }
+
+  // A redraw refreshes the readout where the pointer rests; with no trace
+  // there is nothing to read out.
+  GraphInput::Hover(Form->ImageGraph, 40, 100);
+  GraphInput::Key(GraphWidget(), Qt::Key_Home);
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Form->ImageGraph->Hint().substr(0, 15), "Samples 0 - 4\nF");
+  Frame(0)->CheckBoxShowWave->SetChecked(false);
+  Frame(2)->CheckBoxShowWave->SetChecked(false);
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Form->ImageGraph->Hint(), "");
+}
+
+// A file dropped on the window opens as File > Open would, while Open is
+// enabled; the view starts again at the start after a load and after a
+// switch of demo mode.
+TEST_F(NavigationTest, DroppedFileOpensLikeFileOpenOutsideDemoMode) {
+  const String first = WriteFile(300, "first.csv");
+  const String second = WriteFile(700, "second.csv");
+  ASSERT_TRUE(Form->MenuItemModeDemo->Checked());
+  EXPECT_FALSE(GraphInput::DropFiles(Form, {first})) << "demo mode refuses the drop";
+  EXPECT_EQ(Form->SignalData, nullptr);
+  EXPECT_EQ(Form->FileName, "noname.csv");
+
+  Form->View.MoveTo(50, 1, Length());
+  SetDemo(false);
+  EXPECT_TRUE(Form->View.AtStart()) << "a switch of demo mode";
+  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  EXPECT_TRUE(GraphInput::DropFiles(Form, {first}));
+  EXPECT_EQ(Form->FileName, first);
+  EXPECT_EQ(Form->SignalDataCount, 300);
+  EXPECT_TRUE(Form->Timer->Enabled());
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Form->Caption(), "Sigmeter  [" + first + "]");
+
+  Form->View.MoveTo(50, 1, Length());
+  EXPECT_FALSE(GraphInput::DropFiles(Form, {first, second})) << "one file at a time";
+  EXPECT_EQ(Form->FileName, first);
+  EXPECT_TRUE(GraphInput::DropFiles(Form, {second}));
+  EXPECT_EQ(Form->SignalDataCount, 700);
+  EXPECT_TRUE(Form->View.AtStart()) << "a load";
+}
+
+}  // namespace
