@@ -52,7 +52,8 @@ String TDrawnGraph::Readout(int x, int y) const {
   for (const TDrawnTrace& trace : Traces) {
     if (!trace.Shown || static_cast<std::size_t>(column) >= trace.Columns.size()) continue;
     const T_DATASET_FOR_DISPLAY& shown = trace.Columns[static_cast<std::size_t>(column)];
-    text += "\n" + trace.Caption + "   Min " + std::to_string(shown.Min) + "   Max " + std::to_string(shown.Max);
+    text +=
+        "\n" + trace.Caption + "   Min " + std::to_string(shown.Min) + "   Max " + std::to_string(shown.Max);
   }
   return text;
 }

@@ -114,16 +114,28 @@ void TFormMainWindow::ImageGraphKeyDown(TObject* /*Sender*/, std::uint16_t& Key,
   const int tenth = std::max(columns / 10, 1);
   const std::uint32_t before = View.Offset(resolution, length);
   switch (Key) {
-    case VK_LEFT: View.MoveBy(-tenth, resolution, length); break;
-    case VK_RIGHT: View.MoveBy(tenth, resolution, length); break;
-    case VK_PRIOR: View.MoveBy(-columns, resolution, length); break;
-    case VK_NEXT: View.MoveBy(columns, resolution, length); break;
-    case VK_HOME: View.Reset(); break;
+    case VK_LEFT:
+      View.MoveBy(-tenth, resolution, length);
+      break;
+    case VK_RIGHT:
+      View.MoveBy(tenth, resolution, length);
+      break;
+    case VK_PRIOR:
+      View.MoveBy(-columns, resolution, length);
+      break;
+    case VK_NEXT:
+      View.MoveBy(columns, resolution, length);
+      break;
+    case VK_HOME:
+      View.Reset();
+      break;
     case VK_END:
       if (!demo) View.MoveToEnd(resolution, columns, length);
       break;
     case VK_ADD:
-    case VK_OEM_PLUS: ZoomAbout(resolution, TGraphView::ZoomedResolution(resolution, 1), (columns - 1) / 2); break;
+    case VK_OEM_PLUS:
+      ZoomAbout(resolution, TGraphView::ZoomedResolution(resolution, 1), (columns - 1) / 2);
+      break;
     case VK_SUBTRACT:
     case VK_OEM_MINUS:
       ZoomAbout(resolution, TGraphView::ZoomedResolution(resolution, -1), (columns - 1) / 2);
@@ -134,7 +146,8 @@ void TFormMainWindow::ImageGraphKeyDown(TObject* /*Sender*/, std::uint16_t& Key,
       EditTimeResolution->SetText(std::to_string(TGraphView::FitResolution(length, columns)));
       RequestRedraw();
       break;
-    default: return;  // not a key of the graph's
+    default:
+      return;  // not a key of the graph's
   }
   Key = 0;
   if (View.Offset(resolution, length) != before) RequestRedraw();

@@ -69,7 +69,8 @@ TEST(GraphView, EndZoomAndFit) {
     std::uint64_t length;
     int columns;
     std::uint16_t resolution;
-  } fits[] = {{100000, 322, 311}, {322, 322, 1}, {323, 322, 2}, {1, 322, 1}, {0, 322, 1}, {100000000, 322, 65535}};
+  } fits[] = {{100000, 322, 311}, {322, 322, 1}, {323, 322, 2},
+              {1, 322, 1},        {0, 322, 1},   {100000000, 322, 65535}};
   for (const auto& f : fits) {
     SCOPED_TRACE("fit " + std::to_string(f.length));
     EXPECT_EQ(TGraphView::FitResolution(f.length, f.columns), f.resolution);
@@ -163,15 +164,16 @@ class NavigationTest : public WindowFixture {
                                              : static_cast<std::uint64_t>(Form->SignalDataCount);
   }
   std::uint32_t Offset() const {
-    return Form->View.Offset(static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())), Length());
+    return Form->View.Offset(static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())),
+                             Length());
   }
   void SetResolution(int r) { Form->EditTimeResolution->SetText(std::to_string(r)); }
 
   std::vector<TPoint> Model(int tag, bool correct, std::uint32_t first) const {
-    return Points(ModelColumns(Form->MenuItemModeDemo->Checked(), Form->SignalData, Form->SignalDataCount, tag,
-                               correct, static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())),
-                               first, 402),
-                  402, 378);
+    return Points(
+        ModelColumns(Form->MenuItemModeDemo->Checked(), Form->SignalData, Form->SignalDataCount, tag, correct,
+                     static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())), first, 402),
+        402, 378);
   }
 
   std::vector<TCanvasOperation> Traces() const { return OperationsOf(TCanvasOperation::Polyline); }
@@ -212,7 +214,8 @@ TEST_F(NavigationTest, TraceAtAnOffsetIsTheMeasurementStartedThere) {
         ShowOnly(tag, correct);
         Redraw();
         ASSERT_EQ(Traces().size(), 1u);
-        EXPECT_EQ(Traces()[0].points, Model(tag, correct, static_cast<std::uint32_t>(v.offset * v.resolution)));
+        EXPECT_EQ(Traces()[0].points,
+                  Model(tag, correct, static_cast<std::uint32_t>(v.offset * v.resolution)));
       }
     }
   }
@@ -424,8 +427,10 @@ TEST_F(NavigationTest, ReadoutShowsTheColumnUnderThePointer) {
   Frame(2)->CheckBoxCorrectDelay->SetChecked(true);
   Form->View.MoveTo(200, 5, Length());
   Redraw();
-  const std::vector<T_DATASET_FOR_DISPLAY> none = ModelColumns(true, Form->SignalData, 0, 0, false, 5, 1000, 402);
-  const std::vector<T_DATASET_FOR_DISPLAY> typeB = ModelColumns(true, Form->SignalData, 0, 2, true, 5, 1000, 402);
+  const std::vector<T_DATASET_FOR_DISPLAY> none =
+      ModelColumns(true, Form->SignalData, 0, 0, false, 5, 1000, 402);
+  const std::vector<T_DATASET_FOR_DISPLAY> typeB =
+      ModelColumns(true, Form->SignalData, 0, 2, true, 5, 1000, 402);
   const T_MEASURE_SNAPSHOT before = Form->MeasureSignal->Snapshot();
   ClearOperations();
 
