@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 
 #include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
@@ -18,6 +19,40 @@ class CheckBoxWidget : public QCheckBox {
 
  protected:
   bool hitButton(const QPoint& pos) const override { return rect().contains(pos); }
+};
+
+// The classic group box: an etched frame whose top line runs through the
+// middle of the caption's line, broken by the caption 8 pixels from the left
+// edge. Children keep their places measured from the box's top-left corner,
+// the caption's line included.
+class GroupBoxWidget : public QGroupBox {
+ public:
+  explicit GroupBoxWidget(TGroupBox* box) : box_(box) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics(font());
+    const int textHeight = metrics.height();
+    // A groove: the shadow line, and the highlight line one pixel below and
+    // right of it (drawRect spans width + 1 pixels).
+    const int top = textHeight / 2 - 1;
+    const QRect groove(0, top, width() - 2, height() - top - 2);
+    painter.setPen(vcl::ToQColor(clSystemColor | 20));  // button highlight
+    painter.drawRect(groove.translated(1, 1));
+    painter.setPen(vcl::ToQColor(clSystemColor | 16));  // button shadow
+    painter.drawRect(groove);
+    if (title().isEmpty()) return;
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
+    const QRect caption = metrics.boundingRect(QRect(8, 0, width() - 8, textHeight), flags, title());
+    painter.fillRect(caption, vcl::ToQColor(box_->Color()));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    painter.drawText(caption, flags, title());
+  }
+
+ private:
+  TGroupBox* box_;
 };
 
 }  // namespace
@@ -68,7 +103,9 @@ void TCheckBox::SetChecked(bool checked) {
 
 void TCheckBox::CaptionChanged() { vcl::WidgetAs<QCheckBox>(*this)->setText(vcl::ToQString(Caption())); }
 
-TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) { vcl::SetWidget(*this, new QGroupBox()); }
+TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
+  vcl::SetWidget(*this, new GroupBoxWidget(this));
+}
 
 void TGroupBox::CaptionChanged() { vcl::WidgetAs<QGroupBox>(*this)->setTitle(vcl::ToQString(Caption())); }
 
