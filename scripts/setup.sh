@@ -11,8 +11,9 @@ packages=(
   clang-format
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev python3-numpy
-  # the window: Qt 6 Widgets, its tools (moc, rcc) and the label font
-  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-ipafont-gothic
+  # the window: Qt 6 Widgets, its tools (moc, rcc) and the stand-in for its
+  # gothic face (monospaced, a plain zero, a true bold)
+  qt6-base-dev qt6-base-dev-tools libgl-dev fonts-morisawa-bizud-gothic
   # a virtual display, input and screenshots for the desktop check
   xvfb xauth x11-apps xdotool imagemagick
   # installing and packaging: validators, dpkg-shlibdeps, lintian

@@ -127,6 +127,25 @@ bool MouseButton(Qt::MouseButton button, TMouseButton& out) {
   }
 }
 
+// Gives the image width x height logical pixels at the ratio; what was drawn
+// stays where it fits (scaled to the new ratio) until the next drawing.
+void FitImage(QImage& image, int width, int height, double ratio, const QColor& background) {
+  const long long deviceWidth = vcl::DevicePixel(width, ratio),
+                  deviceHeight = vcl::DevicePixel(height, ratio);
+  if (image.width() == deviceWidth && image.height() == deviceHeight && image.devicePixelRatio() == ratio)
+    return;
+  QImage resized(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight), QImage::Format_RGB32);
+  if (!resized.isNull()) {
+    resized.setDevicePixelRatio(ratio);
+    resized.fill(background);
+    if (!image.isNull()) {
+      QPainter painter(&resized);
+      painter.drawImage(QPoint(0, 0), image);
+    }
+  }
+  image = std::move(resized);
+}
+
 // Shows the canvas image and raises the box's input events. Opaque, so that
 // Qt never paints what lies beneath it (the form) when the box repaints.
 class PaintBoxWidget : public ClickableWidget {
@@ -138,12 +157,22 @@ class PaintBoxWidget : public ClickableWidget {
     setMouseTracking(true);
   }
 
+  // Brings the image to the box's size at the screen's device pixel ratio
+  // (before the box is shown, that of the screen it will show on).
+  void Fit() {
+    FitImage(vcl::ImageOf(*canvas_), box_->Width(), box_->Height(), devicePixelRatioF(),
+             vcl::ToQColor(box_->Color()));
+  }
+
  protected:
   void paintEvent(QPaintEvent* event) override {
+    // The window may have moved to a screen of another ratio.
+    Fit();
     QPainter painter(this);
-    painter.drawImage(event->rect(), vcl::ImageOf(*canvas_), event->rect());
+    painter.setClipRegion(event->region());
+    painter.drawImage(QPoint(0, 0), vcl::ImageOf(*canvas_));
     painted_();
-    painter.drawImage(event->rect(), vcl::ImageOf(*canvas_), event->rect());
+    painter.drawImage(QPoint(0, 0), vcl::ImageOf(*canvas_));
   }
 
   void mousePressEvent(QMouseEvent* event) override { Pressed(event, 0); }
@@ -255,19 +284,7 @@ TPaintBox::~TPaintBox() { canvas_.changed_ = nullptr; }
 
 void TPaintBox::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);
-  QImage& image = vcl::ImageOf(canvas_);
-  if (image.width() == Width() && image.height() == Height()) return;
-  // A new image of the new size; what was drawn stays where it fits until
-  // the next drawing.
-  QImage resized(Width(), Height(), QImage::Format_RGB32);
-  if (!resized.isNull()) {
-    resized.fill(vcl::ToQColor(Color()));
-    if (!image.isNull()) {
-      QPainter painter(&resized);
-      painter.drawImage(0, 0, image);
-    }
-  }
-  image = std::move(resized);
+  static_cast<PaintBoxWidget*>(vcl::WidgetOf(*this))->Fit();
 }
 
 void TPaintBox::FontChanged() {

@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPalette>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "vcl/ComponentClass_p.h"
@@ -121,18 +122,21 @@ const EnumNames& CharsetNames() {
 
 QFont vcl::ToQFont(const TFont& layerFont) {
   // The layouts name the classic Japanese gothic face, in English or in
-  // Japanese; IPAGothic is its installed stand-in, and so for any face that
-  // is not installed. Without it, any monospace face will do.
+  // Japanese. Its stand-in is BIZ UDGothic: monospaced like it, with the same
+  // 12-pixel cell at a height of -12, a plain zero and a true bold. A face
+  // that is not installed gets the same stand-in; without it, any monospace
+  // face will do.
   static const char* const kGothicNames[] = {
       "MS Gothic", "\xEF\xBC\xAD\xEF\xBC\xB3 \xE3\x82\xB4\xE3\x82\xB7\xE3\x83\x83\xE3\x82\xAF"};
+  static const char kStandIn[] = "BIZ UDGothic";
   QFont font;
   QString family = vcl::ToQString(layerFont.Name());
   if (QGuiApplication::instance()) {
     const bool gothic = std::find(std::begin(kGothicNames), std::end(kGothicNames), layerFont.Name()) !=
                         std::end(kGothicNames);
     if (gothic || !QFontDatabase::hasFamily(family)) {
-      family = QFontDatabase::hasFamily("IPAGothic")
-                   ? QString("IPAGothic")
+      family = QFontDatabase::hasFamily(kStandIn)
+                   ? QString(kStandIn)
                    : QFontDatabase::systemFont(QFontDatabase::FixedFont).family();
     }
   }
@@ -149,7 +153,10 @@ QFont vcl::ToQFont(const TFont& layerFont) {
 
 namespace {
 
-void FillPixels(QImage& image, long long left, long long top, long long right, long long bottom, QRgb rgb) {
+// Fills a rectangle of device pixels (right column and bottom row excluded),
+// clipped to the image.
+void FillDevicePixels(QImage& image, long long left, long long top, long long right, long long bottom,
+                      QRgb rgb) {
   left = std::max(left, 0LL);
   top = std::max(top, 0LL);
   right = std::min(right, static_cast<long long>(image.width()));
@@ -158,6 +165,13 @@ void FillPixels(QImage& image, long long left, long long top, long long right, l
     auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(y)));
     std::fill(line + left, line + std::max(left, right), rgb);
   }
+}
+
+// The same for a rectangle in logical pixels: every device pixel it covers.
+void FillPixels(QImage& image, long long left, long long top, long long right, long long bottom, QRgb rgb) {
+  const double ratio = image.devicePixelRatio();
+  FillDevicePixels(image, vcl::DevicePixel(left, ratio), vcl::DevicePixel(top, ratio),
+                   vcl::DevicePixel(right, ratio), vcl::DevicePixel(bottom, ratio), rgb);
 }
 
 // The on/off runs of the classic cosmetic pen styles, in pixels.
@@ -190,27 +204,35 @@ bool PatternOn(const std::vector<int>& pattern, long long step) {
   return true;
 }
 
-// One line from a to b without b. Only the steps that can reach the image
-// are visited, so a line far outside it costs nothing; the pixels drawn do
-// not depend on the clipping.
-void DrawSegment(QImage& image, TPoint a, TPoint b, const TPen& pen) {
-  if (pen.Style() == psClear) return;
-  const long long dx = static_cast<long long>(b.x) - a.x;
-  const long long dy = static_cast<long long>(b.y) - a.y;
+// Wide enough for the products of a line across the whole coordinate range
+// in device pixels.
+__extension__ typedef __int128 Wide;
+
+// Steps a line from a to b without b, one pixel along its longer axis,
+// rounding the other coordinate to the nearest pixel (halves away from the
+// start), and paints a width x width square reaching half up and left at
+// each step, leaving out the last leaveOut steps (at least one step is
+// painted). Only the steps that can reach [0, majorSize) along the longer
+// axis are visited, so a line far outside costs nothing; the pixels painted
+// do not depend on the clipping. The dash pattern advances one run unit every
+// stepsPerUnit steps.
+template <class Square>
+void StepLine(long long ax, long long ay, long long bx, long long by, long long width, long long half,
+              long long leaveOut, long long majorSizeX, long long majorSizeY, TPenStyle style,
+              double stepsPerUnit, Square square) {
+  const long long dx = bx - ax, dy = by - ay;
   const long long steps = std::max(std::llabs(dx), std::llabs(dy));
   if (steps == 0) return;
   const bool xMajor = std::llabs(dx) >= std::llabs(dy);
-  const long long majorStart = xMajor ? a.x : a.y;
-  const long long minorStart = xMajor ? a.y : a.x;
+  const long long majorStart = xMajor ? ax : ay;
+  const long long minorStart = xMajor ? ay : ax;
   const long long majorSign = (xMajor ? dx : dy) < 0 ? -1 : 1;
   const long long minorDelta = xMajor ? dy : dx;
   const long long minorSign = minorDelta < 0 ? -1 : 1;
   const long long minorAbs = std::llabs(minorDelta);
-  const long long width = pen.Width();
-  const long long half = width / 2;
-  const long long majorSize = xMajor ? image.width() : image.height();
+  const long long majorSize = xMajor ? majorSizeX : majorSizeY;
+  const long long count = std::max(steps - leaveOut, 1LL);
 
-  // Steps whose square can touch [0, majorSize) along the major axis.
   const long long lo = -width, hi = majorSize + width;
   long long first, last;  // inclusive range of i
   if (majorSign > 0) {
@@ -221,18 +243,47 @@ void DrawSegment(QImage& image, TPoint a, TPoint b, const TPen& pen) {
     last = majorStart - lo;
   }
   first = std::max(first, 0LL);
-  last = std::min(last, steps - 1);
+  last = std::min(last, count - 1);
 
-  const QRgb rgb = vcl::ToQColor(pen.Color()).rgb();
-  const std::vector<int>& pattern = DashPattern(pen.Style());
+  const std::vector<int>& pattern = DashPattern(style);
   for (long long i = first; i <= last; ++i) {
-    if (!PatternOn(pattern, i)) continue;
+    if (!PatternOn(pattern, static_cast<long long>(static_cast<double>(i) / stepsPerUnit))) continue;
     const long long major = majorStart + majorSign * i;
-    const long long minor = minorStart + minorSign * ((2 * i * minorAbs + steps) / (2 * steps));
+    const Wide rounded = (Wide{2} * i * minorAbs + steps) / (Wide{2} * steps);
+    const long long minor = minorStart + minorSign * static_cast<long long>(rounded);
     const long long x = xMajor ? major : minor;
     const long long y = xMajor ? minor : major;
-    FillPixels(image, x - half, y - half, x - half + width, y - half + width, rgb);
+    square(x - half, y - half, x - half + width, y - half + width);
   }
+}
+
+// One line from a to b without b with the pen. Above a ratio of 1 a slanted
+// line is stepped in device pixels with a square of the pen's width in
+// device pixels, so it is as smooth as the device allows and still covers
+// just the logical pixels between its ends along its longer axis; a line
+// along an axis is stepped in logical pixels, covering exactly the device
+// pixels of the logical pixels it covers at a ratio of 1.
+void DrawSegment(QImage& image, TPoint a, TPoint b, const TPen& pen) {
+  if (pen.Style() == psClear) return;
+  const QRgb rgb = vcl::ToQColor(pen.Color()).rgb();
+  const double ratio = image.devicePixelRatio();
+  if (ratio == 1.0 || a.x == b.x || a.y == b.y) {
+    const auto logicalSize = [ratio](int device) {
+      return static_cast<long long>(std::ceil(device / ratio));
+    };
+    StepLine(a.x, a.y, b.x, b.y, pen.Width(), pen.Width() / 2, 0, logicalSize(image.width()),
+             logicalSize(image.height()), pen.Style(), 1.0,
+             [&](long long l, long long t, long long r, long long bottom) {
+               FillPixels(image, l, t, r, bottom, rgb);
+             });
+    return;
+  }
+  const auto device = [ratio](long long v) { return vcl::DevicePixel(v, ratio); };
+  StepLine(device(a.x), device(a.y), device(b.x), device(b.y), std::max(device(pen.Width()), 1LL),
+           device(pen.Width() / 2), device(1) - 1, image.width(), image.height(), pen.Style(), ratio,
+           [&](long long l, long long t, long long r, long long bottom) {
+             FillDevicePixels(image, l, t, r, bottom, rgb);
+           });
 }
 
 }  // namespace
@@ -298,15 +349,27 @@ void TCanvas::Polyline(const TPoint* Points, int lastIndex) {
   Changed();
 }
 
+namespace {
+
+// The canvas font as text is drawn with it: smoothed, in gray levels only. A
+// 12-pixel bold drawn without smoothing fills in the counters of its digits;
+// sub-pixel smoothing would fringe the labels with colour.
+QFont TextFont(const TFont& font) {
+  QFont qfont = vcl::ToQFont(font);
+  qfont.setStyleStrategy(
+      static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+  return qfont;
+}
+
+}  // namespace
+
 TSize TCanvas::TextExtent(const String& text) {
   if (!QGuiApplication::instance()) {
     // No font engine without an application: a cell of half the height per byte.
     const int height = font_.Height() < 0 ? -font_.Height() : font_.Height();
     return TSize{static_cast<int>(text.size()) * height / 2, height};
   }
-  QFont font = vcl::ToQFont(font_);
-  font.setStyleStrategy(QFont::NoAntialias);
-  const QFontMetrics metrics(font);
+  const QFontMetrics metrics(TextFont(font_));
   return TSize{metrics.horizontalAdvance(vcl::ToQString(text)), metrics.height()};
 }
 
@@ -320,11 +383,11 @@ void TCanvas::TextOut(int x, int y, const String& text) {
     FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,
                vcl::ToQColor(brush_.Color()).rgb());
   if (!image_->isNull() && QGuiApplication::instance()) {
-    QFont font = vcl::ToQFont(font_);
-    font.setStyleStrategy(QFont::NoAntialias);
+    // The painter works in logical pixels and renders the glyphs at the
+    // image's device pixel ratio.
+    const QFont font = TextFont(font_);
     QPainter painter(image_.get());
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setRenderHint(QPainter::TextAntialiasing, false);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
     painter.setFont(font);
     painter.setPen(vcl::ToQColor(font_.Color()));
     painter.drawText(x, y + QFontMetrics(font).ascent(), vcl::ToQString(text));
@@ -334,6 +397,13 @@ void TCanvas::TextOut(int x, int y, const String& text) {
 }
 
 TColor TCanvas::Pixels(int x, int y) const {
-  if (!image_->valid(x, y)) return clBlack;
-  return vcl::FromQColor(QColor(image_->pixel(x, y)));
+  // A logical pixel covers one or more device pixels; its first (top-left)
+  // device pixel stands for it. Fills and lines paint all of them alike, so
+  // only smoothed text can read differently at another ratio.
+  const double ratio = image_->devicePixelRatio();
+  if (x < 0 || y < 0 || vcl::DevicePixel(x + 1LL, ratio) > image_->width() ||
+      vcl::DevicePixel(y + 1LL, ratio) > image_->height())
+    return clBlack;
+  return vcl::FromQColor(QColor(image_->pixel(static_cast<int>(vcl::DevicePixel(x, ratio)),
+                                              static_cast<int>(vcl::DevicePixel(y, ratio)))));
 }

@@ -9,10 +9,16 @@
 // pen of width w paints a w x w square at each step, reaching w / 2 pixels
 // up and left of the line. Rectangle's outline is the closed line through
 // (x1, y1), (x2 - 1, y1), (x2 - 1, y2 - 1), (x1, y2 - 1), drawn over the
-// brush-filled rectangle. Text uses the canvas font, without antialiasing, and
-// is drawn on an opaque background of the brush colour (the text's extent);
-// TextOut leaves the pen position at the end of the text. Drawing outside the
-// image is clipped.
+// brush-filled rectangle. Text uses the canvas font, smoothed in gray levels
+// (a 12-pixel bold reads poorly without), and is drawn on an opaque
+// background of the brush colour (the text's extent); TextOut leaves the pen
+// position at the end of the text. Drawing outside the image is clipped.
+// Coordinates are logical pixels. On a screen of more device pixels per
+// logical pixel the image has the screen's ratio: fills and lines along an
+// axis cover exactly the device pixels of their logical pixels, slanted
+// lines step in device pixels with the pen's width in device pixels, and
+// text is rendered at the device resolution. Pixels reads a logical pixel as
+// the first (top-left) of its device pixels.
 // Covers: Pen (Color, Style, Width), Brush (Color), Font (Name, Height, Size,
 // Style, Color, Charset), FillRect, Rectangle, MoveTo, LineTo, PenPos, TextOut,
 // TextExtent, Polyline, Pixels (read back). Leaves out: arcs, bitmaps, regions.
@@ -94,7 +100,7 @@ class TBrush {
 
 // Height < 0 is the character height in pixels without internal leading;
 // Height > 0 the cell height. The faces "MS Gothic" and its Japanese name are
-// drawn with the installed IPAGothic face (any monospace face without it).
+// drawn with the installed BIZ UDGothic face (any monospace face without it).
 class TFont {
  public:
   const String& Name() const { return name_; }

@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <cmath>
 #include <utility>
 
 #include "vcl/Forms.h"
@@ -90,6 +91,14 @@ inline QColor ToQColor(TColor color) {
 inline TColor FromQColor(const QColor& color) { return RGB(color.red(), color.green(), color.blue()); }
 
 inline QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
+// Where logical coordinate v begins in device pixels on a surface drawn at
+// the given device pixel ratio: logical pixel v covers the device pixels from
+// DevicePixel(v) up to, not including, DevicePixel(v + 1), so logical areas
+// that meet also meet in device pixels, and a ratio of 1 changes nothing.
+inline long long DevicePixel(long long v, double ratio) {
+  return ratio == 1.0 ? v : std::llround(static_cast<double>(v) * ratio);
+}
 
 // A caption with the classic access-key marks removed: "&&" is "&", a single
 // "&" before a letter disappears (for widgets that show no mnemonics).

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QFontInfo>
+#include <algorithm>
 #include <set>
 #include <utility>
 
@@ -115,15 +116,16 @@ TEST_F(CanvasTest, TextUsesTheMappedGothicFaceOnTheBrushColour) {
     TFont font;
     font.SetName(face);
     font.SetStyle(fsBold);
-    EXPECT_EQ(QFontInfo(vcl::ToQFont(font)).family(), "IPAGothic") << face;
+    const QFontInfo info(vcl::ToQFont(font));
+    EXPECT_EQ(info.family(), "BIZ UDGothic") << face;
+    EXPECT_EQ(info.styleName(), "Bold") << face << ": a true bold face, not a synthesised one";
     EXPECT_EQ(vcl::ToQFont(font).pixelSize(), 12);
     EXPECT_TRUE(vcl::ToQFont(font).bold());
   }
   canvas->Font()->SetStyle(fsBold);
   canvas->Font()->SetColor(clBlue);
   const TSize extent = canvas->TextExtent("3000");
-  EXPECT_GE(extent.cy, 12);
-  EXPECT_LE(extent.cy, 16);
+  EXPECT_EQ(extent.cy, 12) << "the cell of the classic face at a height of -12";
   EXPECT_EQ(extent.cx, 4 * canvas->TextExtent("0").cx) << "digits of a monospace face";
   EXPECT_GE(extent.cx, 20);
 
@@ -140,12 +142,84 @@ TEST_F(CanvasTest, TextUsesTheMappedGothicFaceOnTheBrushColour) {
       if (!inside) {
         ASSERT_EQ(pixel, clWhite) << x << "," << y;
       } else {
-        ASSERT_TRUE(pixel == clGray || pixel == clBlue) << x << "," << y << " has no antialiased shades";
-        ink += pixel == clBlue;
+        // Smoothed in gray levels: every pixel lies between the brush gray
+        // (128, 128, 128) and the blue of the font, nothing else.
+        const int r = GetRValue(pixel), g = GetGValue(pixel), b = GetBValue(pixel);
+        ASSERT_EQ(r, g) << x << "," << y;
+        ASSERT_NEAR(r * 127 + (b - 128) * 128, 128 * 127, 2 * 127)
+            << x << "," << y << " is no shade of blue on gray";
+        ink += r < 64;
       }
     }
   EXPECT_GT(ink, 20);
   EXPECT_EQ(canvas->PenPos(), Point(3 + extent.cx, 4));
+}
+
+// The axis labels' glyphs in the window's font (the layouts' gothic face at
+// a height of -12, bold, black on the graph's gray), each drawn alone in its
+// cell: each must differ from every other in a good share of its ink, and
+// the zero's counter must stay open (a filled-in zero reads as an eight).
+TEST_F(CanvasTest, LabelGlyphsReadDistinctlyAtDesignSize) {
+  canvas->Font()->SetName("ＭＳ ゴシック");
+  canvas->Font()->SetCharset(SHIFTJIS_CHARSET);
+  canvas->Font()->SetHeight(-12);
+  canvas->Font()->SetStyle(fsBold);
+  canvas->Font()->SetColor(clBlack);
+  const String glyphs = "0123456789.E+-";
+  const TSize cell = canvas->TextExtent("0");
+  EXPECT_EQ(cell.cy, 12);
+  const int pitch = cell.cx + 4;  // room for smoothing beyond the cell
+  box.SetBounds(0, 0, pitch * static_cast<int>(glyphs.size()), cell.cy);
+  canvas->Brush()->SetColor(clGray);
+  using Mask = std::vector<bool>;  // cell.cx x cell.cy, true where ink
+  std::vector<Mask> masks;
+  for (size_t g = 0; g < glyphs.size(); ++g) {
+    const int left = pitch * static_cast<int>(g);
+    canvas->TextOut(left, 0, glyphs.substr(g, 1));
+    Mask mask(static_cast<size_t>(cell.cx * cell.cy));
+    for (int y = 0; y < cell.cy; ++y)
+      for (int x = 0; x < cell.cx; ++x)  // more black than gray
+        mask[static_cast<size_t>(y * cell.cx + x)] = GetRValue(canvas->Pixels(left + x, y)) < 64;
+    masks.push_back(mask);
+  }
+
+  for (size_t a = 0; a < glyphs.size(); ++a)
+    for (size_t b = a + 1; b < glyphs.size(); ++b) {
+      SCOPED_TRACE(String("'") + glyphs[a] + "' and '" + glyphs[b] + "'");
+      int differing = 0, inked = 0;
+      for (size_t k = 0; k < masks[a].size(); ++k) {
+        differing += masks[a][k] != masks[b][k];
+        inked += masks[a][k] || masks[b][k];
+      }
+      ASSERT_GT(inked, 0);
+      EXPECT_GE(differing * 4, inked) << differing << " of " << inked << " inked pixels differ";
+    }
+
+  // The zero: from the centre of its ink, the background must not leak to
+  // the edge of the ink's bounding box.
+  const Mask& zero = masks[0];
+  const auto inkAt = [&](int x, int y) { return zero[static_cast<size_t>(y * cell.cx + x)]; };
+  int left = cell.cx, right = -1, top = cell.cy, bottom = -1;
+  for (int y = 0; y < cell.cy; ++y)
+    for (int x = 0; x < cell.cx; ++x)
+      if (inkAt(x, y)) {
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  ASSERT_LT(left, right);
+  const std::pair<int, int> centre{(left + right) / 2, (top + bottom) / 2};
+  ASSERT_FALSE(inkAt(centre.first, centre.second)) << "the zero's centre is filled in";
+  Pixels counter{centre};
+  std::vector<std::pair<int, int>> pending{centre};
+  while (!pending.empty()) {
+    const auto [x, y] = pending.back();
+    pending.pop_back();
+    ASSERT_TRUE(x > left && x < right && y > top && y < bottom)
+        << "the zero's counter is open at " << x << "," << y;
+    for (const auto& next :
+         {std::pair{x + 1, y}, std::pair{x - 1, y}, std::pair{x, y + 1}, std::pair{x, y - 1}})
+      if (!inkAt(next.first, next.second) && counter.insert(next).second) pending.push_back(next);
+  }
 }
 
 TEST_F(CanvasTest, OperationHookSeesEveryCallAndCanMakeItFail) {

@@ -97,7 +97,7 @@ TEST(LayoutReader, EveryControlUsesTheFormsFont) {
     EXPECT_EQ(font->Charset(), SHIFTJIS_CHARSET);
   }
   const QFontInfo info(vcl::WidgetOf(*check)->font());
-  EXPECT_EQ(info.family(), "IPAGothic");
+  EXPECT_EQ(info.family(), "BIZ UDGothic");
   EXPECT_TRUE(info.bold());
 }
 
