@@ -296,27 +296,20 @@ void TCanvas::Changed() {
   if (changed_) changed_();
 }
 
-TCanvasOperation TCanvas::MakeOperation(TCanvasOperation::Kind kind) const {
-  return TCanvasOperation{kind, {}, {}, pen_.Color(), pen_.Width(), pen_.Style(), brush_.Color()};
-}
-
-void TCanvas::Notify(const TCanvasOperation& operation) {
-  if (hook_) hook_(operation);
+void TCanvas::Report(TCanvasOperation::Kind kind, std::vector<TPoint> points, String text) const {
+  hook_(TCanvasOperation{kind, std::move(points), std::move(text), pen_.Color(), pen_.Width(), pen_.Style(),
+                         brush_.Color()});
 }
 
 void TCanvas::FillRect(const TRect& rect) {
-  TCanvasOperation operation = MakeOperation(TCanvasOperation::FillRect);
-  operation.points = {Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom)};
-  Notify(operation);
+  if (hook_) Report(TCanvasOperation::FillRect, {Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom)});
   if (brush_.Style() == bsClear) return;
   FillPixels(*image_, rect.Left, rect.Top, rect.Right, rect.Bottom, vcl::ToQColor(brush_.Color()).rgb());
   Changed();
 }
 
 void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
-  TCanvasOperation operation = MakeOperation(TCanvasOperation::Rectangle);
-  operation.points = {Point(x1, y1), Point(x2, y2)};
-  Notify(operation);
+  if (hook_) Report(TCanvasOperation::Rectangle, {Point(x1, y1), Point(x2, y2)});
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
   if (brush_.Style() == bsSolid) FillPixels(*image_, x1, y1, x2, y2, vcl::ToQColor(brush_.Color()).rgb());
@@ -326,25 +319,21 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
 }
 
 void TCanvas::MoveTo(int x, int y) {
-  TCanvasOperation operation = MakeOperation(TCanvasOperation::MoveTo);
-  operation.points = {Point(x, y)};
-  Notify(operation);
+  if (hook_) Report(TCanvasOperation::MoveTo, {Point(x, y)});
   penPos_ = Point(x, y);
 }
 
 void TCanvas::LineTo(int x, int y) {
-  TCanvasOperation operation = MakeOperation(TCanvasOperation::LineTo);
-  operation.points = {Point(x, y)};
-  Notify(operation);
+  if (hook_) Report(TCanvasOperation::LineTo, {Point(x, y)});
   DrawSegment(*image_, penPos_, Point(x, y), pen_);
   penPos_ = Point(x, y);
   Changed();
 }
 
 void TCanvas::Polyline(const TPoint* Points, int lastIndex) {
-  TCanvasOperation operation = MakeOperation(TCanvasOperation::Polyline);
-  if (lastIndex >= 0) operation.points.assign(Points, Points + lastIndex + 1);
-  Notify(operation);
+  if (hook_)
+    Report(TCanvasOperation::Polyline,
+           lastIndex >= 0 ? std::vector<TPoint>(Points, Points + lastIndex + 1) : std::vector<TPoint>());
   for (int i = 0; i < lastIndex; ++i) DrawSegment(*image_, Points[i], Points[i + 1], pen_);
   Changed();
 }
@@ -374,10 +363,7 @@ TSize TCanvas::TextExtent(const String& text) {
 }
 
 void TCanvas::TextOut(int x, int y, const String& text) {
-  TCanvasOperation operation = MakeOperation(TCanvasOperation::TextOut);
-  operation.points = {Point(x, y)};
-  operation.text = text;
-  Notify(operation);
+  if (hook_) Report(TCanvasOperation::TextOut, {Point(x, y)}, text);
   const TSize extent = TextExtent(text);
   if (brush_.Style() == bsSolid)
     FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,

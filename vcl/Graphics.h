@@ -164,7 +164,8 @@ class TCanvas {
   TColor Pixels(int x, int y) const;
 
   // Test seam: called with every drawing operation before it is drawn. A test
-  // records the operations, or throws to make the drawing fail.
+  // records the operations, or throws to make the drawing fail. The program
+  // sets none.
   void SetOperationHook(std::function<void(const TCanvasOperation&)> hook) { hook_ = std::move(hook); }
 
  private:
@@ -172,8 +173,9 @@ class TCanvas {
   friend class vcl::CanvasImage;
   void Changed();
 
-  TCanvasOperation MakeOperation(TCanvasOperation::Kind kind) const;
-  void Notify(const TCanvasOperation& operation);
+  // Hands a drawing call to the operation hook; called only while one is set,
+  // so drawing without a hook builds no record.
+  void Report(TCanvasOperation::Kind kind, std::vector<TPoint> points, String text = String()) const;
 
   TPen pen_;
   TBrush brush_;
