@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "engine/HighCutFilterWeights.h"
 
@@ -44,19 +45,20 @@ struct KernelSet {
   // The sum loop of the filter with these weights.
   template <const auto& Weights>
   SumExtremesFunction SumExtremesOf() const {
-    if constexpr (IsTable<Weights>(HIGH_CUT_TYPE_A_WEIGHTS)) {
+    if constexpr (SAME_TABLE<Weights, HIGH_CUT_TYPE_A_WEIGHTS>) {
       return typeASumExtremes;
     } else {
-      static_assert(IsTable<Weights>(HIGH_CUT_TYPE_B_WEIGHTS), "the weights of a filter");
+      static_assert(SAME_TABLE<Weights, HIGH_CUT_TYPE_B_WEIGHTS>, "the weights of a filter");
       return typeBSumExtremes;
     }
   }
 
  private:
-  template <const auto& Weights, typename Table>
-  static constexpr bool IsTable(const Table& table) {
-    return static_cast<const void*>(&Weights) == static_cast<const void*>(&table);
-  }
+  // One type per weight table, so that tables compare as types.
+  template <const auto& Weights>
+  struct Table {};
+  template <const auto& Weights, const auto& Other>
+  static constexpr bool SAME_TABLE = std::is_same_v<Table<Weights>, Table<Other>>;
 };
 
 const KernelSet& PortableKernels();
