@@ -13,7 +13,7 @@
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphView.h"
-#include "gui/SignalFile.h"
+#include "signalfile/SignalFile.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"

@@ -1,7 +1,7 @@
 // File > Open: choosing a signal file and loading its samples.
 #include "gui/BusyCursor.h"
 #include "gui/MainWindow.h"
-#include "gui/SignalFile.h"
+#include "signalfile/SignalFile.h"
 #include "vcl/ProgressDialog.h"
 
 void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {

@@ -7,6 +7,7 @@
 file(GLOB_RECURSE outside
   ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp
   ${ROOT}/console/*.h ${ROOT}/console/*.cpp
+  ${ROOT}/signalfile/*.h ${ROOT}/signalfile/*.cpp
   ${ROOT}/gui/*.h ${ROOT}/gui/*.cpp)
 file(GLOB public_headers ${ROOT}/vcl/*.h)
 list(FILTER public_headers EXCLUDE REGEX "_p\\.h$")

@@ -24,7 +24,7 @@
 #include "ReferenceMeasureSignal.h"
 #include "gui/GraphGeometry.h"
 #include "gui/MainWindow.h"
-#include "gui/SignalFile.h"
+#include "signalfile/SignalFile.h"
 #include "vcl/Seams_p.h"
 
 namespace {

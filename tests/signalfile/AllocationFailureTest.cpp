@@ -1,8 +1,9 @@
-// Memory running out while a signal file is read. The reading path reaches
-// memory in two ways: operator new (the read chunk) and the sample store's
-// memory functions (its growths and the final shrink). Both are replaced
-// here and share one count, so that the Nth allocation, of either kind, can
-// be made to fail, for every N until a read completes.
+// Memory running out while a signal file is read. The reading reaches memory
+// through operator new (the read buffer) and the C library's realloc and
+// free (the growths of the samples' buffer and its final shrink). All of
+// them are replaced here (tests/support/ReplacedAllocation.h) and share one
+// count, so that the Nth allocation, of either kind, can be made to fail,
+// for every N until a read completes.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "SignalFileFixtures.h"
+#include "tests/support/ReplacedAllocation.h"
 
 namespace {
 
@@ -22,11 +24,11 @@ std::atomic<long> failFromAllocation{0};
 std::atomic<long> allocations{0};
 std::atomic<bool> failed{false};
 std::atomic<long> liveAllocations{0};
-// The store's requests: a size above which they fail (0: none), the bytes of
+// The reallocations: a size above which they fail (0: none), the bytes of
 // the last one granted, and the bytes of every one made, granted or not.
-std::atomic<std::size_t> storeLimitBytes{0};
+std::atomic<std::size_t> reallocationLimitBytes{0};
 std::atomic<std::size_t> lastGrantedBytes{0};
-std::vector<std::size_t>* storeRequests = nullptr;
+std::vector<std::size_t>* reallocations = nullptr;
 
 bool NextAllocationFails() {
   const long n = ++allocations;
@@ -37,50 +39,42 @@ bool NextAllocationFails() {
   return false;
 }
 
+}  // namespace
+
 void* Allocate(std::size_t size) {
   if (NextAllocationFails()) return nullptr;
-  void* p = std::malloc(size ? size : 1);
+  void* p = __real_malloc(size ? size : 1);
   if (p) ++liveAllocations;
   return p;
 }
 
-// Not inlined into the replaced operator delete, where the compiler would
-// take the free of memory from operator new for a mismatch.
-[[gnu::noinline]] void Release(void* p) {
-  if (!p) return;
-  --liveAllocations;
-  std::free(p);
-}
-
-void* StoreReallocate(void* block, std::size_t bytes) {
-  if (storeRequests) storeRequests->push_back(bytes);
-  if (storeLimitBytes > 0 && bytes > storeLimitBytes) return nullptr;
+// A growth of the samples' buffer from nothing comes here as realloc of
+// null: it is recorded as a reallocation too.
+void* Reallocate(void* block, std::size_t size) {
+  if (reallocations) reallocations->push_back(size);
+  if (reallocationLimitBytes > 0 && size > reallocationLimitBytes) return nullptr;
   if (NextAllocationFails()) return nullptr;
-  void* p = std::realloc(block, bytes);
+  void* p = block ? __real_realloc(block, size) : __real_malloc(size ? size : 1);
   if (p && !block) ++liveAllocations;
-  if (p) lastGrantedBytes = bytes;
+  if (p) lastGrantedBytes = size;
   return p;
 }
 
-void StoreRelease(void* block) { Release(block); }
-
-}  // namespace
-
-#include "tests/support/ReplacedGlobalNew.h"
+void Release(void* p) {
+  if (!p) return;
+  --liveAllocations;
+  __real_free(p);
+}
 
 namespace {
 
 class StoreMemoryTest : public testing::Test {
  protected:
-  void SetUp() override {
-    TSignalSamples::SetMemoryFunctions(StoreReallocate, StoreRelease);
-    Disarm();
-  }
+  void SetUp() override { Disarm(); }
   void TearDown() override {
     Disarm();
-    storeRequests = nullptr;
-    storeLimitBytes = 0;
-    TSignalSamples::ResetMemoryFunctions();
+    reallocations = nullptr;
+    reallocationLimitBytes = 0;
   }
   static void Disarm() {
     failFromAllocation = 0;
@@ -159,8 +153,8 @@ TEST_F(StoreMemoryTest, FailedGrowthIsRetriedWithLessDownToTheMinimumStep) {
     SCOPED_TRACE("limit " + std::to_string(c.limitBytes) + " bytes");
     std::vector<size_t> requests;
     requests.reserve(1000);  // no allocation of the test's own while the store grows
-    storeRequests = &requests;
-    storeLimitBytes = c.limitBytes;
+    reallocations = &requests;
+    reallocationLimitBytes = c.limitBytes;
     const long liveBefore = liveAllocations;
     {
       TSignalSamples samples(kMinimumStep);
@@ -169,7 +163,7 @@ TEST_F(StoreMemoryTest, FailedGrowthIsRetriedWithLessDownToTheMinimumStep) {
         for (;; ++added) samples.Add(static_cast<int16_t>(added * 31));
       } catch (const std::bad_alloc&) {
       }
-      storeRequests = nullptr;
+      reallocations = nullptr;
       // Filled to within one minimum step of the limit, nothing lost.
       EXPECT_EQ(samples.Count(), added);
       EXPECT_LE(added * sizeof(int16_t), c.limitBytes);
@@ -187,7 +181,7 @@ TEST_F(StoreMemoryTest, FailedGrowthIsRetriedWithLessDownToTheMinimumStep) {
       EXPECT_EQ(Take(samples), expected);
     }
     EXPECT_EQ(liveAllocations, liveBefore);
-    storeLimitBytes = 0;
+    reallocationLimitBytes = 0;
   }
 }
 
@@ -210,7 +204,7 @@ TEST_F(StoreMemoryTest, TakeExactShrinksToTheCountOrFailsKeepingTheSamples) {
         samples.Add(expected.back());
       }
       std::vector<size_t> requests;
-      storeRequests = &requests;
+      reallocations = &requests;
       if (c.shrinkFails) {
         FailFrom(1);
         EXPECT_THROW(samples.TakeExact(), std::bad_alloc);
@@ -222,7 +216,7 @@ TEST_F(StoreMemoryTest, TakeExactShrinksToTheCountOrFailsKeepingTheSamples) {
         const bool full = c.count == 0 || c.count == 24;  // 8 + 8 + 8: exactly three growths
         EXPECT_EQ(requests, full ? std::vector<size_t>{} : std::vector<size_t>{c.count * sizeof(int16_t)});
       }
-      storeRequests = nullptr;
+      reallocations = nullptr;
     }
     EXPECT_EQ(liveAllocations, liveBefore) << "leak";
   }

@@ -3,16 +3,19 @@
 // reading that the streamed reader must match.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <fstream>
 #include <vector>
 
-#include "gui/SignalFile.h"
+#include "signalfile/SignalFile.h"
 #include "vcl/StringList.h"
 
+// In the shared temporary folder, named for this process, so that test
+// programs running at the same time never share a file.
 inline String SignalFixturePath(const String& name) {
-  return testing::TempDir() + "sigmetra_signalfile_" + name;
+  return testing::TempDir() + "sigmetra_signalfile_" + std::to_string(getpid()) + "_" + name;
 }
 
 inline String WriteSignalFixture(const String& name, const String& bytes) {

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "SignalFileFixtures.h"
-#include "gui/SignalFile.h"
+#include "signalfile/SignalFile.h"
 
 namespace {
 
@@ -328,14 +328,19 @@ TEST(ReadSignalFile, StopsAtTheSampleLimit) {
   }
 }
 
-TEST(TSignalTextReader, IgnoresPiecesAfterTheEnd) {
+TEST(ReadSignalFile, ReadsNoChunkAfterTheLineThatEndsReading) {
+  const String path = WriteSignalFixture("after_the_end.csv", "1\n2\nx\n3\n4\n5\n6\n");
+  TSignalFileProgress progress;
+  int chunks = 0;
+  TSignalFileOptions options;
+  options.ChunkSize = 6;  // the first chunk ends with the invalid line
+  options.Progress = &progress;
+  options.OnChunk = [&](std::uint64_t) { ++chunks; };
   TSignalSamples samples;
-  TSignalTextReader reader(samples);
-  const String first = "1\n2\nx\n", second = "3\n";
-  EXPECT_FALSE(reader.Feed(first.data(), first.data() + first.size()));
-  EXPECT_FALSE(reader.Feed(second.data(), second.data() + second.size()));
-  reader.Finish();
+  ReadSignalFile(path, samples, options);
   EXPECT_EQ(SamplesOf(samples), (std::vector<int16_t>{1, 2}));
+  EXPECT_EQ(chunks, 1);
+  EXPECT_EQ(progress.BytesRead, 6u);
 }
 
 }  // namespace

@@ -14,7 +14,7 @@
 // one beep and leave the window drawing normally at the next request.
 //
 // Its own program: it replaces the global operator new and wraps the C
-// library's allocation functions.
+// library's allocation functions (tests/support/ReplacedAllocation.h).
 #include <QFile>
 #include <QTemporaryDir>
 #include <atomic>
@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "tests/support/ReplacedAllocation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIGMETRA_LEAK_SANITIZER 1
@@ -52,22 +53,17 @@ std::atomic<long> CountedAllocations{0};
 std::atomic<long> LiveInLoad{0};  // allocations less releases made inside the load
 std::thread::id WindowThread = std::this_thread::get_id();
 thread_local bool OnWorkerThread = false;  // set first on every worker thread of the layer
+// Besides: a reallocation to exactly this many bytes fails (0: none), and
+// the cursor it met is kept. The final array of a load (the samples' buffer
+// shrunk to the samples read) has a size no growth of the buffer shares.
+std::atomic<std::size_t> FailReallocationOfSize{0};
+std::atomic<int> FailedReallocations{0};
+std::atomic<int> CursorAtFailedReallocation{crDefault};
 
 bool InLoad() {
   return Armed.load(std::memory_order_relaxed) &&
          (std::this_thread::get_id() == WindowThread || OnWorkerThread) && Screen &&
          Screen->Cursor() == crHourGlass;
-}
-
-// The C library's own functions; the program is linked with --wrap for
-// malloc, calloc, realloc and free, so that the project's code reaches them
-// through the __wrap_ functions below (Qt and the C++ library, linked
-// dynamically, keep calling them directly).
-extern "C" {
-void* __real_malloc(std::size_t size);
-void* __real_calloc(std::size_t count, std::size_t size);
-void* __real_realloc(void* block, std::size_t size);
-void __real_free(void* block);
 }
 
 // Whether an allocation of size bytes that would be counted now fails.
@@ -82,6 +78,8 @@ bool FailsNow(std::size_t size) {
   return false;
 }
 
+}  // namespace
+
 void* Allocate(std::size_t size) {
   if (FailsNow(size)) return nullptr;
   void* p = __real_malloc(size ? size : 1);
@@ -89,31 +87,22 @@ void* Allocate(std::size_t size) {
   return p;
 }
 
+void* Reallocate(void* block, std::size_t size) {
+  if (!block) return Allocate(size);
+  if (size != 0 && size == FailReallocationOfSize.load(std::memory_order_relaxed)) {
+    ++FailedReallocations;
+    CursorAtFailedReallocation = Screen ? Screen->Cursor() : crDefault;
+    return nullptr;
+  }
+  if (FailsNow(size)) return nullptr;  // the block stays as it was
+  return __real_realloc(block, size);
+}
+
 void Release(void* p) {
   if (!p) return;
   if (InLoad()) --LiveInLoad;
   __real_free(p);
 }
-
-}  // namespace
-
-extern "C" {
-void* __wrap_malloc(std::size_t size) { return Allocate(size); }
-void* __wrap_calloc(std::size_t count, std::size_t size) {
-  if (FailsNow(count * size)) return nullptr;
-  void* p = __real_calloc(count, size);
-  if (p && InLoad()) ++LiveInLoad;
-  return p;
-}
-void* __wrap_realloc(void* block, std::size_t size) {
-  if (!block) return Allocate(size);
-  if (FailsNow(size)) return nullptr;  // the block stays as it was
-  return __real_realloc(block, size);
-}
-void __wrap_free(void* block) { Release(block); }
-}
-
-#include "tests/support/ReplacedGlobalNew.h"
 
 namespace {
 
@@ -132,6 +121,7 @@ class AllocationFailureTest : public WindowFixture {
     Armed = false;
     AllocationsUntilFailure = 0;
     Seams::WorkerThreadStarted() = nullptr;
+    FailReallocationOfSize = 0;
     WindowFixture::TearDown();
   }
 
@@ -258,6 +248,50 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
   EXPECT_GE(sites, 5) << "a load needs its chunk, several growths and the final shrink";
   EXPECT_EQ(finalArrayFailures, 1) << "the final array was not made to fail exactly once";
   EXPECT_GE(keptCounts.size(), 2u) << "no failed growth kept samples";
+}
+
+TEST_F(AllocationFailureTest, FailedFinalAllocationIsReportedAndLeavesTheWindowWithoutSignal) {
+  auto lines = [](int value, int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += std::to_string(value) + "\n";
+    return text;
+  };
+  ShowAndSettle();
+  ChooseMenuItem(Form->MenuItemModeDemo);  // file mode
+  Form->FrameFilterSettingNone->CheckBoxShowWave->SetChecked(true);
+  ASSERT_TRUE(WaitForRedraw());
+  Open(Write("before.csv", lines(9, 2)));
+  ASSERT_TRUE(WaitForRedraw());
+  const int count = 300001;  // fewer than the buffer grown for them holds
+  const String path = Write("large.csv", lines(1, count));
+  const unsigned long beeps = Seams::BeepCount();
+  FailedReallocations = 0;
+  FailReallocationOfSize = static_cast<std::size_t>(count) * sizeof(short);
+
+  Open(path);
+  FailReallocationOfSize = 0;
+
+  EXPECT_EQ(FailedReallocations, 1);
+  EXPECT_EQ(CursorAtFailedReallocation, crHourGlass) << "no busy cursor during the load";
+  EXPECT_EQ(Screen->Cursor(), crDefault);
+  EXPECT_EQ(ErrorBoxes, 1) << "the error was not reported";
+  EXPECT_EQ(Seams::BeepCount(), beeps);
+  EXPECT_EQ(Form->FileName, path);
+  EXPECT_EQ(Form->SignalData, nullptr);
+  EXPECT_EQ(Form->SignalDataCount, 0);
+  const T_MEASURE_SNAPSHOT source = Form->MeasureSignal->Snapshot();
+  EXPECT_EQ(source.SystemData, nullptr);
+  EXPECT_EQ(source.SystemSize, 0u);
+  EXPECT_FALSE(Form->Timer->Enabled()) << "no redraw after the failed load";
+
+  // The window goes on working.
+  Open(Write("after.csv", "100\n-100\n0\n"));
+  EXPECT_EQ(Samples(), (std::vector<short>{100, -100, 0}));
+  ClearOperations();
+  ASSERT_TRUE(WaitForRedraw());
+  const std::vector<TCanvasOperation> traces = OperationsOf(TCanvasOperation::Polyline);
+  ASSERT_EQ(traces.size(), 1u);
+  EXPECT_EQ(traces[0].points.size(), 644u);
 }
 
 TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {

@@ -29,15 +29,15 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
 #include "vcl/SysUtils.h"
 
-// Releases a sample array taken from TSignalSamples, through the same
-// memory functions that allocated it.
+// Releases a sample array taken from TSignalSamples (C library memory).
 struct TSampleArrayDeleter {
-  void operator()(int16_t* samples) const noexcept;
+  void operator()(int16_t* samples) const noexcept { std::free(samples); }
 };
 // An array of samples of exactly the size it was taken with; null for none.
 using TSampleArray = std::unique_ptr<int16_t[], TSampleArrayDeleter>;
@@ -84,88 +84,14 @@ class TSignalSamples {
   // the store keeps its samples.
   TSampleArray TakeExact();
 
-  // Test seam: the store reaches memory only through these two functions
-  // (defaults std::realloc and std::free; TSampleArrayDeleter uses them
-  // too), so that a test can make a chosen growth or the final shrink fail.
-  // Functions set here must work on memory of the C library's allocator,
-  // that is, wrap std::realloc and std::free. Production code never sets
-  // them; ResetMemoryFunctions restores the defaults. Not thread-safe: set
-  // them while no store is in use on another thread.
-  using TReallocFunction = void* (*)(void* block, size_t bytes);
-  using TFreeFunction = void (*)(void* block);
-  static void SetMemoryFunctions(TReallocFunction reallocate, TFreeFunction release) noexcept;
-  static void ResetMemoryFunctions() noexcept;
-
  private:
-  friend struct TSampleArrayDeleter;
-
   // Makes room for at least one more sample, or throws std::bad_alloc.
   void Grow();
-
-  static TReallocFunction reallocate_;
-  static TFreeFunction release_;
 
   size_t minimumStep_;
   int16_t* data_ = nullptr;
   size_t capacity_ = 0;  // samples the buffer has room for
   size_t count_ = 0;
-};
-
-// Reads the samples of a signal text handed over in pieces of any size, in
-// order; a line and even its CR LF may be split between pieces anywhere.
-// Appends to the samples it was given; converts every complete line as soon
-// as its line end is seen.
-class TSignalTextReader {
- public:
-  static constexpr size_t DefaultMaxSamples = 2147483647;
-
-  explicit TSignalTextReader(TSignalSamples& samples, size_t maxSamples = DefaultMaxSamples)
-      : samples_(samples), maxSamples_(maxSamples) {}
-
-  // Reads the lines of the next piece; returns false once reading has ended
-  // (an invalid line, a NUL, the sample limit or memory running out), after
-  // which further pieces are ignored.
-  bool Feed(const char* first, const char* last) noexcept;
-  // The end of the text: reads a last line that has no line end.
-  void Finish() noexcept;
-
- private:
-  // The beginning of a line that continues in the next piece, kept in a
-  // short form that converts exactly as the real beginning would: leading
-  // blanks dropped, a run of leading zeros cut to the length that still
-  // tells the prefixes apart. No valid line is longer than that in this
-  // form, so a line that outgrows the buffer is invalid.
-  class TLineStart {
-   public:
-    bool Append(char c) noexcept;
-    const char* First() const noexcept { return text_; }
-    const char* Last() const noexcept { return text_ + size_; }
-    void Clear() noexcept { size_ = 0; }
-
-   private:
-    bool Is(const char* text) const noexcept;
-
-    char text_[64];
-    size_t size_ = 0;
-  };
-
-  void ReadLines(const char* p, const char* last);
-  // Reads lines by the fast path of short decimal lines while it applies;
-  // returns where it stopped.
-  const char* ReadShortLines(const char* p, const char* last);
-  // Converts one line and appends its sample; false (and reading ended) when
-  // the line is invalid or the limit is reached.
-  bool ReadLine(const char* first, const char* last);
-  // Skips the line end at p (CR, LF or CR LF); returns the start of the next
-  // line, or last with skipLineFeed_ set when a CR ends the piece.
-  const char* SkipLineEnd(const char* p, const char* last) noexcept;
-
-  TSignalSamples& samples_;
-  size_t maxSamples_;
-  TLineStart lineStart_;
-  bool inLine_ = false;        // a line begun in an earlier piece goes on
-  bool skipLineFeed_ = false;  // an earlier piece ended with the CR of a line end
-  bool ended_ = false;
 };
 
 // Progress and cancellation of a load that runs on another thread.
@@ -177,8 +103,10 @@ struct TSignalFileProgress {
 };
 
 struct TSignalFileOptions {
+  static constexpr size_t DefaultMaxSamples = 2147483647;
+
   size_t ChunkSize = 1024 * 1024;  // bytes read and converted at a time
-  size_t MaxSamples = TSignalTextReader::DefaultMaxSamples;
+  size_t MaxSamples = DefaultMaxSamples;
   // Where the reading reports its progress and looks for Cancel; none when
   // null. With Cancel set, the samples read so far remain the result.
   TSignalFileProgress* Progress = nullptr;

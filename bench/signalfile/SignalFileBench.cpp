@@ -25,7 +25,7 @@
 #include <sstream>
 #include <string>
 
-#include "gui/SignalFile.h"
+#include "signalfile/SignalFile.h"
 
 namespace {
 
