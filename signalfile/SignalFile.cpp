@@ -76,9 +76,18 @@ namespace {
 // top bytes (little-endian: the last digit is the highest byte), the bytes
 // before them cleared, then combined 2, 4 and 8 at a time.
 inline uint32_t DecimalValue(const char* end, size_t count) noexcept {
+  static constexpr uint64_t kDigits[9] = {0,
+                                          0x0F00000000000000u,
+                                          0x0F0F000000000000u,
+                                          0x0F0F0F0000000000u,
+                                          0x0F0F0F0F00000000u,
+                                          0x0F0F0F0F0F000000u,
+                                          0x0F0F0F0F0F0F0000u,
+                                          0x0F0F0F0F0F0F0F00u,
+                                          0x0F0F0F0F0F0F0F0Fu};
   uint64_t word;
   std::memcpy(&word, end - 8, sizeof word);
-  uint64_t v = word & (0x0F0F0F0F0F0F0F0Fu << (64 - 8 * count));
+  uint64_t v = word & kDigits[count];
   v = (v * (10 * 256 + 1)) >> 8;
   v = ((v & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
   return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFu) * ((10000ull << 32) + 1)) >> 32);
@@ -180,7 +189,7 @@ class TLineReader {
         // follows); its text stops at its first (the CR of a CR LF).
         uint64_t ends = bytes.lf | (bytes.cr & ~lfAfter);
         uint64_t textEnds = bytes.cr | (bytes.lf & ~(bytes.cr << 1));
-        uint64_t starts = (ends << 1) | 1;
+        const uint64_t starts = (ends << 1) | 1;
         if (ends == 0) {  // a line of 64 bytes or more
           fast = false;
           break;
@@ -197,8 +206,8 @@ class TLineReader {
           ends &= (uint64_t{1} << __builtin_ctzll(bad)) - 1;
           fast = false;
         }
-        for (; ends != 0; ends &= ends - 1, textEnds &= textEnds - 1, starts &= starts - 1) {
-          const auto start = static_cast<unsigned>(__builtin_ctzll(starts));
+        unsigned start = 0;
+        for (; ends != 0; ends &= ends - 1, textEnds &= textEnds - 1) {
           const auto end = static_cast<unsigned>(__builtin_ctzll(textEnds));
           const unsigned negative = (bytes.minus >> start) & 1;
           const unsigned count = end - start - negative;
@@ -209,9 +218,9 @@ class TLineReader {
           const uint32_t magnitude = DecimalValue(p + end, count);
           // The low 16 bits as a signed sample: plain truncation.
           places[n++] = static_cast<int16_t>((magnitude ^ (0 - negative)) + negative);
+          start = static_cast<unsigned>(__builtin_ctzll(ends)) + 1;
         }
-        // The line after the last one read starts there.
-        p += starts ? static_cast<unsigned>(__builtin_ctzll(starts)) : 64;
+        p += start;  // the line after the last one read
       }
       samples_.Commit(n);
       if (!fast || n == 0 || last - p < 80) return p;
