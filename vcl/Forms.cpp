@@ -326,8 +326,6 @@ void TApplication::Initialize() {
   const QString decimal = QLocale::system().decimalPoint();
   if (decimal.size() == 1 && decimal[0].unicode() < 128)
     FormatSettings.DecimalSeparator = decimal[0].toLatin1();
-  const QString group = QLocale::system().groupSeparator();
-  if (group.size() == 1 && group[0].unicode() < 128) FormatSettings.ThousandSeparator = group[0].toLatin1();
   if (QFile::exists(":/resources/MAINICON.png"))
     QApplication::setWindowIcon(QIcon(":/resources/MAINICON.png"));
   // The application name, not the display name: Qt appends a display name

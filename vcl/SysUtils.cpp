@@ -80,15 +80,10 @@ struct TDecimal {
 
   bool IsZero() const { return digits.empty(); }
 
-  // Keeps the first count digits, rounding half away from zero on the exact
-  // digits; count may be 0 or negative (the value then rounds to 0 or to the
-  // next power of ten).
+  // Keeps the first count (1 or more) digits, rounding half away from zero
+  // on the exact digits.
   void RoundTo(int count) {
     if (count >= static_cast<int>(digits.size())) return;
-    if (count < 0) {
-      digits.clear();
-      return;
-    }
     const bool up = digits[static_cast<size_t>(count)] >= '5';
     digits.resize(static_cast<size_t>(count));
     if (up) {
@@ -123,106 +118,28 @@ TDecimal ExactDecimal(double magnitude) {
   return decimal;
 }
 
-String ExponentDigits(int exponent, int minDigits) {
-  String text = std::to_string(exponent < 0 ? -exponent : exponent);
-  if (static_cast<int>(text.size()) < minDigits) {
-    text.insert(0, static_cast<size_t>(minDigits) - text.size(), '0');
-  }
-  return text;
-}
+}  // namespace
 
-String ExponentText(TDecimal decimal, int precision, int digits) {
+String FloatToStrF(double value, TFloatFormat /* ffExponent, the one format */, int precision, int digits) {
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  precision = std::clamp(precision, 1, 18);
+  digits = std::clamp(digits, 1, 4);
+  TDecimal decimal = ExactDecimal(std::fabs(value));
   decimal.RoundTo(precision);
   const int exponent = decimal.IsZero() ? 0 : decimal.point - 1;
-  String text(1, decimal.Digit(0));
+  // Rounding to one digit or more keeps a nonzero value nonzero, so only a
+  // zero drops its sign.
+  String text = value < 0 && !decimal.IsZero() ? "-" : "";
+  text += decimal.Digit(0);
   if (precision > 1) {
     text += FormatSettings.DecimalSeparator;
     for (int i = 1; i < precision; ++i) text += decimal.Digit(i);
   }
   text += 'E';
   text += exponent < 0 ? '-' : '+';
-  return text + ExponentDigits(exponent, std::max(digits, 1));
-}
-
-// Fixed notation; false when the value needs more than precision integer
-// digits (the caller then writes it in exponent notation).
-bool FixedText(TDecimal decimal, int precision, int decimals, bool grouped, String& text) {
-  decimal.RoundTo(std::min(precision, decimal.point + decimals));
-  if (!decimal.IsZero() && decimal.point > precision) return false;
-  String integer = decimal.point <= 0 ? "0" : "";
-  for (int i = 0; i < decimal.point; ++i) integer += decimal.Digit(i);
-  if (grouped) {
-    for (int at = static_cast<int>(integer.size()) - 3; at > 0; at -= 3) {
-      integer.insert(static_cast<size_t>(at), 1, FormatSettings.ThousandSeparator);
-    }
-  }
-  text = integer;
-  if (decimals > 0) {
-    text += FormatSettings.DecimalSeparator;
-    for (int i = 0; i < decimals; ++i) text += decimal.Digit(decimal.point + i);
-  }
-  return true;
-}
-
-String GeneralText(TDecimal decimal, int precision, int digits) {
-  decimal.RoundTo(precision);
-  if (decimal.IsZero()) return "0";
-  const int exponent = decimal.point - 1;
-  const int count = static_cast<int>(decimal.digits.size());
-  String text;
-  if (exponent >= precision || exponent < -5) {
-    text += decimal.digits[0];
-    if (count > 1) text += FormatSettings.DecimalSeparator + decimal.digits.substr(1);
-    text += 'E';
-    if (exponent < 0) text += '-';
-    return text + ExponentDigits(exponent, std::max(digits, 1));
-  }
-  if (decimal.point <= 0) {
-    text = "0";
-    text += FormatSettings.DecimalSeparator;
-    text.append(static_cast<size_t>(-decimal.point), '0');
-    return text + decimal.digits;
-  }
-  for (int i = 0; i < decimal.point; ++i) text += decimal.Digit(i);
-  if (count > decimal.point) {
-    text += FormatSettings.DecimalSeparator + decimal.digits.substr(static_cast<size_t>(decimal.point));
-  }
-  return text;
-}
-
-// Whether the digits before any exponent hold a nonzero one.
-bool HasNonzeroMantissa(const String& text) {
-  for (const char c : text) {
-    if (c == 'E') break;
-    if (c >= '1' && c <= '9') return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-String FloatToStrF(double value, TFloatFormat format, int precision, int digits) {
-  if (std::isnan(value)) return "NAN";
-  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
-  precision = std::clamp(precision, 1, 18);
-  const TDecimal decimal = ExactDecimal(std::fabs(value));
-  String text;
-  switch (format) {
-    case ffExponent:
-      text = ExponentText(decimal, precision, std::clamp(digits, 0, 4));
-      break;
-    case ffFixed:
-    case ffNumber:
-    case ffCurrency:
-      if (!FixedText(decimal, precision, std::clamp(digits, 0, 18), format != ffFixed, text)) {
-        text = ExponentText(decimal, precision, 1);
-      }
-      break;
-    case ffGeneral:
-    default:
-      text = GeneralText(decimal, precision, std::clamp(digits, 0, 4));
-      break;
-  }
-  // Only a value that stays nonzero after rounding carries its sign.
-  return value < 0 && HasNonzeroMantissa(text) ? "-" + text : text;
+  const String exponentDigits = std::to_string(exponent < 0 ? -exponent : exponent);
+  if (static_cast<int>(exponentDigits.size()) < digits)
+    text.append(static_cast<size_t>(digits) - exponentDigits.size(), '0');
+  return text + exponentDigits;
 }

@@ -4,8 +4,8 @@
 // the beep routine.
 //
 // Covers: String, Exception, EConvertError, TryStrToInt, StrToInt,
-// TFormatSettings/FormatSettings (DecimalSeparator, ThousandSeparator),
-// FloatToStrF with all five formats, Beep.
+// TFormatSettings/FormatSettings (DecimalSeparator), FloatToStrF in the one
+// format the graph's labels use (ffExponent), Beep.
 // Leaves out: wide strings, StrToIntDef, FloatToStr, Format, dates.
 // Standard library only; Beep is defined by the Qt layer.
 
@@ -56,38 +56,21 @@ int StrToInt(const String& text);
 // locale.
 struct TFormatSettings {
   char DecimalSeparator = '.';
-  char ThousandSeparator = ',';
 };
 extern TFormatSettings FormatSettings;
 
-enum TFloatFormat { ffGeneral, ffExponent, ffFixed, ffNumber, ffCurrency };
+// The classic formats of FloatToStrF; the system writes numbers in one.
+enum TFloatFormat { ffExponent };
 
-// The text of value in the given format, with FormatSettings' separators.
+// The text of value with precision significant digits (1 to 18) as "d.ddd"
+// with FormatSettings' decimal separator, the letter E, a sign that is always
+// written and the exponent with at least digits (0 to 4; 0 counts as 1)
+// digits and no further leading zeros: FloatToStrF(53.6, ffExponent, 2, 1)
+// is "5.4E+1", 0 is "0.0E+0"; with precision 1 there is no separator, "5E+1".
 // Rounding works on the exact binary value of the double, so 9.95 (held as
 // 9.9499999...) gives 9.9 at two digits; a value exactly half-way between two
 // results (99.5, 0.125) rounds away from zero. A negative value starts with
-// "-" unless it rounds to zero; -0.0 is written as 0. Infinities and NaN are
-// "INF", "-INF" and "NAN" in every format.
-//
-//   ffExponent: precision significant digits (1 to 18) as "d.ddd", the letter
-//     E, a sign that is always written and the exponent with at least digits
-//     (0 to 4; 0 counts as 1) digits and no further leading zeros.
-//     FloatToStrF(53.6, ffExponent, 2, 1) is "5.4E+1", 0 is "0.0E+0". With
-//     precision 1 there is no separator: "5E+1".
-//   ffFixed: digits (0 to 18) decimals after the separator, "-1234.50", the
-//     value first rounded to at most precision significant digits and the
-//     places beyond them written as 0 (1.23456 at precision 3, digits 4 is
-//     "1.2300"); a value of 10^precision or more in magnitude is written as
-//     ffExponent with the same precision and at least one exponent digit.
-//   ffNumber: as ffFixed, with ThousandSeparator between groups of three
-//     integer digits: "1,234.50".
-//   ffCurrency: as ffNumber; this library has no currency symbol.
-//   ffGeneral: the shortest of fixed or exponent notation for precision
-//     significant digits with trailing zeros removed; exponent notation when
-//     the decimal exponent is below -5 or not below precision, its exponent
-//     signed only when negative and with at least digits digits.
-//     FloatToStrF(1234.5, ffGeneral, 15, 0) is "1234.5"; 1e20 at precision 15
-//     is "1E20", 1e-7 is "1E-7".
+// "-"; -0.0 is written as 0. Infinities and NaN are "INF", "-INF" and "NAN".
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
 
 // The platform's default beep (the redraw's failure signal). Defined in the
