@@ -4,6 +4,11 @@
 //   Redraw/window/1920x1080/r:65535/file   a 10-million-sample signal as a
 //                                          loaded file leaves it
 //   Redraw/window/402x378/r:1/demo         the design size in demo mode
+//   View/1920x1080/r:100/file:1e8/start    a 10^8-sample file at the view's
+//   View/1920x1080/r:100/file:1e8/last     start and at its last page, at
+//   View/1920x1080/r:4096/...              r = 100 and r = 4096: the last page
+//                                          positions each trace first, in
+//                                          about a filter's length of steps
 //
 // Each row runs beside a row "plain": the same redraw with the traces
 // measured by the plain per-sample reference of the engine's tests (one
@@ -30,6 +35,7 @@
 namespace {
 
 constexpr int kFileSamples = 10000000;
+constexpr int kLongFileSamples = 100000000;
 
 TFormMainWindow* Form = nullptr;
 
@@ -42,16 +48,18 @@ void PumpEvents(int ms) {
 // Random samples over the whole 16-bit range, given to the window the way
 // LoadSignalFile leaves them: owned by SignalData, borrowed by the buffer
 // source.
-void LoadSamples() {
-  TSignalSamples samples(kFileSamples);
+void LoadSamples(int count = kFileSamples) {
+  if (Form->SignalDataCount == count) return;
+  Form->SignalData.reset();
+  TSignalSamples samples(static_cast<size_t>(count));
   int16_t* places;
   samples.Reserve(places);
   std::mt19937 random(1);
-  for (int i = 0; i < kFileSamples; ++i)
+  for (int i = 0; i < count; ++i)
     places[static_cast<size_t>(i)] = static_cast<int16_t>(static_cast<int>(random() % 65536) - 32768);
-  samples.Commit(kFileSamples);
+  samples.Commit(static_cast<size_t>(count));
   Form->SignalData = samples.TakeExact();
-  Form->SignalDataCount = kFileSamples;
+  Form->SignalDataCount = count;
   Form->MeasureSignal->SetSignalData(Form->SignalDataCount, Form->SignalData.get());
 }
 
@@ -153,6 +161,30 @@ void DrawingStep(benchmark::State& state, int width, int height, bool demo, cons
   }
 }
 
+// The window's redraw of three traces over the long file, with the view at
+// its start or at the file's last page. The last page must cost no more
+// than about the start: positioning a trace takes a filter's length of
+// steps, not the samples before it.
+void RedrawAtView(benchmark::State& state, const char* resolution, bool lastPage) {
+  LoadSamples(kLongFileSamples);
+  if (!Prepare(1920, 1080, false, resolution)) {
+    state.SkipWithError("the window could not be brought to this size, mode or resolution");
+    return;
+  }
+  const auto r = static_cast<std::uint16_t>(std::stoi(resolution));
+  const int columns = static_cast<int>(GraphGeometry::LastColumn(1920, 0)) + 1;
+  Form->View.Reset();
+  if (lastPage) Form->View.MoveToEnd(r, columns, kLongFileSamples);
+  const std::uint32_t first = Form->View.FirstSample(r, kLongFileSamples);
+  const unsigned long beeps = Seams::BeepCount();
+  for (auto _ : state) Form->TimerTimer(Form);
+  if (Seams::BeepCount() != beeps) state.SkipWithError("the redraw failed and beeped");
+  if (Form->DrawnGraph.FirstSample != first || Form->DrawnGraph.ColumnCount != columns)
+    state.SkipWithError("the redraw did not draw the view");
+  state.counters["first_sample"] = static_cast<double>(first);
+  state.SetItemsProcessed(state.iterations() * SamplesPerRedraw(1920, resolution));
+}
+
 void RegisterRows() {
   struct Row {
     int width, height;
@@ -175,6 +207,15 @@ void RegisterRows() {
                                "/r:" + row.resolution + (row.demo ? "/demo" : "/file");
       benchmark::RegisterBenchmark(name.c_str(), DrawingStep, row.width, row.height, row.demo, row.resolution,
                                    traces)
+          ->Unit(benchmark::kMillisecond)
+          ->UseRealTime();
+    }
+  }
+  for (const char* resolution : {"100", "4096"}) {
+    for (bool lastPage : {false, true}) {
+      const std::string name =
+          std::string("View/1920x1080/r:") + resolution + "/file:1e8/" + (lastPage ? "last" : "start");
+      benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, resolution, lastPage)
           ->Unit(benchmark::kMillisecond)
           ->UseRealTime();
     }
