@@ -8,14 +8,7 @@
 
 namespace {
 
-class FilterSettingFrameTest : public WindowFixture {
- protected:
-  TFrameFilterSetting* Frame(int index) const {
-    TFrameFilterSetting* frames[] = {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
-                                     Form->FrameFilterSettingTypeB};
-    return frames[index];
-  }
-};
+class FilterSettingFrameTest : public WindowFixture {};
 
 TEST_F(FilterSettingFrameTest, InstancesCarryTheirOwnTagCaptionColourAndPlace) {
   struct {

@@ -126,12 +126,6 @@ class NavigationTest : public WindowFixture {
     ASSERT_EQ(Form->ImageGraph->Height(), 378);
   }
 
-  TFrameFilterSetting* Frame(int tag) const {
-    TFrameFilterSetting* const frames[] = {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
-                                           Form->FrameFilterSettingTypeB};
-    return frames[tag];
-  }
-
   void ShowOnly(int tag, bool correct) {
     for (int t = 0; t < 3; ++t) {
       Frame(t)->CheckBoxShowWave->SetChecked(t == tag);

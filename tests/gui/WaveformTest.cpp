@@ -19,12 +19,6 @@ class WaveformTest : public WindowFixture {
     ASSERT_EQ(Form->ImageGraph->Height(), 378);
   }
 
-  TFrameFilterSetting* Frame(int tag) const {
-    TFrameFilterSetting* const frames[] = {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
-                                           Form->FrameFilterSettingTypeB};
-    return frames[tag];
-  }
-
   // Ticks exactly the given boxes, without waiting for the redraw they ask for.
   void Show(bool none, bool typeA, bool typeB, bool correctDelay = false) {
     const bool shown[] = {none, typeA, typeB};

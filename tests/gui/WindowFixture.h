@@ -136,6 +136,13 @@ class WindowFixture : public ::testing::Test {
     ASSERT_EQ(Form->EditTimeResolution->Text(), text);
   }
 
+  // The filter setting frame of a filter type (its tag): none, Type A, Type B.
+  TFrameFilterSetting* Frame(int tag) const {
+    TFrameFilterSetting* const frames[] = {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA,
+                                           Form->FrameFilterSettingTypeB};
+    return frames[tag];
+  }
+
   // Forgets the operations recorded so far.
   void ClearOperations() { Operations.clear(); }
 
