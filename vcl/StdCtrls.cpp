@@ -35,13 +35,18 @@ class GroupBoxWidget : public QGroupBox {
     const QFontMetrics metrics(font());
     const int textHeight = metrics.height();
     // A groove: the shadow line, and the highlight line one pixel below and
-    // right of it (drawRect spans width + 1 pixels).
+    // right of it. Filled rather than stroked, so that each line covers its
+    // logical pixels at any device pixel ratio.
     const int top = textHeight / 2 - 1;
-    const QRect groove(0, top, width() - 2, height() - top - 2);
-    painter.setPen(vcl::ToQColor(clSystemColor | 20));  // button highlight
-    painter.drawRect(groove.translated(1, 1));
-    painter.setPen(vcl::ToQColor(clSystemColor | 16));  // button shadow
-    painter.drawRect(groove);
+    const QRect groove(0, top, width() - 1, height() - 1 - top);
+    const auto outline = [&](const QRect& r, const QColor& color) {
+      painter.fillRect(QRect(r.left(), r.top(), r.width(), 1), color);
+      painter.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), color);
+      painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
+      painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
+    };
+    outline(groove.translated(1, 1), vcl::ToQColor(clSystemColor | 20));  // button highlight
+    outline(groove, vcl::ToQColor(clSystemColor | 16));                   // button shadow
     if (title().isEmpty()) return;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
     const QRect caption = metrics.boundingRect(QRect(8, 0, width() - 8, textHeight), flags, title());
