@@ -52,21 +52,37 @@ void AnswerMessageBoxes(ShownBox& shown) {
   };
 }
 
+// What a start-up showed and returned when the creation of the window failed.
+struct FailedStart {
+  int status = -1;
+  ShownBox shown;
+};
+
+// Runs the start-up with the creation of the window's action list made to
+// fail by raise, answering every error box.
+FailedStart StartWithFailingCreation(const std::function<void()>& raise) {
+  ScopedClassFactory failing("TActionList", [&](TComponent*) -> TComponent* {
+    raise();
+    return nullptr;
+  });
+  FailedStart start;
+  AnswerMessageBoxes(start.shown);
+  FormMainWindow = nullptr;
+  start.status = RunApplication();
+  Seams::MessageBoxAnswer() = nullptr;
+  return start;
+}
+
 TEST(Startup, ExceptionWhileTheWindowIsCreatedShowsTheErrorBoxAndReturns0) {
   ASSERT_TRUE(FindComponentClass("TActionList")) << "the layer registers its classes";
-  ScopedClassFactory failing("TActionList", [](TComponent*) -> TComponent* {
-    throw Exception("creation made to fail by the test");
-  });
-  ShownBox shown;
-  AnswerMessageBoxes(shown);
-  FormMainWindow = nullptr;
+  const FailedStart start =
+      StartWithFailingCreation([] { throw Exception("creation made to fail by the test"); });
 
-  EXPECT_EQ(RunApplication(), 0);
-
-  Seams::MessageBoxAnswer() = nullptr;
-  EXPECT_EQ(shown.count, 1);
-  EXPECT_EQ(shown.title, "Sigmeter");
-  EXPECT_TRUE(shown.text.contains("creation made to fail by the test")) << shown.text.toStdString();
+  EXPECT_EQ(start.status, 0);
+  EXPECT_EQ(start.shown.count, 1);
+  EXPECT_EQ(start.shown.title, "Sigmeter");
+  EXPECT_TRUE(start.shown.text.contains("creation made to fail by the test"))
+      << start.shown.text.toStdString();
   EXPECT_EQ(FormMainWindow, nullptr) << "no window was created";
   EXPECT_EQ(Application->MainForm(), nullptr) << "the message loop would have shown a window";
 }
@@ -88,20 +104,12 @@ TEST(Startup, OtherFailureWhileTheWindowIsCreatedShowsTheErrorBoxAndReturnsNonZe
   };
   for (const OtherFailure& failure : failures) {
     SCOPED_TRACE(failure.name);
-    ScopedClassFactory failing("TActionList", [&](TComponent*) -> TComponent* {
-      failure.raise();
-      return nullptr;
-    });
-    ShownBox shown;
-    AnswerMessageBoxes(shown);
-    FormMainWindow = nullptr;
+    const FailedStart start = StartWithFailingCreation(failure.raise);
 
-    EXPECT_NE(RunApplication(), 0);
-
-    Seams::MessageBoxAnswer() = nullptr;
-    EXPECT_EQ(shown.count, 1);
-    EXPECT_EQ(shown.title, "Sigmeter");
-    EXPECT_TRUE(shown.text.contains(failure.message)) << shown.text.toStdString();
+    EXPECT_NE(start.status, 0);
+    EXPECT_EQ(start.shown.count, 1);
+    EXPECT_EQ(start.shown.title, "Sigmeter");
+    EXPECT_TRUE(start.shown.text.contains(failure.message)) << start.shown.text.toStdString();
     EXPECT_EQ(FormMainWindow, nullptr) << "no window was created";
     EXPECT_EQ(Application->MainForm(), nullptr);
   }

@@ -66,6 +66,14 @@ TEST_F(DialogsTest, ColorDialogStartsOnItsColourAndKeepsTheAcceptedOne) {
   EXPECT_EQ(closes, 2);
 }
 
+// The names a file model lists in the folder path, in its order.
+QStringList NamesIn(QFileSystemModel* model, const QString& path) {
+  QStringList names;
+  const QModelIndex root = model->index(path);
+  for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
+  return names;
+}
+
 class OpenDialogTest : public DialogsTest {
  protected:
   void SetUp() override {
@@ -84,20 +92,13 @@ class OpenDialogTest : public DialogsTest {
     auto* model = qt.findChild<QFileSystemModel*>();
     EXPECT_NE(model, nullptr);
     if (!model) return {};
-    QStringList names;
     PumpUntil([&] {
       const QModelIndex root = model->index(folder.path());
       if (model->canFetchMore(root)) model->fetchMore(root);
-      names.clear();
-      for (int row = 0; row < model->rowCount(root); ++row)
-        names << model->index(row, 0, root).data().toString();
-      return names.size() >= 2;
+      return NamesIn(model, folder.path()).size() >= 2;
     });
     Pump(50);
-    names.clear();
-    const QModelIndex root = model->index(folder.path());
-    for (int row = 0; row < model->rowCount(root); ++row)
-      names << model->index(row, 0, root).data().toString();
+    QStringList names = NamesIn(model, folder.path());
     names.sort();
     return names;
   }
@@ -239,13 +240,6 @@ bool GuiThreadResponds(int deadlineMs = 2000) {
   bool served = false;
   QTimer::singleShot(0, [&] { served = true; });
   return PumpUntil([&] { return served; }, deadlineMs);
-}
-
-QStringList NamesIn(QFileSystemModel* model, const QString& path) {
-  QStringList names;
-  const QModelIndex root = model->index(path);
-  for (int row = 0; row < model->rowCount(root); ++row) names << model->index(row, 0, root).data().toString();
-  return names;
 }
 
 // The dialog shows what it lists by name only: listing a folder opens none of
