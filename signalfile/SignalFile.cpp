@@ -128,10 +128,11 @@ class TLineReader {
   TLineReader(TSignalSamples& samples, size_t maxSamples) : samples_(samples), maxSamples_(maxSamples) {}
 
   // Reads the complete lines of [p, last); with final set, last ends the
-  // text. Returns where the first line not read begins (a line whose end is
-  // not yet in [p, last), a CR at last counting as unfinished since an LF
-  // may follow), or null once reading has ended: an invalid line, the
-  // sample limit or memory running out.
+  // text, as a NUL byte does anywhere. Returns where the first line not read
+  // begins (a line whose end is not yet in [p, last), a CR at last counting
+  // as unfinished since an LF may follow), or null once reading has ended:
+  // the end of the text, an invalid line, the sample limit or memory
+  // running out.
   const char* ReadLines(const char* p, const char* last, bool final) noexcept {
     try {
       for (;;) {
@@ -139,7 +140,11 @@ class TLineReader {
         if (!p) return nullptr;
         // One line the general way.
         const char* end = p;
-        while (end != last && *end != '\r' && *end != '\n') ++end;
+        while (end != last && *end != '\r' && *end != '\n' && *end != '\0') ++end;
+        if (end != last && *end == '\0') {  // the text ends there
+          if (end != p) ReadLine(p, end);
+          return nullptr;
+        }
         if (!final && (end == last || (*end == '\r' && end + 1 == last))) return p;
         if (end == last && p == last) return nullptr;  // the end of the text
         if (!ReadLine(p, end)) return nullptr;
@@ -336,14 +341,12 @@ void ReadSignalFile(const String& fileName, TSignalSamples& samples,
       return;
     }
     bytesRead += static_cast<std::uint64_t>(read);
-    const char* last = text + carried + read;
-    const char* const nul =
-        static_cast<const char*>(std::memchr(text + carried, 0, static_cast<size_t>(read)));
-    if (nul) last = nul;  // the text ends there
-    const char* const rest = reader.ReadLines(text, last, nul || static_cast<size_t>(read) < chunkSize);
+    const bool final = static_cast<size_t>(read) < chunkSize;
+    const char* const last = text + carried + read;
+    const char* const rest = reader.ReadLines(text, last, final);
     if (progress) progress->BytesRead = bytesRead;
     if (options.OnChunk) options.OnChunk(bytesRead);
-    if (!rest || nul || static_cast<size_t>(read) < chunkSize) return;
+    if (!rest || final) return;
     carried = static_cast<size_t>(last - rest);
     std::memmove(text, rest, carried);
     if (carried > kCarryRoom) {
