@@ -231,7 +231,7 @@ void PrintSummary() {
                 ratio, static_cast<double>(r.peakKiB) / 1024,
                 static_cast<double>(r.peakKiB) * 1024 / r.fileBytes);
   }
-  std::printf("Targets on the 100M files: ratio at least 4x, RSS/file at most 0.75.\n");
+  std::printf("Targets on the 100M files: at least 1200 MB/s, RSS/file at most 0.35, ratio at least 4x.\n");
 }
 
 }  // namespace
