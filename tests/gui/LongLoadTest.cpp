@@ -2,7 +2,8 @@
 // the test holds after its first chunk, so that the load lasts until the test
 // lets it go. The progress dialog appears, the window repaints meanwhile but
 // never redraws, input to the window goes nowhere, and Cancel, Escape or a
-// close request end the reading with the samples of the chunks read.
+// close request end the reading with the samples of the chunks read. A short
+// load shows no dialog.
 #include <QDialog>
 #include <QFile>
 #include <QProgressBar>
@@ -163,3 +164,30 @@ TEST_F(LongLoadTest, DialogShowsWindowRepaintsAndTheLoadEndsAsAsked) {
 }
 
 }  // namespace
+
+// A load shorter than half a second runs as loads always ran: no dialog, and
+// no event is handled until it has ended.
+TEST_F(LongLoadTest, ShortLoadShowsNoDialogAndHandlesNoEventMeanwhile) {
+  StartInFileMode();
+  int dialogs = 0;
+  Seams::ProgressDialogShown() = [&](QDialog&) { ++dialogs; };
+  std::atomic<bool> posted{false};
+  bool handled = false, handledDuringLoad = false;
+  // Posted to the window's thread from the reading thread, after the first chunk.
+  Form->LoadOptions.OnChunk = [&](std::uint64_t) {
+    if (posted.exchange(true)) return;
+    QMetaObject::invokeMethod(
+        qApp,
+        [&] {
+          handled = true;
+          handledDuringLoad = Form->Loading;
+        },
+        Qt::QueuedConnection);
+  };
+
+  ASSERT_EQ(OpenThroughDialog(Path), 1);
+  ASSERT_TRUE(PumpUntil([&] { return handled; }));
+  EXPECT_FALSE(handledDuringLoad);
+  EXPECT_EQ(dialogs, 0);
+  EXPECT_EQ(Form->SignalDataCount, kLinesPerChunk * kChunks);
+}
