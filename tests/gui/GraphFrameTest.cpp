@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <string>
 
+#include "GraphPixels.h"
 #include "WindowFixture.h"
 #include "gui/GraphGeometry.h"
 
@@ -161,30 +162,10 @@ TEST_F(GraphFrameTest, DrawsFrameAxesAndLabelsAtDesignSize) {
   EXPECT_EQ(canvas->Brush()->Color(), clGray);
 }
 
-// The pixels of the paint box after the redraw: gray inside and outside the
-// frame, black on the 2-pixel frame, the centre line and the ticks.
+// The pixels of the paint box after the redraw.
 TEST_F(GraphFrameTest, PaintsGrayBackgroundAndBlackLines) {
   Redraw();
-  const TCanvas* canvas = Form->ImageGraph->Canvas();
-  const struct {
-    const char* name;
-    int x, y;
-    TColor color;
-  } pixels[] = {
-      {"corner of the background", 0, 0, clGray},
-      {"inside the plot", 100, 100, clGray},
-      {"frame, top side", 100, 37, clBlack},
-      {"frame, left side", 40, 100, clBlack},
-      {"centre line", 200, 189, clBlack},
-      {"vertical tick, last pixel", 44, 88, clBlack},
-      {"after the vertical tick", 46, 88, clGray},
-      {"horizontal tick", 93, 336, clBlack},
-      {"above the horizontal tick", 93, 333, clGray},
-  };
-  for (const auto& p : pixels) {
-    SCOPED_TRACE(p.name);
-    EXPECT_EQ(canvas->Pixels(p.x, p.y), p.color);
-  }
+  ExpectEmptyGraphPixelsAtDesignSize(*Form->ImageGraph->Canvas());
 }
 
 TEST_F(GraphFrameTest, XLabelsGiveSamplesFromTheLeftSideAtEachResolution) {

@@ -1,5 +1,5 @@
-// The paint box on a screen of two device pixels per logical pixel (this
-// program sets QT_SCALE_FACTOR=2 before Qt starts): its image takes the
+// The paint box on a screen of two device pixels per logical pixel (the
+// program's entry point sets QT_SCALE_FACTOR=2 before Qt starts): its image takes the
 // screen's ratio, and what the box shows is that image unscaled, so a line
 // one logical pixel wide is two device pixels wide on screen.
 #include <gtest/gtest.h>
@@ -57,12 +57,3 @@ TEST(ScaledScreen, PaintBoxDrawsAndShowsAtTheScreensRatio) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_SCALE_FACTOR", "2");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  Application->Initialize();
-  return RUN_ALL_TESTS();
-}

@@ -1,5 +1,5 @@
-// The real window on a screen of two device pixels per logical pixel (this
-// program sets QT_SCALE_FACTOR=2 before Qt starts): the layout, the drawing
+// The real window on a screen of two device pixels per logical pixel (the
+// program's entry point sets QT_SCALE_FACTOR=2 before Qt starts): the layout, the drawing
 // calls and the logical pixels of the graph are those of a screen of one,
 // while the graph's image holds twice the pixels each way, so its lines are
 // two device pixels wide per logical pixel and its labels are rendered at
@@ -8,6 +8,7 @@
 #include <QImage>
 #include <string>
 
+#include "GraphPixels.h"
 #include "WindowFixture.h"
 #include "vcl/Qt_p.h"
 
@@ -30,25 +31,7 @@ TEST_F(ScaledWindowTest, GraphKeepsItsLogicalPictureAtTwiceTheResolution) {
   const QImage& image = vcl::ImageOf(*canvas);
   ASSERT_EQ(image.width(), 804);
   ASSERT_EQ(image.height(), 756);
-  const struct {
-    const char* name;
-    int x, y;
-    TColor color;
-  } pixels[] = {
-      {"corner of the background", 0, 0, clGray},
-      {"inside the plot", 100, 100, clGray},
-      {"frame, top side", 100, 37, clBlack},
-      {"frame, left side", 40, 100, clBlack},
-      {"centre line", 200, 189, clBlack},
-      {"vertical tick, last pixel", 44, 88, clBlack},
-      {"after the vertical tick", 46, 88, clGray},
-      {"horizontal tick", 93, 336, clBlack},
-      {"above the horizontal tick", 93, 333, clGray},
-  };
-  for (const auto& p : pixels) {
-    SCOPED_TRACE(p.name);
-    EXPECT_EQ(canvas->Pixels(p.x, p.y), p.color);
-  }
+  ExpectEmptyGraphPixelsAtDesignSize(*canvas);
   // The frame's top side, 2 logical pixels from y = 36, and the centre line,
   // 1 logical pixel at y = 189, in device rows.
   for (int y = 70; y < 78; ++y)
@@ -93,12 +76,3 @@ TEST_F(ScaledWindowTest, GroupBoxCaptionBreaksTheFrameLineInDevicePixels) {
 }
 
 }  // namespace
-
-int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  qputenv("QT_SCALE_FACTOR", "2");
-  ::testing::InitGoogleTest(&argc, argv);
-  QApplication app(argc, argv);
-  Application->Initialize();
-  return RUN_ALL_TESTS();
-}
