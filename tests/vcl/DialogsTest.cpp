@@ -253,6 +253,9 @@ TEST_F(OpenDialogTest, ListsAFolderWithAFifoWithoutOpeningAnyFile) {
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("1\n2\n");
   }
+  // Links are shown as what they point to, found by stat, never by opening.
+  ASSERT_TRUE(QFile::link(fifo, folder.filePath("link-to-the-fifo")));
+  ASSERT_TRUE(QFile::link(folder.filePath("notes"), folder.filePath("link-to-notes")));
   dialog.SetFileName(folder.filePath("b.csv").toStdString());
   dialog.SetFilter("All files (*)|*");
   // A first visit makes the folder the one visited last, which a new dialog
@@ -287,6 +290,7 @@ TEST_F(OpenDialogTest, ListsAFolderWithAFifoWithoutOpeningAnyFile) {
   EXPECT_TRUE(responds) << "the GUI thread stopped serving events";
   EXPECT_TRUE(names.contains("fifo-without-writer")) << names.join(", ").toStdString();
   EXPECT_TRUE(names.contains("notes")) << names.join(", ").toStdString();
+  EXPECT_TRUE(names.contains("link-to-the-fifo")) << names.join(", ").toStdString();
   EXPECT_EQ(types.size(), names.size());
   EXPECT_EQ(watch.OpenedFiles().join(", ").toStdString(), "")
       << "files in the folder were opened to list them";
