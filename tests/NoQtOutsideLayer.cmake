@@ -1,9 +1,9 @@
 # Fails when Qt shows outside the component layer: a file of the engine, the
-# console or the window's own code, or a public header of the layer (every
-# vcl/*.h but the private *_p.h) that includes a Qt header or names a Qt
-# identifier (QWidget, QImage, Qt::, qobject_cast, a forward declaration
-# "class QWidget;", also in a comment), and a file of the engine, the console
-# or the window that includes a private header of the layer.
+# console, the signal file reader or the window's own code, or a public
+# header of the layer (every vcl/*.h but the private *_p.h), that includes a
+# Qt header or names a Qt identifier (QWidget, QImage, Qt::, qobject_cast, a
+# forward declaration "class QWidget;", also in a comment); and a file of
+# those folders outside vcl/ that includes a private header of the layer.
 file(GLOB_RECURSE outside
   ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp
   ${ROOT}/console/*.h ${ROOT}/console/*.cpp
