@@ -13,18 +13,6 @@
 
 namespace {
 
-// Runs a configured dialog: answered by the test's hook when one is set
-// (the dialog is open while the hook runs, as a person would see it),
-// otherwise modally on screen. True when accepted.
-template <class Dialog>
-bool RunDialog(Dialog& dialog, const std::function<void(Dialog&)>& answer) {
-  if (!answer) return dialog.exec() == QDialog::Accepted;
-  dialog.open();
-  answer(dialog);
-  if (dialog.isVisible()) dialog.reject();  // a hook that did not answer cancels
-  return dialog.result() == QDialog::Accepted;
-}
-
 // One pattern made to match without regard to case, for a dialog that
 // matches case-sensitively: "*.TXT" becomes "*.[tT][xX][tT]".
 QString CaseInsensitivePattern(const QString& pattern) {
@@ -107,7 +95,7 @@ TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
 bool TColorDialog::Execute() {
   QColorDialog dialog(vcl::ToQColor(color_));
   dialog.setOption(QColorDialog::DontUseNativeDialog);
-  const bool accepted = RunDialog<QColorDialog>(dialog, Seams::ColorDialogAnswer());
+  const bool accepted = vcl::ExecDialog<QColorDialog>(dialog, Seams::ColorDialogAnswer());
   if (accepted) color_ = vcl::FromQColor(dialog.selectedColor());
   vcl::Raise(OnClose, this);
   return accepted;
@@ -147,7 +135,7 @@ bool TOpenDialog::Execute() {
     dialog.setDirectory(QDir::currentPath());
   }
 
-  const bool accepted = RunDialog<QFileDialog>(dialog, Seams::OpenDialogAnswer());
+  const bool accepted = vcl::ExecDialog<QFileDialog>(dialog, Seams::OpenDialogAnswer());
   if (accepted && !dialog.selectedFiles().isEmpty()) {
     fileName_ = vcl::FromQString(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
     // The dialog names the chosen entry by what it shows, the description.

@@ -379,13 +379,7 @@ void TApplication::ShowException(const std::exception* e) {
   }
   const QString title = title_.empty() ? QCoreApplication::applicationName() : vcl::ToQString(title_);
   QMessageBox box(QMessageBox::Critical, title, vcl::ToQString(message), QMessageBox::Ok);
-  if (const auto& answer = Seams::MessageBoxAnswer()) {
-    box.open();
-    answer(box);
-    if (box.isVisible()) box.done(QMessageBox::Ok);
-  } else {
-    box.exec();
-  }
+  vcl::ExecDialog<QMessageBox>(box, Seams::MessageBoxAnswer());
 }
 
 void TApplication::Guard(const std::function<void()>& handler) {

@@ -5,11 +5,13 @@
 // the tests that drive a real widget include it; the window never does.
 
 #include <QColor>
+#include <QDialog>
 #include <QFont>
 #include <QImage>
 #include <QRect>
 #include <QString>
 #include <cmath>
+#include <functional>
 #include <utility>
 
 #include "vcl/Forms.h"
@@ -103,6 +105,19 @@ inline long long DevicePixel(long long v, double ratio) {
 // A caption with the classic access-key marks removed: "&&" is "&", a single
 // "&" before a letter disappears (for widgets that show no mnemonics).
 QString StripAccessKeys(const String& caption);
+
+// Shows a configured dialog modally and returns whether it was accepted.
+// While a test's hook is set (vcl/Seams_p.h), the dialog is opened instead
+// and the hook answers it as a person would; a hook that leaves it open
+// cancels it.
+template <class Dialog>
+bool ExecDialog(Dialog& dialog, const std::function<void(Dialog&)>& testAnswer) {
+  if (!testAnswer) return dialog.exec() == QDialog::Accepted;
+  dialog.open();
+  testAnswer(dialog);
+  if (dialog.isVisible()) dialog.reject();
+  return dialog.result() == QDialog::Accepted;
+}
 
 // Raises an event inside the application's guard; nothing when unset or
 // while a layout is read (setting a property there is not a change).
