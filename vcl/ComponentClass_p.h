@@ -85,7 +85,9 @@ const std::vector<ClassRef>& LayerClasses();
 // The record of the component's most derived class that has one.
 const ComponentClass& ClassOf(const TComponent& component);
 
-// The records, beside their classes.
+// The records, beside their classes. Each is built on its first use, so the
+// records name one another (a base, a reference's target) whatever the order
+// in which the units start.
 const ComponentClass& BaseComponentClass();  // Component.cpp
 const ComponentClass& ControlClass();        // Controls.cpp
 const ComponentClass& WinControlClass();
