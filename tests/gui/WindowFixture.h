@@ -39,10 +39,8 @@ class WindowFixture : public ::testing::Test {
     // Count redraws by wrapping the timer's handler: each run is one redraw.
     TNotifyEvent redraw = Form->Timer->OnTimer;
     ASSERT_TRUE(redraw) << "the layout binds no handler to Timer.OnTimer";
-    Clock.start();
     Form->Timer->OnTimer = [this, redraw](TObject* sender) {
       ++Redraws;
-      RedrawTimes.push_back(Clock.elapsed());
       redraw(sender);
     };
     Form->ImageGraph->Canvas()->SetOperationHook([this](const TCanvasOperation& operation) {
@@ -198,9 +196,6 @@ class WindowFixture : public ::testing::Test {
 
   TFormMainWindow* Form = nullptr;
   int Redraws = 0;
-  // When each redraw began, in milliseconds on Clock.
-  std::vector<qint64> RedrawTimes;
-  QElapsedTimer Clock;  // started when the form was created
   std::vector<TCanvasOperation> Operations;
   // While true, every drawing operation on the graph throws.
   bool FailDrawing = false;

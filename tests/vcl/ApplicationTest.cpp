@@ -132,12 +132,14 @@ TEST_F(ApplicationTest, RunShowsTheMainFormUntilItClosesThenDestroysIt) {
   form->OnDestroy = [&](TObject*) { destroyed = true; };
   QTimer watchdog;
   watchdog.setSingleShot(true);
-  QObject::connect(&watchdog, &QTimer::timeout, [] { Application->Terminate(); });
+  bool watchdogFired = false;
+  QObject::connect(&watchdog, &QTimer::timeout, [&watchdogFired] {
+    watchdogFired = true;
+    Application->Terminate();
+  });
   watchdog.start(5000);
-  QElapsedTimer clock;
-  clock.start();
   Application->Run();
-  EXPECT_LT(clock.elapsed(), 4000) << "closing the main form did not end the loop";
+  EXPECT_FALSE(watchdogFired) << "closing the main form did not end the loop";
   EXPECT_TRUE(shown);
   EXPECT_TRUE(destroyed);
   EXPECT_EQ(Application->MainForm(), nullptr);

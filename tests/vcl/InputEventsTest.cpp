@@ -265,9 +265,13 @@ TEST_F(InputEventsTest, DroppedLocalFilesReachTheFormOnlyWhenAccepted) {
     TFileNames paths;
     for (const QUrl& url : c.urls) paths.push_back(url.toLocalFile().toStdString());
     EXPECT_EQ(!form->Offered.empty(), c.offered);
-    if (!form->Offered.empty()) EXPECT_EQ(form->Offered[0], paths);
+    if (!form->Offered.empty()) {
+      EXPECT_EQ(form->Offered[0], paths);
+    }
     ASSERT_EQ(form->Dropped.size(), c.dropped ? 1u : 0u);
-    if (c.dropped) EXPECT_EQ(form->Dropped[0], paths);
+    if (c.dropped) {
+      EXPECT_EQ(form->Dropped[0], paths);
+    }
   }
 }
 
