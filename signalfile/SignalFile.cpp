@@ -138,17 +138,16 @@ class TLineReader {
       for (;;) {
         p = ReadShortLines(p, last);
         if (!p) return nullptr;
-        // One line the general way.
+        // One line the general way: up to its line end or the end of the text.
         const char* end = p;
         while (end != last && *end != '\r' && *end != '\n' && *end != '\0') ++end;
-        if (end != last && *end == '\0') {  // the text ends there
-          if (end != p) ReadLine(p, end);
+        if (end == last && !final) return p;                      // it goes on in the next chunk
+        if (!final && *end == '\r' && end + 1 == last) return p;  // an LF may follow
+        if (end == last || *end == '\0') {
+          if (end != p) ReadLine(p, end);  // a last line without a line end
           return nullptr;
         }
-        if (!final && (end == last || (*end == '\r' && end + 1 == last))) return p;
-        if (end == last && p == last) return nullptr;  // the end of the text
         if (!ReadLine(p, end)) return nullptr;
-        if (end == last) return nullptr;
         p = end + 1;
         if (*end == '\r' && p != last && *p == '\n') ++p;
       }
