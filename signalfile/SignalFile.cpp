@@ -317,8 +317,9 @@ void ReadSignalFile(const String& fileName, TSignalSamples& samples,
   if (file.Get() < 0) return;
   TSignalFileProgress* const progress = options.Progress;
   if (progress) progress->FileSize = fileSize;
-  // Each chunk is read behind the unfinished line of the one before it.
-  const size_t chunkSize = std::max<size_t>(options.ChunkSize, 1);
+  // Each chunk is read behind the unfinished line of the one before it; a
+  // chunk of at most half the address space keeps the buffer's size exact.
+  const size_t chunkSize = std::clamp<size_t>(options.ChunkSize, 1, PTRDIFF_MAX / 2);
   // Eight bytes in front, which the fast path may read (and ignores).
   const std::unique_ptr<char[]> buffer(new (std::nothrow) char[8 + kCarryRoom + chunkSize]);
   if (!buffer) return;  // nothing of the file was read: no samples
