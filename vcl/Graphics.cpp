@@ -245,15 +245,44 @@ void StepLine(long long ax, long long ay, long long bx, long long by, long long 
   first = std::max(first, 0LL);
   last = std::min(last, count - 1);
 
+  if (first > last) return;
+
   const std::vector<int>& pattern = DashPattern(style);
+  if (pattern.empty() && minorAbs == 0) {
+    // A solid line along an axis: its squares make up one rectangle.
+    const long long from = majorStart + majorSign * first, to = majorStart + majorSign * last;
+    const long long low = std::min(from, to) - half, high = std::max(from, to) - half + width;
+    const long long across = minorStart - half;
+    if (xMajor) {
+      square(low, across, high, across + width);
+    } else {
+      square(across, low, across + width, high);
+    }
+    return;
+  }
+
+  // The minor offset of step i is (2 i minorAbs + steps) / (2 steps), kept
+  // as quotient and remainder: each step adds 2 minorAbs <= 2 steps to the
+  // numerator, so the quotient grows by at most one.
+  const Wide denominator = Wide{2} * steps;
+  const Wide numerator = Wide{2} * first * minorAbs + steps;
+  long long quotient = static_cast<long long>(numerator / denominator);
+  Wide remainder = numerator % denominator;
+  const Wide increment = Wide{2} * minorAbs;
   for (long long i = first; i <= last; ++i) {
-    if (!PatternOn(pattern, static_cast<long long>(static_cast<double>(i) / stepsPerUnit))) continue;
-    const long long major = majorStart + majorSign * i;
-    const Wide rounded = (Wide{2} * i * minorAbs + steps) / (Wide{2} * steps);
-    const long long minor = minorStart + minorSign * static_cast<long long>(rounded);
-    const long long x = xMajor ? major : minor;
-    const long long y = xMajor ? minor : major;
-    square(x - half, y - half, x - half + width, y - half + width);
+    if (pattern.empty() ||
+        PatternOn(pattern, static_cast<long long>(static_cast<double>(i) / stepsPerUnit))) {
+      const long long major = majorStart + majorSign * i;
+      const long long minor = minorStart + minorSign * quotient;
+      const long long x = xMajor ? major : minor;
+      const long long y = xMajor ? minor : major;
+      square(x - half, y - half, x - half + width, y - half + width);
+    }
+    remainder += increment;
+    if (remainder >= denominator) {
+      remainder -= denominator;
+      ++quotient;
+    }
   }
 }
 
