@@ -280,19 +280,21 @@ class TFileDescriptor {
 // Opens fileName for reading if it names a regular file; -1 otherwise. The
 // open itself never waits (a FIFO without a writer, a device), and nothing
 // but a regular file is ever read, so a load neither blocks nor runs on
-// without end. size is set to the file's size.
+// without end. The descriptor stays non-blocking: a file on disk reads the
+// same either way, while a kernel file that only looks regular (such as
+// /proc/kmsg, whose read waits for the next message) fails at once instead
+// of holding the load. size is set to the file's size.
 int OpenRegularFile(const String& fileName, std::uint64_t& size) noexcept {
   TFileDescriptor file(open(fileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (file.Get() < 0) return -1;
   struct stat status;
   if (fstat(file.Get(), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
-  const int flags = fcntl(file.Get(), F_GETFL);
-  if (flags < 0 || fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) return -1;
   size = static_cast<std::uint64_t>(status.st_size);
   return file.Release();
 }
 
-// Reads up to size bytes, fewer only at the end of the file; -1 on an error.
+// Reads up to size bytes, fewer only at the end of the file; -1 on an error,
+// a read that would have to wait among them.
 ssize_t ReadFull(int fd, char* buffer, size_t size) noexcept {
   size_t done = 0;
   while (done < size) {

@@ -72,6 +72,9 @@ void TLabel::CaptionChanged() { vcl::WidgetAs<QLabel>(*this)->setText(vcl::Strip
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
   auto* edit = new QLineEdit();
+  // Dropped text would replace what was typed; a drop goes to the form
+  // instead (which may take dropped files).
+  edit->setAcceptDrops(false);
   // textEdited comes only from the user; SetText raises OnChange itself.
   QObject::connect(edit, &QLineEdit::textEdited, edit, [this] { TextEdited(); });
   vcl::SetWidget(*this, edit);

@@ -1,9 +1,9 @@
 #pragma once
 // Standard controls: label, edit, check box and group box.
 //
-// Covers: TLabel (Caption), TEdit (Text, OnChange), TCheckBox (Caption,
-// Checked, OnClick), TGroupBox (Caption). Setters change nothing and raise
-// nothing when the value is unchanged.
+// Covers: TLabel (Caption), TEdit (Text, OnChange; takes no drops, which go
+// to its form), TCheckBox (Caption, Checked, OnClick), TGroupBox (Caption).
+// Setters change nothing and raise nothing when the value is unchanged.
 // Leaves out: memo, combo and list boxes, radio buttons, buttons, AutoSize.
 
 #include "vcl/Controls.h"

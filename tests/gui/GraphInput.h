@@ -13,6 +13,7 @@
 #include <QUrl>
 #include <QWheelEvent>
 #include <QWidget>
+#include <QWindow>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,30 @@ inline bool DropFiles(TForm* form, const std::vector<std::string>& paths) {
   QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window, &drop);
   return enter.isAccepted();
+}
+
+// Drags the files over the window and drops them at (x, y) of control, the
+// way the window system hands a drag to the window: Qt gives it to the
+// widget there that takes drops, or else to the nearest parent that does.
+// True when the drag was accepted.
+inline bool DropFilesOn(TControl* control, int x, int y, const std::vector<std::string>& paths) {
+  QList<QUrl> urls;
+  for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
+  QMimeData data;
+  data.setUrls(urls);
+  // File managers offer the names as plain text too.
+  data.setText(QUrl::toStringList(urls).join('\n'));
+  QWidget* widget = vcl::WidgetOf(*control);
+  QWindow* window = widget->window()->windowHandle();
+  const QPoint at = widget->mapTo(widget->window(), QPoint(x, y));
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &enter);
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &move);
+  if (!move.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(window, &drop);
+  return true;
 }
 
 }  // namespace GraphInput

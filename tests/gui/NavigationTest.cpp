@@ -490,4 +490,17 @@ TEST_F(NavigationTest, DroppedFileOpensLikeFileOpenOutsideDemoMode) {
   EXPECT_TRUE(Form->View.AtStart()) << "a load";
 }
 
+// A file dropped anywhere on the window opens, also over a control that
+// would take dropped text itself: the resolution box keeps its text.
+TEST_F(NavigationTest, FileDroppedOnTheResolutionBoxOpensAndLeavesTheBox) {
+  const String file = WriteFile(300, "on-the-box.csv");
+  SetDemo(false);
+  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  Form->EditTimeResolution->SetText("7");
+  ASSERT_TRUE(GraphInput::DropFilesOn(Form->EditTimeResolution, 5, 5, {file}));
+  EXPECT_EQ(Form->FileName, file);
+  EXPECT_EQ(Form->SignalDataCount, 300);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "7");
+}
+
 }  // namespace
