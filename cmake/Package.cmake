@@ -25,5 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SIGMETRA_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The face the graph's labels are drawn in; without it they fall back to
+# any monospace face.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS fonts-morisawa-bizud-gothic)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
