@@ -116,16 +116,8 @@ std::vector<TPoint> Points(const std::vector<T_DATASET_FOR_DISPLAY>& columns, in
   return points;
 }
 
-class NavigationTest : public WindowFixture {
+class NavigationTest : public ShownWindowFixture {
  protected:
-  void SetUp() override {
-    WindowFixture::SetUp();
-    if (HasFatalFailure()) return;
-    ShowAndSettle();
-    ASSERT_EQ(Form->ImageGraph->Width(), 402);
-    ASSERT_EQ(Form->ImageGraph->Height(), 378);
-  }
-
   void ShowOnly(int tag, bool correct) {
     for (int t = 0; t < 3; ++t) {
       Frame(t)->CheckBoxShowWave->SetChecked(t == tag);

@@ -9,16 +9,8 @@
 
 namespace {
 
-class WaveformTest : public WindowFixture {
+class WaveformTest : public ShownWindowFixture {
  protected:
-  void SetUp() override {
-    WindowFixture::SetUp();
-    if (HasFatalFailure()) return;
-    ShowAndSettle();
-    ASSERT_EQ(Form->ImageGraph->Width(), 402);
-    ASSERT_EQ(Form->ImageGraph->Height(), 378);
-  }
-
   // Ticks exactly the given boxes, without waiting for the redraw they ask for.
   void Show(bool none, bool typeA, bool typeB, bool correctDelay = false) {
     const bool shown[] = {none, typeA, typeB};

@@ -202,3 +202,16 @@ class WindowFixture : public ::testing::Test {
   // The screen's cursor at the last drawing operation.
   TCursor CursorWhileDrawing = crDefault;
 };
+
+// The window shown at its design size (a graph of 402 x 378), after its
+// first redraw.
+class ShownWindowFixture : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    if (HasFatalFailure()) return;
+    ShowAndSettle();
+    ASSERT_EQ(Form->ImageGraph->Width(), 402);
+    ASSERT_EQ(Form->ImageGraph->Height(), 378);
+  }
+};
