@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "vcl/ComponentClass_p.h"
 #include "vcl/Qt_p.h"
@@ -379,33 +380,45 @@ QFont TextFont(const TFont& font) {
   return qfont;
 }
 
+// The extent of a text: in the font's metrics, or without an application
+// (no font engine) a cell of half the height per byte.
+TSize Extent(const TFont& font, const QFontMetrics* metrics, const String& text) {
+  if (!metrics) {
+    const int height = font.Height() < 0 ? -font.Height() : font.Height();
+    return TSize{static_cast<int>(text.size()) * height / 2, height};
+  }
+  return TSize{metrics->horizontalAdvance(vcl::ToQString(text)), metrics->height()};
+}
+
 }  // namespace
 
 TSize TCanvas::TextExtent(const String& text) {
-  if (!QGuiApplication::instance()) {
-    // No font engine without an application: a cell of half the height per byte.
-    const int height = font_.Height() < 0 ? -font_.Height() : font_.Height();
-    return TSize{static_cast<int>(text.size()) * height / 2, height};
-  }
+  if (!QGuiApplication::instance()) return Extent(font_, nullptr, text);
   const QFontMetrics metrics(TextFont(font_));
-  return TSize{metrics.horizontalAdvance(vcl::ToQString(text)), metrics.height()};
+  return Extent(font_, &metrics, text);
 }
 
 void TCanvas::TextOut(int x, int y, const String& text) {
   if (hook_) Report(TCanvasOperation::TextOut, {Point(x, y)}, text);
-  const TSize extent = TextExtent(text);
+  // One font serves the extent and the drawing.
+  std::optional<QFont> font;
+  std::optional<QFontMetrics> metrics;
+  if (QGuiApplication::instance()) {
+    font = TextFont(font_);
+    metrics.emplace(*font);
+  }
+  const TSize extent = Extent(font_, metrics ? &*metrics : nullptr, text);
   if (brush_.Style() == bsSolid)
     FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,
                vcl::ToQColor(brush_.Color()).rgb());
-  if (!image_->isNull() && QGuiApplication::instance()) {
+  if (!image_->isNull() && font) {
     // The painter works in logical pixels and renders the glyphs at the
     // image's device pixel ratio.
-    const QFont font = TextFont(font_);
     QPainter painter(image_.get());
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(font);
+    painter.setFont(*font);
     painter.setPen(vcl::ToQColor(font_.Color()));
-    painter.drawText(x, y + QFontMetrics(font).ascent(), vcl::ToQString(text));
+    painter.drawText(x, y + metrics->ascent(), vcl::ToQString(text));
   }
   penPos_ = Point(x + extent.cx, y);
   Changed();
