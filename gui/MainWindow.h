@@ -99,6 +99,9 @@ class TFormMainWindow : public TForm {
   // A redraw request: enables the one-shot timer. Requests made before it
   // fires are served by its one redraw.
   void RequestRedraw() { Timer->SetEnabled(true); }
+  // What File > Open does with the chosen name, also for a dropped file:
+  // the name becomes FileName, its samples the signal, and a redraw follows.
+  void OpenSignalFile(const String& fileName);
 
   // The signal's length for the view (2^32 in demo mode, 0 with no file).
   std::uint64_t ViewLength() const;

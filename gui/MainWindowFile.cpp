@@ -8,8 +8,12 @@ void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
   OpenDialogFileSelect->SetFilter("CSV files (*.csv)|*.csv|Text files (*.txt)|*.TXT");
   OpenDialogFileSelect->SetFileName(FileName);
   if (!OpenDialogFileSelect->Execute()) return;  // Cancel changes nothing
+  OpenSignalFile(OpenDialogFileSelect->FileName());
+}
+
+void TFormMainWindow::OpenSignalFile(const String& fileName) {
   // The caption names the chosen file even when it yields no samples.
-  FileName = OpenDialogFileSelect->FileName();
+  FileName = fileName;
   LoadSignalFile(FileName);
   RequestRedraw();
 }

@@ -160,7 +160,5 @@ void TFormMainWindow::FormDragOverFiles(TObject* /*Sender*/, const TFileNames& F
 
 void TFormMainWindow::FormDropFiles(TObject* /*Sender*/, const TFileNames& FileNames) {
   if (!MenuItemFileOpen->Enabled() || FileNames.size() != 1) return;
-  FileName = FileNames.front();
-  LoadSignalFile(FileName);
-  RequestRedraw();
+  OpenSignalFile(FileNames.front());
 }
