@@ -9,11 +9,14 @@ constexpr std::uint16_t SAMPLES_PER_COLUMN = 5;
 constexpr int LINES_PER_BLOCK = 10;
 constexpr int MILLISECONDS_PER_SAMPLE = 10;
 
+// Writes out the lines held in the C library's buffer; false when the
+// output refused any of them.
+bool FlushLines(std::FILE* lines) { return std::fflush(lines) == 0 && !std::ferror(lines); }
+
 // Writes out what the two layers hold, lines first, as they were written.
 // False when the output refused any of it.
 bool FlushOutput(std::ostream& prompts, std::FILE* lines) {
-  const bool linesWritten = std::fflush(lines) == 0 && !std::ferror(lines);
-  return linesWritten && prompts.flush().good();
+  return FlushLines(lines) && prompts.flush().good();
 }
 
 int OutputFailed(CMeasureSignal& measure, std::FILE* errors, int cause) {
@@ -43,7 +46,7 @@ int RunMeasurementDialogue(CMeasureSignal& measure, std::istream& answers, std::
     }
     // The prompt shares the output with the lines: write the lines out
     // first, whatever buffering the two layers have.
-    if (std::fflush(lines) != 0 || std::ferror(lines)) {
+    if (!FlushLines(lines)) {
       return OutputFailed(measure, errors, errno);
     }
     errno = 0;
