@@ -111,7 +111,7 @@ class FormWidget : public QWidget {
   void dragMoveEvent(QDragMoveEvent* event) override { DragOver(event); }
   void dropEvent(QDropEvent* event) override {
     const TFileNames files = DraggedFiles(event->mimeData());
-    if (!form_ || files.empty() || !form_->FilesDraggedOver(files)) {
+    if (!Takes(files)) {
       event->ignore();
       return;
     }
@@ -139,9 +139,12 @@ class FormWidget : public QWidget {
     FormWidget* window_;
   };
 
+  // Whether the form takes these dragged files.
+  bool Takes(const TFileNames& files) const {
+    return form_ && !files.empty() && form_->FilesDraggedOver(files);
+  }
   void DragOver(QDropEvent* event) {
-    const TFileNames files = DraggedFiles(event->mimeData());
-    if (form_ && !files.empty() && form_->FilesDraggedOver(files))
+    if (Takes(DraggedFiles(event->mimeData())))
       event->acceptProposedAction();
     else
       event->ignore();
