@@ -14,12 +14,14 @@ packages=(
   # the window: Qt 6 Widgets, its tools (moc, rcc) and the stand-in for its
   # gothic face (monospaced, a plain zero, a true bold)
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-morisawa-bizud-gothic
+  # saving the picture as SVG; reading sound files
+  qt6-svg-dev libsndfile1-dev
   # a virtual display, input and screenshots for the desktop check
   xvfb xauth x11-apps xdotool imagemagick
   # installing and packaging: validators, dpkg-shlibdeps, lintian
   desktop-file-utils appstream dpkg-dev file lintian
-  # sanitizers and fuzzing
-  clang libclang-rt-14-dev
+  # sanitizers and fuzzing; watching a run's file system calls
+  clang libclang-rt-14-dev strace
 )
 
 missing=()
