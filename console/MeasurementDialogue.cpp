@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace {
 
@@ -19,12 +20,37 @@ bool FlushOutput(std::ostream& prompts, std::FILE* lines) {
   return FlushLines(lines) && prompts.flush().good();
 }
 
-int OutputFailed(CMeasureSignal& measure, std::FILE* errors, int cause) {
+// Ends the dialogue on a failure of the input or the output: one line
+// naming what failed and its cause on errors, status 1.
+int Failed(CMeasureSignal& measure, std::FILE* errors, const char* what, int cause, const char* unknown) {
   measure.Stop();
-  std::fprintf(errors, "SigmetraCon: cannot write the output: %s\n",
-               cause != 0 ? std::strerror(cause) : "write error");
+  std::fprintf(errors, "SigmetraCon: %s: %s\n", what, cause != 0 ? std::strerror(cause) : unknown);
   std::fflush(errors);
   return 1;
+}
+
+int OutputFailed(CMeasureSignal& measure, std::FILE* errors, int cause) {
+  return Failed(measure, errors, "cannot write the output", cause, "write error");
+}
+
+enum class Answer { Read, None, Failed };
+
+// Extracts one answer. None: nothing was read (end of input, no digits, a
+// number outside the 16-bit range). Failed: the input itself failed, which
+// the stream reports as bad, or its buffer by std::system_error; cause then
+// holds the error number when one is known.
+Answer ReadAnswer(std::istream& answers, short& answer, int& cause) {
+  try {
+    if (answers >> answer) {
+      return Answer::Read;
+    }
+  } catch (const std::system_error& failure) {
+    const std::error_category& category = failure.code().category();
+    const bool errorNumber = category == std::generic_category() || category == std::system_category();
+    cause = errorNumber ? failure.code().value() : 0;
+    return Answer::Failed;
+  }
+  return answers.bad() ? Answer::Failed : Answer::None;
 }
 
 }  // namespace
@@ -56,7 +82,12 @@ int RunMeasurementDialogue(CMeasureSignal& measure, std::istream& answers, std::
     }
 
     short answer = 0;
-    if (!(answers >> answer) || answer == 0) {
+    int cause = 0;
+    const Answer read = ReadAnswer(answers, answer, cause);
+    if (read == Answer::Failed) {
+      return Failed(measure, errors, "cannot read the input", cause, "read error");
+    }
+    if (read == Answer::None || answer == 0) {
       break;
     }
   }

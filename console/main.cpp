@@ -1,9 +1,12 @@
 // SigmetraCon: the console measurement program.
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <new>
 
+#include "console/InputBuffer.h"
 #include "console/MeasurementDialogue.h"
 
 // The measuring object lives until the process ends and is never deleted.
@@ -17,6 +20,12 @@ int main() {
     std::fputs("SigmetraCon: cannot create the measuring object\n", stderr);
     return 1;
   }
+  // Standard input is read through a buffer that tells a failed read (a
+  // directory, an I/O error) from the end of the input; the stream passes
+  // its exception on to the dialogue.
+  static InputBuffer input(STDIN_FILENO);
+  std::cin.rdbuf(&input);
+  std::cin.exceptions(std::ios::badbit);
   // Answers take their base from their prefix: 0x10 is 16, 012 is 10.
   std::cin.unsetf(std::ios::basefield);
   std::cin.tie(&std::cout);

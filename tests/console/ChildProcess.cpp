@@ -25,7 +25,8 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 
 }  // namespace
 
-ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output) {
+ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output,
+                           const std::string& inputFile) {
   // Writing to a child that has ended must not kill the test.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -40,13 +41,17 @@ ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output
   if (output == OutputTo::FullDevice && full < 0) {
     throw std::runtime_error("cannot open /dev/full");
   }
+  const int file = input == Input::File ? open(inputFile.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+  if (input == Input::File && file < 0) {
+    throw std::runtime_error("cannot open " + inputFile);
+  }
   if (input == Input::Endless) {
     feeder_ = fork();
     if (feeder_ < 0) {
       throw std::runtime_error("fork failed");
     }
     if (feeder_ == 0) {
-      for (int fd : {in[0], out[0], out[1], err[0], err[1], full}) {
+      for (int fd : {in[0], out[0], out[1], err[0], err[1], full, file}) {
         if (fd >= 0) close(fd);
       }
       std::string answers;
@@ -68,6 +73,8 @@ ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output
     }
     if (input == Input::Closed) {
       close(STDIN_FILENO);
+    } else if (input == Input::File) {
+      dup2(file, STDIN_FILENO);
     } else {
       dup2(in[0], STDIN_FILENO);
     }
@@ -91,6 +98,7 @@ ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output
     _exit(127);
   }
   if (full >= 0) close(full);
+  if (file >= 0) close(file);
   close(in[0]);
   close(out[1]);
   close(err[1]);

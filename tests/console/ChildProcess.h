@@ -11,14 +11,16 @@ class ChildProcess {
  public:
   // Pipe: written by Write. Closed: no standard input at all. Endless: a
   // process of its own writes "1\n" into it for as long as it is read, as
-  // `yes 1` would.
-  enum class Input { Pipe, Closed, Endless };
+  // `yes 1` would. File: the file named by inputFile, opened for reading by
+  // the test before the child starts (so /proc/self/mem is the test's).
+  enum class Input { Pipe, Closed, Endless, File };
   // Pipe: read into Output(). BrokenPipe: a pipe nobody reads, with SIGPIPE
   // ignored in the child, so a write fails with EPIPE. FullDevice: /dev/full,
   // where every write fails with ENOSPC. Closed: no standard output at all.
   enum class OutputTo { Pipe, BrokenPipe, FullDevice, Closed };
 
-  ChildProcess(const std::string& path, Input input, OutputTo output = OutputTo::Pipe);
+  ChildProcess(const std::string& path, Input input, OutputTo output = OutputTo::Pipe,
+               const std::string& inputFile = "");
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

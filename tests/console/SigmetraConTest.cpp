@@ -123,6 +123,27 @@ TEST(SigmetraCon, ClosedStandardInputEndsAfterTheFirstBlock) {
   EXPECT_EQ(con.ExitStatus(), 0);
 }
 
+// A standard input that cannot be read is no end of input: the program
+// prints its first block and prompt, then one line naming the cause on
+// standard error, and exits with status 1.
+TEST(SigmetraCon, FailedReadEndsTheProgramWithOneLineAndStatus1) {
+  const struct {
+    const char* file;
+    const char* cause;
+  } cases[] = {
+      {"/", "Is a directory"},                   // EISDIR
+      {"/proc/self/mem", "Input/output error"},  // EIO: the test's own page 0 is not mapped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file);
+    ChildProcess con(SIGMETRA_CON_PATH, ChildProcess::Input::File, ChildProcess::OutputTo::Pipe, c.file);
+    ASSERT_TRUE(con.Wait(kTimeBound)) << con.Output();
+    EXPECT_EQ(con.Output(), Transcript(1));
+    EXPECT_EQ(con.ExitStatus(), 1);
+    EXPECT_EQ(con.Errors(), std::string("SigmetraCon: cannot read the input: ") + c.cause + "\n");
+  }
+}
+
 TEST(SigmetraCon, JunkInputEndsAtTheFirstPrompt) {
   std::mt19937 random(3);
   std::string junk(4096, '\0');
