@@ -34,13 +34,6 @@ void TComponent::RemoveComponent(TComponent* component) {
   component->owner_ = nullptr;
 }
 
-void TComponent::InsertComponent(TComponent* component) {
-  if (component->owner_ == this) return;
-  if (component->owner_) component->owner_->RemoveComponent(component);
-  component->owner_ = this;
-  components_.push_back(component);
-}
-
 namespace vcl {
 
 const ComponentClass& BaseComponentClass() {

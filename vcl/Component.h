@@ -2,7 +2,7 @@
 // TObject, TComponent and the class registry that stored layouts create
 // components through.
 //
-// Covers: Owner, Name, Tag, ComponentCount/Components, FindComponent; an owner
+// Covers: Owner, Name, Tag, FindComponent; an owner
 // deletes what it owns (newest first) when it is deleted.
 // Leaves out: streaming of properties (the layout reader in Forms does it),
 // notifications, interfaces.
@@ -34,15 +34,13 @@ class TComponent : public TObject {
   int Tag() const { return tag_; }
   void SetTag(int tag) { tag_ = tag; }
 
-  int ComponentCount() const { return static_cast<int>(components_.size()); }
-  TComponent* Components(int index) const { return components_.at(static_cast<size_t>(index)); }
   // The owned component of that name, or nullptr.
   TComponent* FindComponent(const String& name) const;
-  // Takes over a component from its current owner / gives one up unowned.
-  void InsertComponent(TComponent* component);
-  void RemoveComponent(TComponent* component);
 
  private:
+  // Gives up an owned component that goes before its owner.
+  void RemoveComponent(TComponent* component);
+
   TComponent* owner_;
   String name_;
   int tag_ = 0;

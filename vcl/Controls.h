@@ -17,7 +17,7 @@
 // font: ParentFont), Visible, Enabled, Hint and ShowHint (the tooltip Qt
 // shows while the pointer rests on the control), TabOrder, OnClick; the
 // input event types that TPaintBox raises (TMouseButton, TShiftState, the
-// virtual key codes). The widget itself is private to the layer (vcl/Qt_p.h).
+// virtual key codes of the keys the window takes). The widget itself is private to the layer (vcl/Qt_p.h).
 // Leaves out: anchors, constraints, docking, drag and drop between controls,
 // mouse and key events of controls other than the paint box.
 
@@ -55,24 +55,15 @@ struct TShiftState {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 
-// Virtual key codes of the classic key events; letters and digits are their
-// upper-case ASCII codes ('F', '0').
+// Virtual key codes of the classic key events, for the keys the window
+// takes; letters are their upper-case ASCII codes ('F').
 enum : std::uint16_t {
-  VK_BACK = 0x08,
-  VK_TAB = 0x09,
-  VK_RETURN = 0x0D,
-  VK_ESCAPE = 0x1B,
-  VK_SPACE = 0x20,
   VK_PRIOR = 0x21,  // Page Up
   VK_NEXT = 0x22,   // Page Down
   VK_END = 0x23,
   VK_HOME = 0x24,
   VK_LEFT = 0x25,
-  VK_UP = 0x26,
   VK_RIGHT = 0x27,
-  VK_DOWN = 0x28,
-  VK_INSERT = 0x2D,
-  VK_DELETE = 0x2E,
   VK_ADD = 0x6B,       // + on the keypad
   VK_SUBTRACT = 0x6D,  // - on the keypad
   VK_OEM_PLUS = 0xBB,  // the key of = and +

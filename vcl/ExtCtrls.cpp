@@ -64,20 +64,9 @@ class PanelWidget : public ClickableWidget {
 // The virtual key code of a Qt key, 0 for a key without one.
 std::uint16_t VirtualKey(int key, Qt::KeyboardModifiers modifiers) {
   const bool keypad = (modifiers & Qt::KeypadModifier) != 0;
-  if ((key >= Qt::Key_A && key <= Qt::Key_Z) || (key >= Qt::Key_0 && key <= Qt::Key_9))
-    return static_cast<std::uint16_t>(key);  // Qt's codes are the ASCII capitals and digits
+  if (key >= Qt::Key_A && key <= Qt::Key_Z)
+    return static_cast<std::uint16_t>(key);  // Qt's codes are the ASCII capitals
   switch (key) {
-    case Qt::Key_Backspace:
-      return VK_BACK;
-    case Qt::Key_Tab:
-      return VK_TAB;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-      return VK_RETURN;
-    case Qt::Key_Escape:
-      return VK_ESCAPE;
-    case Qt::Key_Space:
-      return VK_SPACE;
     case Qt::Key_PageUp:
       return VK_PRIOR;
     case Qt::Key_PageDown:
@@ -88,16 +77,8 @@ std::uint16_t VirtualKey(int key, Qt::KeyboardModifiers modifiers) {
       return VK_HOME;
     case Qt::Key_Left:
       return VK_LEFT;
-    case Qt::Key_Up:
-      return VK_UP;
     case Qt::Key_Right:
       return VK_RIGHT;
-    case Qt::Key_Down:
-      return VK_DOWN;
-    case Qt::Key_Insert:
-      return VK_INSERT;
-    case Qt::Key_Delete:
-      return VK_DELETE;
     case Qt::Key_Plus:
       return keypad ? VK_ADD : VK_OEM_PLUS;
     case Qt::Key_Equal:

@@ -372,8 +372,6 @@ void TApplication::Terminate() {
   QCoreApplication::quit();
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(); }
-
 void TApplication::ShowException(const std::exception* e) {
   const String message = e ? e->what() : "Unknown error";
   if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {

@@ -184,8 +184,6 @@ class TApplication : public TComponent {
   // application's forms are destroyed (OnDestroy first).
   void Run();
   void Terminate();
-  // Handles the pending events once.
-  void ProcessMessages();
 
   // An error box with the exception's message, titled with Title.
   void ShowException(const std::exception* e);

@@ -175,36 +175,6 @@ void FillPixels(QImage& image, long long left, long long top, long long right, l
                    vcl::DevicePixel(right, ratio), vcl::DevicePixel(bottom, ratio), rgb);
 }
 
-// The on/off runs of the classic cosmetic pen styles, in pixels.
-const std::vector<int>& DashPattern(TPenStyle style) {
-  static const std::vector<int> solid, dash{18, 6}, dot{3, 3}, dashDot{9, 6, 3, 6},
-      dashDotDot{9, 3, 3, 3, 3, 3};
-  switch (style) {
-    case psDash:
-      return dash;
-    case psDot:
-      return dot;
-    case psDashDot:
-      return dashDot;
-    case psDashDotDot:
-      return dashDotDot;
-    default:
-      return solid;
-  }
-}
-
-bool PatternOn(const std::vector<int>& pattern, long long step) {
-  if (pattern.empty()) return true;
-  long long total = 0;
-  for (int run : pattern) total += run;
-  long long at = step % total;
-  for (size_t i = 0; i < pattern.size(); ++i) {
-    if (at < pattern[i]) return i % 2 == 0;
-    at -= pattern[i];
-  }
-  return true;
-}
-
 // Wide enough for the products of a line across the whole coordinate range
 // in device pixels.
 __extension__ typedef __int128 Wide;
@@ -215,12 +185,10 @@ __extension__ typedef __int128 Wide;
 // each step, leaving out the last leaveOut steps (at least one step is
 // painted). Only the steps that can reach [0, majorSize) along the longer
 // axis are visited, so a line far outside costs nothing; the pixels painted
-// do not depend on the clipping. The dash pattern advances one run unit every
-// stepsPerUnit steps.
+// do not depend on the clipping.
 template <class Square>
 void StepLine(long long ax, long long ay, long long bx, long long by, long long width, long long half,
-              long long leaveOut, long long majorSizeX, long long majorSizeY, TPenStyle style,
-              double stepsPerUnit, Square square) {
+              long long leaveOut, long long majorSizeX, long long majorSizeY, Square square) {
   const long long dx = bx - ax, dy = by - ay;
   const long long steps = std::max(std::llabs(dx), std::llabs(dy));
   if (steps == 0) return;
@@ -248,9 +216,8 @@ void StepLine(long long ax, long long ay, long long bx, long long by, long long 
 
   if (first > last) return;
 
-  const std::vector<int>& pattern = DashPattern(style);
-  if (pattern.empty() && minorAbs == 0) {
-    // A solid line along an axis: its squares make up one rectangle.
+  if (minorAbs == 0) {
+    // A line along an axis: its squares make up one rectangle.
     const long long from = majorStart + majorSign * first, to = majorStart + majorSign * last;
     const long long low = std::min(from, to) - half, high = std::max(from, to) - half + width;
     const long long across = minorStart - half;
@@ -271,14 +238,11 @@ void StepLine(long long ax, long long ay, long long bx, long long by, long long 
   Wide remainder = numerator % denominator;
   const Wide increment = Wide{2} * minorAbs;
   for (long long i = first; i <= last; ++i) {
-    if (pattern.empty() ||
-        PatternOn(pattern, static_cast<long long>(static_cast<double>(i) / stepsPerUnit))) {
-      const long long major = majorStart + majorSign * i;
-      const long long minor = minorStart + minorSign * quotient;
-      const long long x = xMajor ? major : minor;
-      const long long y = xMajor ? minor : major;
-      square(x - half, y - half, x - half + width, y - half + width);
-    }
+    const long long major = majorStart + majorSign * i;
+    const long long minor = minorStart + minorSign * quotient;
+    const long long x = xMajor ? major : minor;
+    const long long y = xMajor ? minor : major;
+    square(x - half, y - half, x - half + width, y - half + width);
     remainder += increment;
     if (remainder >= denominator) {
       remainder -= denominator;
@@ -294,7 +258,6 @@ void StepLine(long long ax, long long ay, long long bx, long long by, long long 
 // along an axis is stepped in logical pixels, covering exactly the device
 // pixels of the logical pixels it covers at a ratio of 1.
 void DrawSegment(QImage& image, TPoint a, TPoint b, const TPen& pen) {
-  if (pen.Style() == psClear) return;
   const QRgb rgb = vcl::ToQColor(pen.Color()).rgb();
   const double ratio = image.devicePixelRatio();
   if (ratio == 1.0 || a.x == b.x || a.y == b.y) {
@@ -302,15 +265,14 @@ void DrawSegment(QImage& image, TPoint a, TPoint b, const TPen& pen) {
       return static_cast<long long>(std::ceil(device / ratio));
     };
     StepLine(a.x, a.y, b.x, b.y, pen.Width(), pen.Width() / 2, 0, logicalSize(image.width()),
-             logicalSize(image.height()), pen.Style(), 1.0,
-             [&](long long l, long long t, long long r, long long bottom) {
+             logicalSize(image.height()), [&](long long l, long long t, long long r, long long bottom) {
                FillPixels(image, l, t, r, bottom, rgb);
              });
     return;
   }
   const auto device = [ratio](long long v) { return vcl::DevicePixel(v, ratio); };
   StepLine(device(a.x), device(a.y), device(b.x), device(b.y), std::max(device(pen.Width()), 1LL),
-           device(pen.Width() / 2), device(1) - 1, image.width(), image.height(), pen.Style(), ratio,
+           device(pen.Width() / 2), device(1) - 1, image.width(), image.height(),
            [&](long long l, long long t, long long r, long long bottom) {
              FillDevicePixels(image, l, t, r, bottom, rgb);
            });
@@ -333,7 +295,6 @@ void TCanvas::Report(TCanvasOperation::Kind kind, std::vector<TPoint> points, St
 
 void TCanvas::FillRect(const TRect& rect) {
   if (hook_) Report(TCanvasOperation::FillRect, {Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom)});
-  if (brush_.Style() == bsClear) return;
   FillPixels(*image_, rect.Left, rect.Top, rect.Right, rect.Bottom, vcl::ToQColor(brush_.Color()).rgb());
   Changed();
 }
@@ -342,7 +303,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (hook_) Report(TCanvasOperation::Rectangle, {Point(x1, y1), Point(x2, y2)});
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  if (brush_.Style() == bsSolid) FillPixels(*image_, x1, y1, x2, y2, vcl::ToQColor(brush_.Color()).rgb());
+  FillPixels(*image_, x1, y1, x2, y2, vcl::ToQColor(brush_.Color()).rgb());
   const TPoint corners[] = {Point(x1, y1), Point(x2 - 1, y1), Point(x2 - 1, y2 - 1), Point(x1, y2 - 1)};
   for (int i = 0; i < 4; ++i) DrawSegment(*image_, corners[i], corners[(i + 1) % 4], pen_);
   Changed();
@@ -408,9 +369,8 @@ void TCanvas::TextOut(int x, int y, const String& text) {
     metrics.emplace(*font);
   }
   const TSize extent = Extent(font_, metrics ? &*metrics : nullptr, text);
-  if (brush_.Style() == bsSolid)
-    FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,
-               vcl::ToQColor(brush_.Color()).rgb());
+  FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,
+             vcl::ToQColor(brush_.Color()).rgb());
   if (!image_->isNull() && font) {
     // The painter works in logical pixels and renders the glyphs at the
     // image's device pixel ratio.

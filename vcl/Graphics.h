@@ -19,9 +19,10 @@
 // lines step in device pixels with the pen's width in device pixels, and
 // text is rendered at the device resolution. Pixels reads a logical pixel as
 // the first (top-left) of its device pixels.
-// Covers: Pen (Color, Style, Width), Brush (Color), Font (Name, Height, Size,
+// Covers: Pen (Color, Style: solid only, Width), Brush (Color: always solid), Font (Name, Height, Size,
 // Style, Color, Charset), FillRect, Rectangle, MoveTo, LineTo, PenPos, TextOut,
-// TextExtent, Polyline, Pixels (read back). Leaves out: arcs, bitmaps, regions.
+// TextExtent, Polyline, Pixels (read back). Leaves out: arcs, bitmaps, regions,
+// dashed pens, clear brushes.
 
 #include <cstdint>
 #include <functional>
@@ -63,8 +64,8 @@ inline TColor RGB(int r, int g, int b) { return static_cast<TColor>(r | (g << 8)
 // A system colour turned into its red, green and blue from the current palette.
 TColor ColorToRGB(TColor color);
 
-enum TPenStyle { psSolid, psDash, psDot, psDashDot, psDashDotDot, psClear };
-enum TBrushStyle { bsSolid, bsClear };
+// The one line style: continuous.
+enum TPenStyle { psSolid };
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4, fsStrikeOut = 8 };
 using TFontStyles = unsigned;  // a set of TFontStyle bits
 using TFontCharset = int;
@@ -90,12 +91,9 @@ class TBrush {
  public:
   TColor Color() const { return color_; }
   void SetColor(TColor color) { color_ = color; }
-  TBrushStyle Style() const { return style_; }
-  void SetStyle(TBrushStyle style) { style_ = style; }
 
  private:
   TColor color_ = clWhite;
-  TBrushStyle style_ = bsSolid;
 };
 
 // Height < 0 is the character height in pixels without internal leading;

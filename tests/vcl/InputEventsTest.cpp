@@ -181,7 +181,6 @@ TEST_F(InputEventsTest, KeysGiveTheirVirtualKeyCodes) {
       {"=", Qt::Key_Equal, Qt::NoModifier, VK_OEM_PLUS, 0},
       {"-", Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS, 0},
       {"Ctrl F", Qt::Key_F, Qt::ControlModifier, 'F', ssCtrl},
-      {"7", Qt::Key_7, Qt::NoModifier, '7', 0},
   };
   box->setFocus();
   for (const auto& c : cases) {
@@ -200,10 +199,12 @@ TEST_F(InputEventsTest, KeysGiveTheirVirtualKeyCodes) {
   QApplication::sendEvent(box, &left);
   EXPECT_EQ(form->Raised.size(), 1u);
   EXPECT_FALSE(left.isAccepted());
-  form->Raised.clear();
-  QKeyEvent f5(QEvent::KeyPress, Qt::Key_F5, Qt::NoModifier);
-  QApplication::sendEvent(box, &f5);
-  EXPECT_TRUE(form->Raised.empty());
+  for (Qt::Key key : {Qt::Key_F5, Qt::Key_7, Qt::Key_Up, Qt::Key_Escape}) {
+    form->Raised.clear();
+    QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(box, &event);
+    EXPECT_TRUE(form->Raised.empty()) << key;
+  }
 }
 
 // The hint is the widget's tooltip while ShowHint is set, shown when Qt asks
