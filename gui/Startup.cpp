@@ -22,6 +22,8 @@ int RunApplication() {
   try {
     Application->Initialize();
     Application->SetTitle("Sigmeter");
+    // The desktop entry's name (data/), by which a desktop matches the window to it.
+    Application->SetDesktopFileName("org.sigmetra.SigmetraView");
     Application->CreateForm(FormMainWindow);
     Application->Run();
   } catch (Exception& e) {

@@ -334,11 +334,17 @@ void TApplication::Initialize() {
   // The application name, not the display name: Qt appends a display name
   // to every window title, and the caption must read exactly as set.
   if (!title_.empty()) QCoreApplication::setApplicationName(vcl::ToQString(title_));
+  if (!desktopFileName_.empty()) QGuiApplication::setDesktopFileName(vcl::ToQString(desktopFileName_));
 }
 
 void TApplication::SetTitle(const String& title) {
   title_ = title;
   if (QCoreApplication::instance()) QCoreApplication::setApplicationName(vcl::ToQString(title_));
+}
+
+void TApplication::SetDesktopFileName(const String& name) {
+  desktopFileName_ = name;
+  if (QCoreApplication::instance()) QGuiApplication::setDesktopFileName(vcl::ToQString(name));
 }
 
 void TApplication::AddForm(TForm* form) {

@@ -170,6 +170,11 @@ class TApplication : public TComponent {
   void Initialize();
   const String& Title() const { return title_; }
   void SetTitle(const String& title);
+  // The name of the application's desktop entry without ".desktop", by
+  // which a desktop (a Wayland compositor's application id) matches the
+  // windows to the entry's name and icon. Set before the first window shows.
+  const String& DesktopFileName() const { return desktopFileName_; }
+  void SetDesktopFileName(const String& name);
 
   // Creates a form owned by the application; the first becomes the main form.
   template <class T>
@@ -199,6 +204,7 @@ class TApplication : public TComponent {
   void FormGone(TForm* form);
 
   String title_;
+  String desktopFileName_;
   bool terminated_ = false;
   TForm* mainForm_ = nullptr;
   std::vector<TForm*> forms_;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QIcon>
 #include <QMessageBox>
 #include <QProcess>
@@ -144,6 +145,8 @@ TEST(Startup, RunsInDemoModeUntilFileExitAndReturns0) {
   FormMainWindow = nullptr;  // the application destroyed it
   EXPECT_FALSE(watchdogFired) << "the message loop did not end with the window";
   EXPECT_EQ(Application->Title(), "Sigmeter");
+  // The desktop entry's name, which Wayland compositors take for the application id.
+  EXPECT_EQ(QGuiApplication::desktopFileName(), "org.sigmetra.SigmetraView");
   EXPECT_EQ(captionAtExit, "Sigmeter  [DEMO MODE]");
   // The program's own icon, MAINICON, on the window.
   EXPECT_TRUE(iconAtExit.availableSizes().contains(QSize(32, 32)));
