@@ -18,8 +18,8 @@ namespace vcl {
 
 // The names of an enumeration's values, in declaration order.
 using EnumNames = std::vector<std::pair<String, int>>;
-// Colour names (clRed ..., clBtnFace ...), font styles and character sets;
-// beside their definitions in vcl/Graphics.cpp.
+// Colour names (clRed ..., clBtnFace ...: vcl/ColorNames.cpp), font styles
+// and character sets (vcl/FontFace.cpp).
 const EnumNames& ColorNames();
 const EnumNames& FontStyleNames();
 const EnumNames& CharsetNames();

@@ -8,43 +8,6 @@
 #include "vcl/Qt_p.h"
 
 namespace vcl {
-namespace {
-int layoutReadingDepth = 0;
-}
-void BeginLayoutReading() { ++layoutReadingDepth; }
-void EndLayoutReading() { --layoutReadingDepth; }
-bool ReadingLayout() { return layoutReadingDepth > 0; }
-
-void AlignTree(TWinControl* control) {
-  control->AlignControls();
-  for (int i = 0; i < control->ControlCount(); ++i)
-    if (auto* child = dynamic_cast<TWinControl*>(control->Controls(i))) AlignTree(child);
-}
-
-QString StripAccessKeys(const String& caption) {
-  String plain;
-  for (size_t i = 0; i < caption.size(); ++i) {
-    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
-    plain += caption[i];
-  }
-  return ToQString(plain);
-}
-
-void SetWidget(TControl& control, QWidget* widget) {
-  ControlWidgets::Of(control).widget = widget;
-  widget->hide();
-}
-
-TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
-  TShiftState shift;
-  if (modifiers & Qt::ShiftModifier) shift.Flags |= ssShift;
-  if (modifiers & Qt::AltModifier) shift.Flags |= ssAlt;
-  if (modifiers & Qt::ControlModifier) shift.Flags |= ssCtrl;
-  if (buttons & Qt::LeftButton) shift.Flags |= ssLeft;
-  if (buttons & Qt::RightButton) shift.Flags |= ssRight;
-  if (buttons & Qt::MiddleButton) shift.Flags |= ssMiddle;
-  return shift;
-}
 
 namespace {
 PropertyRecord FontProperty() {

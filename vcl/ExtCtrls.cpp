@@ -37,7 +37,7 @@ class PanelWidget : public ClickableWidget {
     QRect frame = rect();
     auto bevel = [&](TBevelCut cut) {
       if (cut == bvNone) return;
-      const QColor light = vcl::ToQColor(clSystemColor | 20), dark = vcl::ToQColor(clSystemColor | 16);
+      const QColor light = vcl::ToQColor(clBtnHighlight), dark = vcl::ToQColor(clBtnShadow);
       const QColor topLeft = cut == bvRaised ? light : dark, bottomRight = cut == bvRaised ? dark : light;
       for (int i = 0; i < panel_->BevelWidth() && frame.width() > 0 && frame.height() > 0; ++i) {
         if (cut != bvSpace) {

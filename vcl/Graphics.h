@@ -54,8 +54,16 @@ constexpr TColor clFuchsia = 0xFF00FF;
 constexpr TColor clAqua = 0xFFFF00;
 constexpr TColor clWhite = 0xFFFFFF;
 constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000u);
+// The system colours that the layer knows (vcl/SystemColors.cpp gives each
+// its red, green and blue).
+constexpr TColor clWindow = clSystemColor | 5;
 constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clHighlight = clSystemColor | 13;
+constexpr TColor clHighlightText = clSystemColor | 14;
 constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clBtnShadow = clSystemColor | 16;
+constexpr TColor clBtnText = clSystemColor | 18;
+constexpr TColor clBtnHighlight = clSystemColor | 20;
 
 inline int GetRValue(TColor c) { return c & 0xFF; }
 inline int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
@@ -170,6 +178,8 @@ class TCanvas {
   friend class TPaintBox;
   friend class vcl::CanvasImage;
   void Changed();
+  // One line with the pen, from a to b without b.
+  void DrawLine(TPoint a, TPoint b);
 
   // Hands a drawing call to the operation hook; called only while one is set,
   // so drawing without a hook builds no record.

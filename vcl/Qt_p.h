@@ -10,6 +10,7 @@
 #include <QImage>
 #include <QRect>
 #include <QString>
+#include <QWidget>
 #include <cmath>
 #include <functional>
 #include <utility>
@@ -22,7 +23,6 @@
 class QAction;
 class QMenu;
 class QMenuBar;
-class QWidget;
 
 namespace vcl {
 
@@ -48,7 +48,10 @@ inline QWidget* ClientWidgetOf(const TControl& control) {
 }
 // The layer's control classes create their widget and hand it over once,
 // hidden until the control is placed.
-void SetWidget(TControl& control, QWidget* widget);
+inline void SetWidget(TControl& control, QWidget* widget) {
+  ControlWidgets::Of(control).widget = widget;
+  widget->hide();
+}
 
 // The Qt objects behind a menu item: its action, the menu of the items below
 // it, and on the root of a main menu the menu bar that its items go to.
@@ -104,7 +107,14 @@ inline long long DevicePixel(long long v, double ratio) {
 
 // A caption with the classic access-key marks removed: "&&" is "&", a single
 // "&" before a letter disappears (for widgets that show no mnemonics).
-QString StripAccessKeys(const String& caption);
+inline QString StripAccessKeys(const String& caption) {
+  String plain;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return ToQString(plain);
+}
 
 // Shows a configured dialog modally and returns whether it was accepted.
 // While a test's hook is set (vcl/Seams_p.h), the dialog is opened instead
@@ -128,6 +138,15 @@ void Raise(const Event& event, TObject* sender, Args&&... args) {
 }
 
 // The shift state of Qt's modifiers and buttons.
-TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);
+inline TShiftState ShiftState(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+  TShiftState shift;
+  if (modifiers & Qt::ShiftModifier) shift.Flags |= ssShift;
+  if (modifiers & Qt::AltModifier) shift.Flags |= ssAlt;
+  if (modifiers & Qt::ControlModifier) shift.Flags |= ssCtrl;
+  if (buttons & Qt::LeftButton) shift.Flags |= ssLeft;
+  if (buttons & Qt::RightButton) shift.Flags |= ssRight;
+  if (buttons & Qt::MiddleButton) shift.Flags |= ssMiddle;
+  return shift;
+}
 
 }  // namespace vcl

@@ -45,8 +45,8 @@ class GroupBoxWidget : public QGroupBox {
       painter.fillRect(QRect(r.left(), r.top(), 1, r.height()), color);
       painter.fillRect(QRect(r.right(), r.top(), 1, r.height()), color);
     };
-    outline(groove.translated(1, 1), vcl::ToQColor(clSystemColor | 20));  // button highlight
-    outline(groove, vcl::ToQColor(clSystemColor | 16));                   // button shadow
+    outline(groove.translated(1, 1), vcl::ToQColor(clBtnHighlight));
+    outline(groove, vcl::ToQColor(clBtnShadow));
     if (title().isEmpty()) return;
     const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine | Qt::TextShowMnemonic;
     const QRect caption = metrics.boundingRect(QRect(8, 0, width() - 8, textHeight), flags, title());

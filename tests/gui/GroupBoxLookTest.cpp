@@ -16,7 +16,7 @@ class GroupBoxLookTest : public WindowFixture {};
 
 TEST_F(GroupBoxLookTest, CaptionBreaksTheTopFrameLine) {
   ShowForm();
-  const TColor shadow = ColorToRGB(clSystemColor | 16), face = ColorToRGB(clBtnFace);
+  const TColor shadow = ColorToRGB(clBtnShadow), face = ColorToRGB(clBtnFace);
   ASSERT_NE(shadow, face);
   const struct {
     const char* name;

@@ -69,7 +69,9 @@ void ReferenceLine(QImage& image, TPoint a, TPoint b, int penWidth, QRgb rgb) {
 TEST(CanvasLines, RandomLinesMatchTheirDefinitionAtEveryRatio) {
   constexpr int kWidth = 61, kHeight = 37;
   std::mt19937 random(20);
-  const auto uniform = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(random); };
+  const auto uniform = [&](int low, int high) {
+    return std::uniform_int_distribution<int>(low, high)(random);
+  };
   for (double ratio : {1.0, 1.25, 1.5, 2.0}) {
     TCanvas canvas;
     MakeImage(canvas, kWidth, kHeight, ratio);

@@ -64,7 +64,7 @@ TEST_F(ScaledWindowTest, GroupBoxCaptionBreaksTheFrameLineInDevicePixels) {
   const QFontMetrics metrics(widget->font());
   const int line = metrics.height() / 2 - 1;
   const int captionEnd = 8 + metrics.horizontalAdvance("General Setting");
-  const TColor shadow = ColorToRGB(clSystemColor | 16);
+  const TColor shadow = ColorToRGB(clBtnShadow);
   for (int x : {2, 10, 2 * captionEnd + 4, shown.width() - 6}) {
     SCOPED_TRACE("device column " + std::to_string(x));
     EXPECT_EQ(ColorOf(shown.pixel(x, 2 * line)), shadow);
