@@ -36,14 +36,24 @@ double DivisionY(int height, int j);
 double LastColumn(int width, int delay);
 // x of trace column c: trunc(W * m + c).
 int ColumnX(int width, int column);
-// y of a sample value: trunc(H * 0.5 - (v * H) * 0.4 / 3000); +3000 lands on
-// the top edge and -3000 on the bottom edge, beyond them nothing is limited.
-int SampleY(int height, int value);
+// The value range of the vertical scale: +range on the top edge, -range on
+// the bottom edge.
+constexpr int SCALE_RANGE = 3000;
+// y of a sample value: trunc(H * 0.5 - (v * H) * 0.4 / range); +range lands
+// on the top edge and -range on the bottom edge, beyond them nothing is
+// limited.
+int SampleY(int height, int value, int range = SCALE_RANGE);
 
 // Vertical-axis label of extent (cx, cy) at division j: it ends about five
 // pixels left of the left edge and is centred on the division.
 int YLabelX(int width, int cx);          // trunc(W * m - cx - 5)
 int YLabelY(int height, int j, int cy);  // trunc(y_j - cy / 2)
+// The ticks: a vertical-axis tick runs from the left edge to trunc(W * m + 5),
+// a horizontal-axis tick from trunc(H * (1 - m) - 5) to the bottom edge.
+// Each is truncated on its own: for a small H, H * (1 - m) - 5 is negative
+// and truncation toward zero puts it below the bottom edge minus 5.
+int YTickRight(int width);
+int XTickTop(int height);
 // Horizontal-axis label at division i: centred on the division, its top one
 // text height plus five pixels below the bottom edge.
 int XLabelX(int width, int i, int cx);  // trunc(x_i - cx / 2)

@@ -1,7 +1,6 @@
 #include "gui/GraphView.h"
 
 #include <algorithm>
-#include <string>
 
 std::uint32_t TGraphView::LastOffset(std::uint16_t resolution, std::uint64_t length) {
   return length == 0 ? 0 : static_cast<std::uint32_t>((length - 1) / resolution);
@@ -34,26 +33,13 @@ void TGraphView::Zoom(std::uint16_t resolution, std::uint16_t newResolution, int
 
 std::uint16_t TGraphView::FitResolution(std::uint64_t length, int columns) {
   const std::uint64_t perColumn = (length + std::max(columns, 1) - 1) / std::max(columns, 1);
-  return static_cast<std::uint16_t>(std::clamp<std::uint64_t>(perColumn, 1, 65535));
+  return static_cast<std::uint16_t>(std::clamp<std::uint64_t>(perColumn, 1, MAX_RESOLUTION));
 }
 
 std::uint16_t TGraphView::ZoomedResolution(std::uint16_t resolution, int notches) {
   std::uint32_t zoomed = resolution;
   for (; notches > 0 && zoomed > 1; --notches) zoomed /= 2;
-  for (; notches < 0 && zoomed < 65535; ++notches) zoomed = std::min<std::uint32_t>(zoomed * 2, 65535);
+  for (; notches < 0 && zoomed < MAX_RESOLUTION; ++notches)
+    zoomed = std::min<std::uint32_t>(zoomed * 2, MAX_RESOLUTION);
   return static_cast<std::uint16_t>(zoomed);
-}
-
-String TDrawnGraph::Readout(int x, int y) const {
-  const int column = x - Left;
-  if (ColumnCount == 0 || column < 0 || column >= ColumnCount || y < Top || y > Bottom) return String();
-  const std::uint64_t first = FirstSample + std::uint64_t{Resolution} * static_cast<std::uint64_t>(column);
-  String text = "Samples " + std::to_string(first) + " - " + std::to_string(first + Resolution - 1);
-  for (const TDrawnTrace& trace : Traces) {
-    if (!trace.Shown || static_cast<std::size_t>(column) >= trace.Columns.size()) continue;
-    const T_DATASET_FOR_DISPLAY& shown = trace.Columns[static_cast<std::size_t>(column)];
-    text +=
-        "\n" + trace.Caption + "   Min " + std::to_string(shown.Min) + "   Max " + std::to_string(shown.Max);
-  }
-  return text;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // TGraphView: where in the signal the graph starts, for looking around in a
 // long signal. The view starts at a whole column k of the current resolution
-// r, that is at sample k * r; at k = 0 the graph is the described one, drawn
-// from the first sample. The view keeps the sample it was last moved to, so
+// r, that is at sample k * r; at k = 0 every trace is measured from the
+// signal's first sample with a fresh source and filter, as if nobody had
+// looked around. The view keeps the sample it was last moved to, so
 // a new resolution typed into the box starts the graph at the column that
 // holds that sample.
 //
@@ -10,16 +11,10 @@
 // samples in file mode (the first column shown starts inside the file), 2^32
 // in demo mode (k * r stays a 32-bit sample count), 0 with no signal (k stays
 // 0). It holds no window and draws nothing; the window requests the redraw.
-//
-// TDrawnGraph: what the last redraw drew, for the readout under the pointer
-// without measuring again.
 
-#include <array>
 #include <cstdint>
-#include <vector>
 
-#include "engine/MeasureSignal.h"
-#include "vcl/SysUtils.h"
+#include "gui/Resolution.h"
 
 class TGraphView {
  public:
@@ -48,38 +43,16 @@ class TGraphView {
   // `column` in that column as far as whole columns allow.
   void Zoom(std::uint16_t resolution, std::uint16_t newResolution, int column, std::uint64_t length);
 
-  // The smallest resolution up to 65535 that puts `length` samples within
+  // The smallest resolution up to MAX_RESOLUTION that puts `length` samples within
   // `columns` columns.
   static std::uint16_t FitResolution(std::uint64_t length, int columns);
   // The resolution a zoom by `notches` steps gives: each step in (positive)
-  // halves r, not below 1; each step out doubles it, not above 65535.
+  // halves r, not below 1; each step out doubles it, not above
+  // MAX_RESOLUTION.
   static std::uint16_t ZoomedResolution(std::uint16_t resolution, int notches);
 
  private:
   static std::uint32_t LastOffset(std::uint16_t resolution, std::uint64_t length);
 
   std::uint32_t anchor_ = 0;  // the sample the view was last moved to
-};
-
-// One trace as the last redraw drew it: its frame's caption and the columns
-// shown, one per plot column.
-struct TDrawnTrace {
-  bool Shown = false;
-  String Caption;
-  std::vector<T_DATASET_FOR_DISPLAY> Columns;
-};
-
-// The last redraw: the plot's place in the signal and on the paint box, and
-// the traces of the three frames (none, Type A, Type B). Kept member by
-// member, so that a window that has drawn once records without allocating.
-struct TDrawnGraph {
-  std::uint32_t FirstSample = 0;  // the sample of the first column
-  std::uint16_t Resolution = 1;
-  int Left = 0, Top = 0, Bottom = 0;  // the plot, in paint box pixels
-  int ColumnCount = 0;                // 0: nothing to read out
-  std::array<TDrawnTrace, 3> Traces;
-
-  // The readout of the plot column under (x, y): its first and last sample
-  // and each shown trace's Min and Max there; empty outside the plot.
-  String Readout(int x, int y) const;
 };

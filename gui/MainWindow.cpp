@@ -1,5 +1,7 @@
 #include "gui/MainWindow.h"
 
+#include <string>
+
 #include "gui/BusyCursor.h"
 
 TFormMainWindow* FormMainWindow = nullptr;
@@ -58,6 +60,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   Timer = FindChild<TTimer>("Timer");
   ActionList = FindChild<TActionList>("ActionList");
   UpdateGraph = FindChild<TAction>("UpdateGraph");
+  GraphPlot.SetPaintBox(ImageGraph);
 }
 
 // FormDestroy deletes the measuring object; this only covers a form that is
@@ -92,7 +95,7 @@ void TFormMainWindow::MenuItemModeDemoClick(TObject* /*Sender*/) {
   MenuItemModeDemo->SetChecked(demo);
   MeasureSignal->SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
   MenuItemFileOpen->SetEnabled(!demo);
-  View.Reset();
+  GraphPlot.View.Reset();
   RequestRedraw();
 }
 
@@ -101,20 +104,17 @@ void TFormMainWindow::UpDownTimeResolutionClick(TObject* /*Sender*/, TUDBtnType 
 }
 
 // The text is the resolution the graph reads, in samples per pixel column;
-// it must stay an integer from 1 to 65535, the counts Measure can take. A
-// replaced text raises this handler again, which then takes the new value.
+// it must stay a resolution (1 to MAX_RESOLUTION, the counts Measure can
+// take). A replaced text raises this handler again, which then takes the new
+// value.
 void TFormMainWindow::EditTimeResolutionChange(TObject* /*Sender*/) {
-  try {
-    const int resolution = StrToInt(EditTimeResolution->Text());
-    if (resolution < 1)
-      EditTimeResolution->SetText("1");
-    else if (resolution > 65535)
-      EditTimeResolution->SetText("65535");
-    else
-      UpDownTimeResolution->SetPosition(resolution);  // kept within the arrows' 1..100
-  } catch (...) {
-    EditTimeResolution->SetText("1");
-  }
+  const TResolutionText read = TResolutionText::Read(EditTimeResolution->Text());
+  if (read.IsResolution())
+    UpDownTimeResolution->SetPosition(read.Value);  // kept within the arrows' 1..100
+  else if (read.IsInteger && read.Value > MAX_RESOLUTION)
+    EditTimeResolution->SetText(std::to_string(MAX_RESOLUTION));
+  else
+    EditTimeResolution->SetText("1");  // no integer, or below 1
   RequestRedraw();
 }
 
@@ -130,8 +130,10 @@ void TFormMainWindow::TimerTimer(TObject* /*Sender*/) {
     TBusyCursor busy;
     try {
       UpdateCaption();
-      DrawGraphFrame();
-      DrawWaves();
+      const TGraphRequest request = GraphRequest();
+      GraphPlot.DrawGraphFrame(request);
+      GraphPlot.DrawWaves(request, *MeasureSignal, DisplayData, DisplayDataList);
+      UpdateReadout();
     } catch (...) {
       Beep();
     }

@@ -12,7 +12,7 @@
 
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
-#include "gui/GraphView.h"
+#include "gui/GraphPlot.h"
 #include "signalfile/SignalFile.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
@@ -63,17 +63,20 @@ class TFormMainWindow : public TForm {
   void TimerTimer(TObject* Sender);
 
   void UpdateCaption();
-  void DrawGraphFrame();
-  void DrawWaves();
   void LoadSignalFile(String fileName);
+  // What the graph draws at a redraw, and works with at an input, read
+  // from the controls: the resolution text, demo mode, the signal and each
+  // frame's Show box, tag, Correct Delay box, colour and caption.
+  TGraphRequest GraphRequest() const;
 
-  // Looking around in the signal (MainWindowNavigation.cpp).
+  // Looking around in the signal (MainWindowGraph.cpp).
   void ImageGraphMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void ImageGraphMouseMove(TObject* Sender, TShiftState Shift, int X, int Y);
   void ImageGraphMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
   void ImageGraphMouseWheel(TObject* Sender, TShiftState Shift, int WheelDelta, TPoint MousePos,
                             bool& Handled);
   void ImageGraphKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+  // A dropped file (MainWindowFile.cpp).
   void FormDragOverFiles(TObject* Sender, const TFileNames& FileNames, bool& Accept);
   void FormDropFiles(TObject* Sender, const TFileNames& FileNames);
 
@@ -89,11 +92,10 @@ class TFormMainWindow : public TForm {
   TSignalFileOptions LoadOptions;
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
-  // Where the graph starts in the signal: at its first sample until the
-  // user moves it, again after a load and a switch of demo mode.
-  TGraphView View;
-  // What the last redraw drew, for the readout under the pointer.
-  TDrawnGraph DrawnGraph;
+  // The graph on ImageGraph: it draws the frame and the traces with
+  // MeasureSignal, DisplayData and DisplayDataList, keeps the view and what
+  // it drew, and says what an input on it means.
+  TGraphPlot GraphPlot;
 
  private:
   // A redraw request: enables the one-shot timer. Requests made before it
@@ -102,25 +104,11 @@ class TFormMainWindow : public TForm {
   // What File > Open does with the chosen name, also for a dropped file:
   // the name becomes FileName, its samples the signal, and a redraw follows.
   void OpenSignalFile(const String& fileName);
-
-  // The signal's length for the view (2^32 in demo mode, 0 with no file).
-  std::uint64_t ViewLength() const;
-  // The first sample of the view at a resolution; 0 while the view is at
-  // the start, and for a resolution outside 1 to 65535.
-  std::uint32_t ViewFirstSample(int resolution) const;
-  // The resolution box's value when it holds one from 1 to 65535.
-  bool BoxResolution(std::uint16_t& resolution) const;
-  int PlotColumnCount() const;
-  // Zooms to a new resolution about a plot column and writes it into the
-  // box as typing would.
-  void ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column);
+  // Does what an input on the graph asked for: a new resolution goes into
+  // the box as typed text (its change handler requests the redraw), a moved
+  // view requests the redraw.
+  void ApplyGraphInput(const TGraphInput& input);
   void UpdateReadout();
-
-  bool Dragging = false;
-  int DragX = 0;                     // where the drag began, and the view's
-  std::uint32_t DragOffset = 0;      // first column then
-  int WheelRest = 0;                 // wheel turns short of a whole notch
-  int PointerX = -1, PointerY = -1;  // the pointer over the graph, -1 when not known
 };
 
 extern TFormMainWindow* FormMainWindow;

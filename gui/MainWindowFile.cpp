@@ -1,4 +1,5 @@
-// File > Open: choosing a signal file and loading its samples.
+// File > Open: choosing a signal file and loading its samples; a file
+// dropped on the window opens the same way.
 #include "gui/BusyCursor.h"
 #include "gui/MainWindow.h"
 #include "signalfile/SignalFile.h"
@@ -9,6 +10,16 @@ void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
   OpenDialogFileSelect->SetFileName(FileName);
   if (!OpenDialogFileSelect->Execute()) return;  // Cancel changes nothing
   OpenSignalFile(OpenDialogFileSelect->FileName());
+}
+
+// One local file, while File > Open is enabled (outside demo mode).
+void TFormMainWindow::FormDragOverFiles(TObject* /*Sender*/, const TFileNames& FileNames, bool& Accept) {
+  Accept = MenuItemFileOpen->Enabled() && FileNames.size() == 1;
+}
+
+void TFormMainWindow::FormDropFiles(TObject* /*Sender*/, const TFileNames& FileNames) {
+  if (!MenuItemFileOpen->Enabled() || FileNames.size() != 1) return;
+  OpenSignalFile(FileNames.front());
 }
 
 void TFormMainWindow::OpenSignalFile(const String& fileName) {
@@ -66,7 +77,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   SignalData.reset();
   SignalDataCount = 0;
   MeasureSignal->SetSignalData(0, nullptr);
-  View.Reset();  // a new signal is shown from its start
+  GraphPlot.View.Reset();  // a new signal is shown from its start
 
   TSignalSamples samples;
   auto read = [&] { ReadSignalFile(fileName, samples, options); };

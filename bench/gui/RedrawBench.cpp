@@ -10,11 +10,11 @@
 //                                          positions each trace first, in
 //                                          about a filter's length of steps
 //
-// Each row runs beside a row "plain": the same redraw with the traces
-// measured by the plain per-sample reference of the engine's tests (one
-// virtual source and one virtual filter call per sample), making the same
-// calls in the same order and drawing the same polylines. The engine has no
-// switch to its own per-sample path, so this reference stands in for it.
+// Each row runs beside a row "plain": the window's own drawing of the frame
+// and the traces (TGraphPlot) with the plain per-sample reference of the
+// engine's tests put in for the window's CMeasureSignal (one virtual source
+// and one virtual filter call per sample). The engine has no switch to its
+// own per-sample path, so this reference stands in for it.
 
 #include <benchmark/benchmark.h>
 
@@ -80,40 +80,6 @@ bool Prepare(int width, int height, bool demo, const char* resolution) {
          Form->EditTimeResolution->Text() == resolution;
 }
 
-// The traces of DrawWaves, measured by the plain reference: the same calls,
-// columns, points and polylines.
-void DrawTracesPlain(reference::MeasureSignal& measure) {
-  using namespace GraphGeometry;
-  const bool demo = Form->MenuItemModeDemo->Checked();
-  TCanvas* canvas = Form->ImageGraph->Canvas();
-  const int width = Form->ImageGraph->Width();
-  const int height = Form->ImageGraph->Height();
-  for (TFrameFilterSetting* frame :
-       {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA, Form->FrameFilterSettingTypeB}) {
-    if (!frame->CheckBoxShowWave->Checked()) continue;
-    measure.SetBehavior(demo ? 1 : 0);
-    measure.SetFilter(static_cast<std::uint16_t>(frame->Tag()));
-    const std::uint16_t delay = frame->CheckBoxCorrectDelay->Checked() ? measure.GetDelay() : 0;
-    Form->DisplayDataList.clear();
-    for (int i = 0; i <= LastColumn(width, delay); ++i) {
-      measure.Measure(static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())));
-      measure.GetDisplayData(&Form->DisplayData);
-      Form->DisplayDataList.push_back(Form->DisplayData);
-    }
-    measure.Stop();
-    const std::size_t shown = Form->DisplayDataList.size() - delay;
-    std::vector<TPoint> points(2 * shown);
-    for (std::size_t c = 0; c < shown; ++c) {
-      const T_DATASET_FOR_DISPLAY& column = Form->DisplayDataList[delay + c];
-      const int x = ColumnX(width, static_cast<int>(c));
-      points[2 * c] = Point(x, SampleY(height, column.Min));
-      points[2 * c + 1] = Point(x, SampleY(height, column.Max));
-    }
-    canvas->Pen()->SetColor(frame->PanelColor->Color());
-    canvas->Polyline(points.data(), static_cast<int>(points.size()) - 1);
-  }
-}
-
 std::int64_t SamplesPerRedraw(int width, const char* resolution) {
   const std::int64_t columns = static_cast<std::int64_t>(GraphGeometry::LastColumn(width, 0)) + 1;
   return 3 * columns * std::stoll(resolution);
@@ -133,8 +99,9 @@ void Redraw(benchmark::State& state, int width, int height, bool demo, const cha
   for (auto _ : state) {
     if (plain) {
       Form->UpdateCaption();
-      Form->DrawGraphFrame();
-      DrawTracesPlain(measure);
+      const TGraphRequest request = Form->GraphRequest();
+      Form->GraphPlot.DrawGraphFrame(request);
+      Form->GraphPlot.DrawWaves(request, measure, Form->DisplayData, Form->DisplayDataList);
     } else {
       Form->TimerTimer(Form);  // the window's redraw: caption, frame, traces
     }
@@ -154,10 +121,11 @@ void DrawingStep(benchmark::State& state, int width, int height, bool demo, cons
     return;
   }
   for (auto _ : state) {
+    const TGraphRequest request = Form->GraphRequest();
     if (traces)
-      Form->DrawWaves();
+      Form->GraphPlot.DrawWaves(request, *Form->MeasureSignal, Form->DisplayData, Form->DisplayDataList);
     else
-      Form->DrawGraphFrame();
+      Form->GraphPlot.DrawGraphFrame(request);
   }
 }
 
@@ -173,13 +141,15 @@ void RedrawAtView(benchmark::State& state, const char* resolution, bool lastPage
   }
   const auto r = static_cast<std::uint16_t>(std::stoi(resolution));
   const int columns = static_cast<int>(GraphGeometry::LastColumn(1920, 0)) + 1;
-  Form->View.Reset();
-  if (lastPage) Form->View.MoveToEnd(r, columns, kLongFileSamples);
-  const std::uint32_t first = Form->View.FirstSample(r, kLongFileSamples);
+  TGraphView& view = Form->GraphPlot.View;
+  view.Reset();
+  if (lastPage) view.MoveToEnd(r, columns, kLongFileSamples);
+  const std::uint32_t first = view.FirstSample(r, kLongFileSamples);
   const unsigned long beeps = Seams::BeepCount();
   for (auto _ : state) Form->TimerTimer(Form);
   if (Seams::BeepCount() != beeps) state.SkipWithError("the redraw failed and beeped");
-  if (Form->DrawnGraph.FirstSample != first || Form->DrawnGraph.ColumnCount != columns)
+  const TDrawnGraph& drawn = Form->GraphPlot.DrawnGraph;
+  if (drawn.FirstSample != first || drawn.ColumnCount != columns)
     state.SkipWithError("the redraw did not draw the view");
   state.counters["first_sample"] = static_cast<double>(first);
   state.SetItemsProcessed(state.iterations() * SamplesPerRedraw(1920, resolution));

@@ -150,8 +150,8 @@ class NavigationTest : public ShownWindowFixture {
                                              : static_cast<std::uint64_t>(Form->SignalDataCount);
   }
   std::uint32_t Offset() const {
-    return Form->View.Offset(static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())),
-                             Length());
+    return Form->GraphPlot.View.Offset(static_cast<std::uint16_t>(StrToInt(Form->EditTimeResolution->Text())),
+                                       Length());
   }
   void SetResolution(int r) { Form->EditTimeResolution->SetText(std::to_string(r)); }
 
@@ -192,7 +192,7 @@ TEST_F(NavigationTest, TraceAtAnOffsetIsTheMeasurementStartedThere) {
       LoadFile(5000);
     SetDemo(v.demo);
     SetResolution(v.resolution);
-    Form->View.MoveTo(v.offset, static_cast<std::uint16_t>(v.resolution), Length());
+    Form->GraphPlot.View.MoveTo(v.offset, static_cast<std::uint16_t>(v.resolution), Length());
     ASSERT_EQ(Offset(), v.offset);
     for (int tag = 0; tag < 3; ++tag) {
       for (bool correct : {false, true}) {
@@ -232,7 +232,7 @@ TEST_F(NavigationTest, AtTheStartThePictureIsUnchanged) {
     EXPECT_EQ(Operations[i].text, before[i].text) << "operation " << i;
   }
 
-  Form->View.MoveTo(3, 4, Length());  // sample 12
+  Form->GraphPlot.View.MoveTo(3, 4, Length());  // sample 12
   SetResolution(13);
   Redraw();
   EXPECT_EQ(Offset(), 0u);
@@ -258,7 +258,7 @@ TEST_F(NavigationTest, LabelsCountSamplesFromTheStartOfTheSignal) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     SetResolution(c.resolution);
-    Form->View.MoveTo(c.offset, static_cast<std::uint16_t>(c.resolution), Length());
+    Form->GraphPlot.View.MoveTo(c.offset, static_cast<std::uint16_t>(c.resolution), Length());
     Redraw();
     const std::vector<TCanvasOperation> texts = OperationsOf(TCanvasOperation::TextOut);
     ASSERT_EQ(texts.size(), 14u);
@@ -271,7 +271,7 @@ TEST_F(NavigationTest, LabelsCountSamplesFromTheStartOfTheSignal) {
 TEST_F(NavigationTest, DragMovesTheSignalWithThePointer) {
   LoadFile(5000);
   SetResolution(10);  // 500 columns: offsets 0 ... 499
-  Form->View.MoveTo(100, 10, Length());
+  Form->GraphPlot.View.MoveTo(100, 10, Length());
   Redraw();
   ClearOperations();
   GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, 200, 150, Qt::LeftButton, Qt::LeftButton);
@@ -302,7 +302,7 @@ TEST_F(NavigationTest, DragMovesTheSignalWithThePointer) {
 // resolution into the box as typing would.
 TEST_F(NavigationTest, WheelZoomsAboutThePointer) {
   SetResolution(8);
-  Form->View.MoveTo(1000, 8, Length());
+  Form->GraphPlot.View.MoveTo(1000, 8, Length());
   ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
   const int x = 40 + 50;  // plot column 50, starting at sample (1000 + 50) * 8 = 8400
   EXPECT_TRUE(GraphInput::Wheel(Form->ImageGraph, x, 100, 120));
@@ -372,7 +372,7 @@ TEST_F(NavigationTest, KeysMoveZoomAndFit) {
     SCOPED_TRACE(c.name);
     SetDemo(c.demo);
     SetResolution(10);
-    Form->View.MoveTo(1000, 10, Length());
+    Form->GraphPlot.View.MoveTo(1000, 10, Length());
     ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
     GraphInput::Key(focused, c.key, c.modifiers);
     EXPECT_EQ(Form->EditTimeResolution->Text(), std::to_string(c.resolution));
@@ -382,10 +382,10 @@ TEST_F(NavigationTest, KeysMoveZoomAndFit) {
   }
   // Moves stop at the ends.
   SetDemo(false);
-  Form->View.MoveTo(10, 10, Length());
+  Form->GraphPlot.View.MoveTo(10, 10, Length());
   GraphInput::Key(focused, Qt::Key_PageUp);
   EXPECT_EQ(Offset(), 0u);
-  Form->View.MoveTo(9990, 10, Length());
+  Form->GraphPlot.View.MoveTo(9990, 10, Length());
   GraphInput::Key(focused, Qt::Key_Right);
   EXPECT_EQ(Offset(), 9999u);
 }
@@ -395,7 +395,7 @@ TEST_F(NavigationTest, FitDrawsTheWholeFile) {
   LoadFile(100000);
   ShowOnly(0, false);
   SetResolution(3);
-  Form->View.MoveTo(500, 3, Length());
+  Form->GraphPlot.View.MoveTo(500, 3, Length());
   GraphInput::Key(GraphWidget(), Qt::Key_F);
   Redraw();
   EXPECT_EQ(Form->EditTimeResolution->Text(), "311");
@@ -411,7 +411,7 @@ TEST_F(NavigationTest, ReadoutShowsTheColumnUnderThePointer) {
   Frame(0)->CheckBoxShowWave->SetChecked(true);
   Frame(2)->CheckBoxShowWave->SetChecked(true);
   Frame(2)->CheckBoxCorrectDelay->SetChecked(true);
-  Form->View.MoveTo(200, 5, Length());
+  Form->GraphPlot.View.MoveTo(200, 5, Length());
   Redraw();
   const std::vector<T_DATASET_FOR_DISPLAY> none =
       ModelColumns(true, Form->SignalData, 0, 0, false, 5, 1000, 402);
@@ -463,9 +463,9 @@ TEST_F(NavigationTest, DroppedFileOpensLikeFileOpenOutsideDemoMode) {
   EXPECT_EQ(Form->SignalData, nullptr);
   EXPECT_EQ(Form->FileName, "noname.csv");
 
-  Form->View.MoveTo(50, 1, Length());
+  Form->GraphPlot.View.MoveTo(50, 1, Length());
   SetDemo(false);
-  EXPECT_TRUE(Form->View.AtStart()) << "a switch of demo mode";
+  EXPECT_TRUE(Form->GraphPlot.View.AtStart()) << "a switch of demo mode";
   ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
   EXPECT_TRUE(GraphInput::DropFiles(Form, {first}));
   EXPECT_EQ(Form->FileName, first);
@@ -474,12 +474,12 @@ TEST_F(NavigationTest, DroppedFileOpensLikeFileOpenOutsideDemoMode) {
   ASSERT_TRUE(WaitForRedraw());
   EXPECT_EQ(Form->Caption(), "Sigmeter  [" + first + "]");
 
-  Form->View.MoveTo(50, 1, Length());
+  Form->GraphPlot.View.MoveTo(50, 1, Length());
   EXPECT_FALSE(GraphInput::DropFiles(Form, {first, second})) << "one file at a time";
   EXPECT_EQ(Form->FileName, first);
   EXPECT_TRUE(GraphInput::DropFiles(Form, {second}));
   EXPECT_EQ(Form->SignalDataCount, 700);
-  EXPECT_TRUE(Form->View.AtStart()) << "a load";
+  EXPECT_TRUE(Form->GraphPlot.View.AtStart()) << "a load";
 }
 
 // A file dropped anywhere on the window opens, also over a control that

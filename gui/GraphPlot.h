@@ -1,0 +1,199 @@
+#pragma once
+// TGraphPlot: the graph on the paint box ImageGraph. It draws the empty graph
+// with its frame and axes (DrawGraphFrame) and the traces over it
+// (DrawWaves), both from one request that the window reads from its controls
+// for each redraw; it keeps where the graph starts in the signal (View) and
+// what the last redraw drew (DrawnGraph), tells the window what an input on
+// the graph means, and gives the readout under the pointer.
+//
+// It holds no control state: the demo mark, the resolution text and the
+// frames' boxes and colours stay in the window's controls and reach the plot
+// only through the request. It measures with the measuring object and the
+// column list that the window lends it, and it requests no redraw itself:
+// the window does that for an input that moved or zoomed the graph.
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "engine/MeasureSignal.h"
+#include "gui/GraphGeometry.h"
+#include "gui/GraphView.h"
+#include "gui/Resolution.h"
+#include "vcl/Controls.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Graphics.h"
+
+// The signal the traces show: the demo sine, or the loaded samples (null for
+// none), which the measuring object's buffer source borrows.
+struct TGraphSignal {
+  bool Demo = false;
+  const std::int16_t* Data = nullptr;
+  std::int32_t Count = 0;
+
+  // The signal's length for the view: 2^32 in demo mode, the number of
+  // loaded samples in file mode, 0 with no file.
+  std::uint64_t Length() const {
+    if (Demo) return TGraphView::DEMO_LENGTH;
+    return Data ? static_cast<std::uint64_t>(Count) : 0;
+  }
+  // There is something to measure.
+  bool Present() const { return Demo || Data; }
+};
+
+// One frame's trace in a request: whether it is shown, its filter (the
+// frame's tag, passed to SetFilter unchanged), the correction of the
+// filter's delay, its colour and its caption for the readout.
+struct TTraceRequest {
+  bool Show = false;
+  std::uint16_t Filter = FILTER_NONE;
+  bool CorrectDelay = false;
+  TColor Color = clBlack;
+  String Caption;
+};
+
+// What a redraw draws, read from the window's controls just before it.
+struct TGraphRequest {
+  // The resolution box's text, read again for every label and every column
+  // (a text that holds no resolution fails there, and the redraw beeps).
+  String ResolutionText;
+  TGraphSignal Signal;
+  std::array<TTraceRequest, 3> Traces;  // the frames none, Type A, Type B
+};
+
+// One trace as the last redraw drew it: its frame's caption and the columns
+// shown, one per plot column.
+struct TDrawnTrace {
+  bool Shown = false;
+  String Caption;
+  std::vector<T_DATASET_FOR_DISPLAY> Columns;
+};
+
+// The last redraw: the plot's place in the signal and on the paint box, and
+// the traces of the three frames (none, Type A, Type B). Kept member by
+// member, so that a window that has drawn once records without allocating.
+struct TDrawnGraph {
+  std::uint32_t FirstSample = 0;  // the sample of the first column
+  std::uint16_t Resolution = 1;
+  int Left = 0, Top = 0, Bottom = 0;  // the plot, in paint box pixels
+  int ColumnCount = 0;                // 0: nothing to read out
+  std::array<TDrawnTrace, 3> Traces;
+
+  // The readout of the plot column under (x, y): its first and last sample
+  // and each shown trace's Min and Max there; empty outside the plot.
+  String Readout(int x, int y) const;
+};
+
+// What an input on the graph means for the window.
+struct TGraphInput {
+  bool Taken = false;            // a key: it is one of the graph's, so no one else takes it
+  bool Moved = false;            // the view moved: the picture needs a redraw
+  std::uint16_t Resolution = 0;  // not 0: the resolution box takes this value, as typed
+};
+
+class TGraphPlot {
+ public:
+  // Where the graph starts in the signal: at its first sample until the
+  // user moves it, again after a load and a switch of demo mode.
+  TGraphView View;
+  // What the last redraw drew, for the readout under the pointer.
+  TDrawnGraph DrawnGraph;
+
+  // The paint box the plot draws on and reads its size from.
+  void SetPaintBox(TPaintBox* box) { box_ = box; }
+
+  // Repaints the whole paint box: background, frame, zero line and both
+  // axes. Leaves a gray brush and a black, solid pen of width 1 for the
+  // traces. A resolution text that is no integer stops it after the
+  // vertical axis (EConvertError).
+  void DrawGraphFrame(const TGraphRequest& request);
+
+  // Draws the trace of every frame whose "Show" box is ticked, in the order
+  // none, Type A, Type B, each measured from the first sample of the view
+  // (the signal's first sample until the user moves it) through its own
+  // filter, one column per pixel column of the plot, with `measure` (the
+  // window's CMeasureSignal; a benchmark puts in the engine's per-sample
+  // reference) collecting each column in `displayData` and the trace's
+  // columns in `displayDataList`. The shown columns are kept for the
+  // readout. With no signal nothing is measured.
+  template <typename Measurer>
+  void DrawWaves(const TGraphRequest& request, Measurer& measure, T_DATASET_FOR_DISPLAY& displayData,
+                 std::vector<T_DATASET_FOR_DISPLAY>& displayDataList);
+
+  // The inputs on the graph. A drag with the left button moves the signal
+  // with the pointer; the wheel zooms about the column under the pointer;
+  // the keys move, zoom and fit. None of them does anything while the
+  // request's resolution text holds no resolution.
+  TGraphInput MouseDown(TMouseButton button, int x, const TGraphRequest& request);
+  TGraphInput MouseMove(TShiftState shift, int x, int y, const TGraphRequest& request);
+  void MouseUp(TMouseButton button);
+  TGraphInput MouseWheel(int wheelDelta, int x, const TGraphRequest& request);
+  TGraphInput KeyDown(std::uint16_t key, TShiftState shift, const TGraphRequest& request);
+
+  // The readout under the pointer: empty while dragging, with the pointer
+  // unknown or outside the plot, and before anything was drawn.
+  String Readout() const;
+
+ private:
+  // The first sample of the view at a resolution; 0 while the view is at
+  // the start, and for an integer that is no resolution.
+  std::uint32_t ViewFirstSample(std::int32_t resolution, const TGraphSignal& signal) const;
+  int PlotColumnCount() const;
+  // Draws one measured trace: the columns from `delay` on as a polyline of
+  // two points per column, and records them.
+  void DrawTrace(std::size_t index, const TTraceRequest& trace,
+                 const std::vector<T_DATASET_FOR_DISPLAY>& columns, std::uint16_t delay,
+                 std::uint32_t firstSample, std::uint16_t resolution);
+  // Zooms to a new resolution about a plot column.
+  TGraphInput ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
+                        std::uint64_t length);
+
+  TPaintBox* box_ = nullptr;
+  bool dragging_ = false;
+  int dragX_ = 0;                      // where the drag began, and the view's
+  std::uint32_t dragOffset_ = 0;       // first column then
+  int wheelRest_ = 0;                  // wheel turns short of a whole notch
+  int pointerX_ = -1, pointerY_ = -1;  // the pointer over the graph, -1 when not known
+};
+
+template <typename Measurer>
+void TGraphPlot::DrawWaves(const TGraphRequest& request, Measurer& measure,
+                           T_DATASET_FOR_DISPLAY& displayData,
+                           std::vector<T_DATASET_FOR_DISPLAY>& displayDataList) {
+  if (!request.Signal.Present()) return;  // file mode with no file: nothing to measure
+  const int width = box_->Width();
+  const int height = box_->Height();
+  DrawnGraph.Left = GraphGeometry::LeftEdge(width);
+  DrawnGraph.Top = GraphGeometry::TopEdge(height);
+  DrawnGraph.Bottom = GraphGeometry::BottomEdge(height);
+  DrawnGraph.ColumnCount = 0;
+
+  for (std::size_t index = 0; index < request.Traces.size(); ++index) {
+    const TTraceRequest& trace = request.Traces[index];
+    DrawnGraph.Traces[index].Shown = false;
+    if (!trace.Show) continue;
+
+    measure.SetBehavior(request.Signal.Demo ? SOURCE_DEMO : SOURCE_BUFFER);
+    measure.SetFilter(trace.Filter);
+    // With the correction, d more columns are measured and the first d
+    // dropped, so the trace moves left by d columns.
+    const std::uint16_t delay = trace.CorrectDelay ? measure.GetDelay() : 0;
+
+    displayDataList.clear();  // keeps its storage: a grown list allocates nothing
+    // A view moved into the signal starts the measurement there, as if its
+    // samples had gone through source and filter; at the start nothing moves.
+    std::uint32_t firstSample = 0;
+    if (!View.AtStart()) firstSample = ViewFirstSample(ResolutionOf(request.ResolutionText), request.Signal);
+    if (firstSample > 0) measure.Seek(firstSample);
+    const double lastColumn = GraphGeometry::LastColumn(width, delay);
+    std::uint16_t resolution = 1;
+    for (int i = 0; i <= lastColumn; ++i) {
+      resolution = ResolutionOf(request.ResolutionText);
+      measure.Measure(resolution);
+      measure.GetDisplayData(&displayData);
+      displayDataList.push_back(displayData);
+    }
+    measure.Stop();
+    DrawTrace(index, trace, displayDataList, delay, firstSample, resolution);
+  }
+}
