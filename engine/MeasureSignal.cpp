@@ -145,29 +145,6 @@ void CMeasureSignal::SeekFiltered(Source& source, Filter& filter, std::uint32_t 
   }
 }
 
-T_MEASURE_SNAPSHOT CMeasureSignal::Snapshot() const {
-  T_MEASURE_SNAPSHOT s{};
-  s.FilterOn = m_FilterOn;
-  s.HasValue = m_HasValue;
-  s.Value = m_Value;
-  s.Max = m_Max;
-  s.Min = m_Min;
-  s.LastMax = m_LastMax;
-  s.LastMin = m_LastMin;
-  s.Running = m_Running;
-  s.SelectedSource = m_pBehavior == nullptr ? 0 : (m_pBehavior == &m_VirtualSystem ? 1 : 2);
-  s.SelectedFilter = m_pFilter == nullptr ? 0 : (m_pFilter == &m_FilterTypeA ? 1 : 2);
-  s.SystemIndex = m_VirtualSystem.Index();
-  s.SystemSize = m_VirtualSystem.Size();
-  s.SystemData = m_VirtualSystem.Data();
-  s.DemoIndex = m_VirtualDemo.Index();
-  s.HistoryA = m_FilterTypeA.History();
-  s.PositionA = m_FilterTypeA.Position();
-  s.HistoryB = m_FilterTypeB.History();
-  s.PositionB = m_FilterTypeB.Position();
-  return s;
-}
-
 // The plain path: the per-sample loop, one source call and at most one
 // filter call per sample; the only path that watches for Stop. The source is
 // called through its concrete class, which lets the compiler inline it.

@@ -2,7 +2,6 @@
 
 // The signal engine's entry point: the one header a program includes.
 
-#include <array>
 #include <cstdint>
 
 #include "engine/BehaviorOnSystem.h"
@@ -24,42 +23,6 @@ constexpr std::uint16_t FILTER_TYPE_B = 2;
 struct T_DATASET_FOR_DISPLAY {
   std::int16_t Min;
   std::int16_t Max;
-};
-
-// Complete state of a CMeasureSignal with its sources and filters, for
-// comparing two measuring objects (for example a fast path with the plain
-// per-sample one). Selected source: 0 none, 1 buffer, 2 demo; selected
-// filter (what the filter pointer holds, applied or not): 0 none, 1 Type A,
-// 2 Type B.
-struct T_MEASURE_SNAPSHOT {
-  std::uint16_t FilterOn;
-  std::uint16_t HasValue;
-  std::int16_t Value;
-  std::int16_t Max;
-  std::int16_t Min;
-  std::int16_t LastMax;
-  std::int16_t LastMin;
-  std::uint16_t Running;
-  int SelectedSource;
-  int SelectedFilter;
-  std::uint32_t SystemIndex;
-  std::uint32_t SystemSize;
-  const std::int16_t* SystemData;
-  std::uint16_t DemoIndex;
-  std::array<std::int16_t, CHighCutFilterTypeA::RING_LENGTH> HistoryA;
-  std::uint16_t PositionA;
-  std::array<std::int16_t, CHighCutFilterTypeB::RING_LENGTH> HistoryB;
-  std::uint16_t PositionB;
-
-  friend bool operator==(const T_MEASURE_SNAPSHOT& a, const T_MEASURE_SNAPSHOT& b) {
-    return a.FilterOn == b.FilterOn && a.HasValue == b.HasValue && a.Value == b.Value && a.Max == b.Max &&
-           a.Min == b.Min && a.LastMax == b.LastMax && a.LastMin == b.LastMin && a.Running == b.Running &&
-           a.SelectedSource == b.SelectedSource && a.SelectedFilter == b.SelectedFilter &&
-           a.SystemIndex == b.SystemIndex && a.SystemSize == b.SystemSize && a.SystemData == b.SystemData &&
-           a.DemoIndex == b.DemoIndex && a.HistoryA == b.HistoryA && a.PositionA == b.PositionA &&
-           a.HistoryB == b.HistoryB && a.PositionB == b.PositionB;
-  }
-  friend bool operator!=(const T_MEASURE_SNAPSHOT& a, const T_MEASURE_SNAPSHOT& b) { return !(a == b); }
 };
 
 // Pulls samples from the selected source through the selected filter, keeps
@@ -123,9 +86,11 @@ class CMeasureSignal {
   // before SetBehavior.
   void Seek(std::uint32_t sample);
 
-  T_MEASURE_SNAPSHOT Snapshot() const;
-
  private:
+  // Tests read the complete state through this one friend, defined with
+  // them; the engine itself never uses it.
+  friend struct MeasureStateReader;
+
   void MeasurePerSample(std::uint16_t count);
   template <typename Source>
   void MeasureEachSample(Source& source, std::uint16_t count);

@@ -65,7 +65,7 @@ inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size
   reference::MeasureSignal plain;
   std::uint32_t budget = SAMPLE_BUDGET;
 
-  auto same = [&] { return engine.Snapshot() == plain.Snapshot(); };
+  auto same = [&] { return MeasureStateOf(engine) == MeasureStateOf(plain); };
 
   while (!input.Empty()) {
     switch (input.Byte() % 9) {

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
-#include "SnapshotDescription.h"
 #include "engine/MeasureSignal.h"
 
 namespace {
@@ -72,10 +71,7 @@ TEST(MeasureFastPath, MatchesPerSampleReferenceOnRandomCallSequences) {
       history += step + "; ";
       call(engine);
       call(plain);
-      const auto a = engine.Snapshot();
-      const auto b = plain.Snapshot();
-      ASSERT_TRUE(a == b) << "after " << history << "\n engine    " << Describe(a) << "\n reference "
-                          << Describe(b);
+      ASSERT_EQ(MeasureStateOf(engine), MeasureStateOf(plain)) << "after " << history;
     };
 
     // Every trial starts on a selected source so that the measuring
@@ -115,7 +111,7 @@ TEST(MeasureFastPath, MatchesPerSampleReferenceOnRandomCallSequences) {
           ASSERT_EQ(fromEngine.Min, fromPlain.Min) << history;
           ASSERT_EQ(fromEngine.Max, fromPlain.Max) << history;
           ASSERT_LE(fromEngine.Min, fromEngine.Max) << history;
-          ASSERT_TRUE(engine.Snapshot() == plain.Snapshot()) << history;
+          ASSERT_EQ(MeasureStateOf(engine), MeasureStateOf(plain)) << history;
           break;
         }
       }
@@ -150,8 +146,7 @@ TEST(MeasureFastPath, MatchesPerSampleReferenceAtEveryStartPosition) {
           };
           setUp(engine);
           setUp(plain);
-          ASSERT_TRUE(engine.Snapshot() == plain.Snapshot()) << "\n engine    " << Describe(engine.Snapshot())
-                                                             << "\n reference " << Describe(plain.Snapshot());
+          ASSERT_EQ(MeasureStateOf(engine), MeasureStateOf(plain));
         }
       }
     }

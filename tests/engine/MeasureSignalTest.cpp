@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/MeasureSignal.h"
+#include "tests/support/MeasureState.h"
 
 namespace {
 
@@ -189,11 +190,11 @@ TEST(MeasureSignal, SetSignalDataWhileDemoSelectedChangesNothing) {
   measure.SetFilter(FILTER_NONE);
   measure.Measure(2);
   measure.SetSignalData(1, later);
-  EXPECT_EQ(measure.Snapshot().SystemData, earlier);
-  EXPECT_EQ(measure.Snapshot().SystemSize, 2u);
-  EXPECT_EQ(measure.Snapshot().DemoIndex, 2);
+  EXPECT_EQ(MeasureStateOf(measure).SystemData, earlier);
+  EXPECT_EQ(MeasureStateOf(measure).SystemSize, 2u);
+  EXPECT_EQ(MeasureStateOf(measure).DemoIndex, 2);
   measure.Measure(1);
-  EXPECT_EQ(measure.Snapshot().Value, 587);
+  EXPECT_EQ(MeasureStateOf(measure).Value, 587);
 
   measure.SetBehavior(SOURCE_BUFFER);
   EXPECT_EQ(TakeColumn(measure, 1), Column(7, 7));
@@ -209,15 +210,15 @@ TEST(MeasureSignal, MeasureTakesExactlyTheCount) {
     CMeasureSignal measure;
     measure.SetBehavior(SOURCE_DEMO);
     measure.Measure(count);
-    EXPECT_EQ(measure.Snapshot().DemoIndex, count % DEMO_WAVE_LENGTH);
-    EXPECT_EQ(measure.Snapshot().Running, 0);
+    EXPECT_EQ(MeasureStateOf(measure).DemoIndex, count % DEMO_WAVE_LENGTH);
+    EXPECT_EQ(MeasureStateOf(measure).Running, 0);
 
     measure.SetBehavior(SOURCE_BUFFER);
     measure.SetSignalData(static_cast<std::int32_t>(buffer.size()), buffer.data());
     measure.Measure(count);
     measure.Measure(count);
-    EXPECT_EQ(measure.Snapshot().SystemIndex, 2u * count % buffer.size());
-    EXPECT_EQ(measure.Snapshot().Value, buffer[(2u * count - 1) % buffer.size()]);
+    EXPECT_EQ(MeasureStateOf(measure).SystemIndex, 2u * count % buffer.size());
+    EXPECT_EQ(MeasureStateOf(measure).Value, buffer[(2u * count - 1) % buffer.size()]);
   }
 }
 
@@ -226,7 +227,7 @@ TEST(MeasureSignal, StopBetweenCallsDoesNotShortenTheNextMeasure) {
   measure.SetBehavior(SOURCE_DEMO);
   measure.Stop();
   measure.Measure(7);
-  EXPECT_EQ(measure.Snapshot().DemoIndex, 7);
+  EXPECT_EQ(MeasureStateOf(measure).DemoIndex, 7);
 }
 
 // Before any SetBehavior no source is selected: Measure and SetSignalData
@@ -239,14 +240,14 @@ TEST(MeasureSignal, CallsBeforeSetBehaviorDoNothing) {
   for (std::uint16_t count : std::initializer_list<std::uint16_t>{1, 16, 65535}) {
     measure.Measure(count);
   }
-  EXPECT_TRUE(measure.Snapshot() == untouched.Snapshot());
+  EXPECT_EQ(MeasureStateOf(measure), MeasureStateOf(untouched));
   measure.SetFilter(FILTER_TYPE_A);
   measure.Measure(100);
   T_DATASET_FOR_DISPLAY out{-1, -1};
   measure.GetDisplayData(&out);
   EXPECT_EQ(Column(out.Min, out.Max), Column(0, 0));
-  EXPECT_EQ(measure.Snapshot().SelectedSource, 0);
-  EXPECT_EQ(measure.Snapshot().HistoryA, untouched.Snapshot().HistoryA);
+  EXPECT_EQ(MeasureStateOf(measure).Source, std::nullopt);
+  EXPECT_EQ(MeasureStateOf(measure).HistoryA, MeasureStateOf(untouched).HistoryA);
 }
 
 // An empty buffer source measures zeros, through the filters too, and reads
@@ -261,7 +262,7 @@ TEST(MeasureSignal, EmptyBufferSourceMeasuresZeros) {
       EXPECT_EQ(TakeColumns(measure, count, 3), std::vector<Column>(3, {0, 0}));
       measure.SetSignalData(0, nullptr);
       EXPECT_EQ(TakeColumn(measure, count), Column(0, 0));
-      EXPECT_EQ(measure.Snapshot().SystemIndex, 0u);
+      EXPECT_EQ(MeasureStateOf(measure).SystemIndex, 0u);
     }
   }
 }

@@ -4,8 +4,8 @@
 // code: CMeasureSignal's operations step by step, with its own sources and
 // filters (literal weights and divisors), one virtual source call and one
 // virtual filter call per sample, and no fast path. It is the oracle of the
-// differential tests and the baseline of the benchmarks. Its Snapshot has
-// the engine's layout.
+// differential tests and the baseline of the benchmarks. MeasureStateOf
+// gives its complete state in the record the tests read the engine into.
 // Measure and GetDisplayData stay out of line, as the engine's library calls
 // are, so that a caller's loop cannot inline and devirtualise them.
 
@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "engine/MeasureSignal.h"
+#include "tests/support/MeasureState.h"
 
 namespace reference {
 
@@ -212,26 +213,28 @@ class MeasureSignal {
     return sample < 2 * common ? sample : common + sample % common;
   }
 
-  T_MEASURE_SNAPSHOT Snapshot() const {
-    T_MEASURE_SNAPSHOT s{};
-    s.FilterOn = filterOn;
-    s.HasValue = hasValue;
-    s.Value = value;
-    s.Max = max;
-    s.Min = min;
-    s.LastMax = lastMax;
-    s.LastMin = lastMin;
-    s.Running = running;
-    s.SelectedSource = behavior == nullptr ? 0 : (behavior == &system ? 1 : 2);
-    s.SelectedFilter = filter == nullptr ? 0 : (filter == &typeA ? 1 : 2);
-    s.SystemIndex = system.index;
-    s.SystemSize = system.size;
-    s.SystemData = system.data;
-    s.DemoIndex = demo.index;
-    s.HistoryA = typeA.history;
-    s.PositionA = typeA.position;
-    s.HistoryB = typeB.history;
-    s.PositionB = typeB.position;
+  friend MeasureState MeasureStateOf(const MeasureSignal& m) {
+    MeasureState s;
+    s.FilterOn = m.filterOn;
+    s.HasValue = m.hasValue;
+    s.Value = m.value;
+    s.Max = m.max;
+    s.Min = m.min;
+    s.LastMax = m.lastMax;
+    s.LastMin = m.lastMin;
+    s.Running = m.running;
+    if (m.behavior != nullptr) {
+      s.Source = m.behavior == &m.system ? SOURCE_BUFFER : SOURCE_DEMO;
+    }
+    s.Filter = m.filter == nullptr ? FILTER_NONE : (m.filter == &m.typeA ? FILTER_TYPE_A : FILTER_TYPE_B);
+    s.SystemIndex = m.system.index;
+    s.SystemSize = m.system.size;
+    s.SystemData = m.system.data;
+    s.DemoIndex = m.demo.index;
+    s.HistoryA = m.typeA.history;
+    s.PositionA = m.typeA.position;
+    s.HistoryB = m.typeB.history;
+    s.PositionB = m.typeB.position;
     return s;
   }
 

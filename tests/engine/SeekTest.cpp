@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
-#include "SnapshotDescription.h"
 #include "engine/MeasureSignal.h"
 
 namespace {
@@ -101,9 +100,7 @@ TEST(MeasureSeek, MatchesTakingTheSamplesOneByOne) {
         setUp(plain);
         engine.Seek(position);
         plain.Seek(position);
-        ASSERT_TRUE(engine.Snapshot() == plain.Snapshot())
-            << "after Seek\n engine    " << Describe(engine.Snapshot()) << "\n reference "
-            << Describe(plain.Snapshot());
+        ASSERT_EQ(MeasureStateOf(engine), MeasureStateOf(plain)) << "after Seek";
         for (std::uint16_t count : COLUMN_COUNTS) {
           engine.Measure(count);
           plain.Measure(count);
@@ -112,9 +109,7 @@ TEST(MeasureSeek, MatchesTakingTheSamplesOneByOne) {
           plain.GetDisplayData(&fromPlain);
           ASSERT_EQ(fromEngine.Min, fromPlain.Min) << "column of " << count;
           ASSERT_EQ(fromEngine.Max, fromPlain.Max) << "column of " << count;
-          ASSERT_TRUE(engine.Snapshot() == plain.Snapshot())
-              << "after a column of " << count << "\n engine    " << Describe(engine.Snapshot())
-              << "\n reference " << Describe(plain.Snapshot());
+          ASSERT_EQ(MeasureStateOf(engine), MeasureStateOf(plain)) << "after a column of " << count;
         }
       }
     }
@@ -124,9 +119,9 @@ TEST(MeasureSeek, MatchesTakingTheSamplesOneByOne) {
 TEST(MeasureSeek, DoesNothingBeforeABehaviorIsSelected) {
   CMeasureSignal engine;
   engine.SetFilter(FILTER_TYPE_A);
-  const auto before = engine.Snapshot();
+  const MeasureState before = MeasureStateOf(engine);
   engine.Seek(12345);
-  EXPECT_TRUE(engine.Snapshot() == before) << Describe(engine.Snapshot());
+  EXPECT_EQ(MeasureStateOf(engine), before);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "tests/support/MeasureState.h"
 #include "vcl/StringList.h"
 
 namespace {
@@ -551,7 +552,7 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
     const String text = Form->EditTimeResolution->Text();
     const int resolution = ResolutionOf(text);
     const bool demo = Form->MenuItemModeDemo->Checked();
-    const T_MEASURE_SNAPSHOT source = Form->MeasureSignal->Snapshot();
+    const MeasureState source = MeasureStateOf(*Form->MeasureSignal);
     const bool sound = !HasFailure() && resolution >= 1 && resolution <= 65535 &&
                        Seams::BeepCount() - beepsBefore == use.expectedBeeps && ErrorBoxes == 0 &&
                        BadResolutionTexts.empty() && Form->MenuItemFileOpen->Enabled() == !demo &&

@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "tests/support/MeasureState.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ TEST_F(LongLoadTest, DialogShowsWindowRepaintsAndTheLoadEndsAsAsked) {
     const int samples = std::min(c.chunks, kChunks) * kLinesPerChunk;
     ASSERT_EQ(Form->SignalDataCount, samples);
     for (int i = 0; i < samples; i += 97) ASSERT_EQ(Form->SignalData[i], 100 + i % 900) << i;
-    EXPECT_EQ(Form->MeasureSignal->Snapshot().SystemData, Form->SignalData.get());
+    EXPECT_EQ(MeasureStateOf(*Form->MeasureSignal).SystemData, Form->SignalData.get());
     EXPECT_EQ(Form->FileName, Path);
     EXPECT_EQ(Screen->Cursor(), crDefault);
     for (QWidget* widget : QApplication::topLevelWidgets())

@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "tests/support/MeasureState.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ TEST_F(MainWindowTest, StartsInDemoModeAndCaptionsAtTheFirstRedraw) {
   EXPECT_EQ(Form->FileName, "noname.csv");
   EXPECT_TRUE(Form->Timer->Enabled()) << "the show requests the first redraw";
   EXPECT_EQ(Form->Caption(), "SigmetraView");
-  EXPECT_EQ(Form->MeasureSignal->Snapshot().SelectedSource, 2) << "the demo source";
+  EXPECT_EQ(MeasureStateOf(*Form->MeasureSignal).Source, SOURCE_DEMO) << "the demo source";
 
   ASSERT_TRUE(WaitForRedraw());
   EXPECT_EQ(Form->Caption(), kDemoCaption);
@@ -41,14 +42,14 @@ TEST_F(MainWindowTest, DemoModeSwitchesBothWays) {
   ChooseMenuItem(Form->MenuItemModeDemo);
   EXPECT_FALSE(Form->MenuItemModeDemo->Checked());
   EXPECT_TRUE(Form->MenuItemFileOpen->Enabled());
-  EXPECT_EQ(Form->MeasureSignal->Snapshot().SelectedSource, 1) << "the buffer source";
+  EXPECT_EQ(MeasureStateOf(*Form->MeasureSignal).Source, SOURCE_BUFFER) << "the buffer source";
   ASSERT_TRUE(WaitForRedraw());
   EXPECT_EQ(Form->Caption(), "Sigmeter  [noname.csv]");
 
   ChooseMenuItem(Form->MenuItemModeDemo);
   EXPECT_TRUE(Form->MenuItemModeDemo->Checked());
   EXPECT_FALSE(Form->MenuItemFileOpen->Enabled());
-  EXPECT_EQ(Form->MeasureSignal->Snapshot().SelectedSource, 2);
+  EXPECT_EQ(MeasureStateOf(*Form->MeasureSignal).Source, SOURCE_DEMO);
   ASSERT_TRUE(WaitForRedraw());
   EXPECT_EQ(Form->Caption(), kDemoCaption);
 }

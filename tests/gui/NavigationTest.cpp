@@ -11,6 +11,7 @@
 #include "WindowFixture.h"
 #include "gui/GraphGeometry.h"
 #include "gui/GraphView.h"
+#include "tests/support/MeasureState.h"
 
 namespace {
 
@@ -417,7 +418,7 @@ TEST_F(NavigationTest, ReadoutShowsTheColumnUnderThePointer) {
       ModelColumns(true, Form->SignalData, 0, 0, false, 5, 1000, 402);
   const std::vector<T_DATASET_FOR_DISPLAY> typeB =
       ModelColumns(true, Form->SignalData, 0, 2, true, 5, 1000, 402);
-  const T_MEASURE_SNAPSHOT before = Form->MeasureSignal->Snapshot();
+  const MeasureState before = MeasureStateOf(*Form->MeasureSignal);
   ClearOperations();
 
   const int column = 17;
@@ -431,7 +432,7 @@ TEST_F(NavigationTest, ReadoutShowsTheColumnUnderThePointer) {
   QToolTip::hideText();
   EXPECT_TRUE(Operations.empty());
   EXPECT_FALSE(Form->Timer->Enabled());
-  EXPECT_TRUE(Form->MeasureSignal->Snapshot() == before) << "the readout measured";
+  EXPECT_TRUE(MeasureStateOf(*Form->MeasureSignal) == before) << "the readout measured";
 
   GraphInput::Hover(Form->ImageGraph, 361, 100);
   EXPECT_EQ(Form->ImageGraph->Hint().substr(0, 22), "Samples 2605 - 2609\nFi") << "the last column";

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "WindowFixture.h"
+#include "tests/support/MeasureState.h"
 
 namespace {
 
@@ -148,8 +149,9 @@ TEST_F(WaveformTest, AllThreeTracesInOrderWithTheirColours) {
   }
   // The traces come after the whole frame.
   EXPECT_EQ(Operations[Operations.size() - 4].kind, TCanvasOperation::LineTo);
-  EXPECT_EQ(Form->MeasureSignal->Snapshot().SelectedFilter, 2) << "the last trace's filter stays selected";
-  EXPECT_EQ(Form->MeasureSignal->Snapshot().Running, 0) << "stopped after the last column";
+  EXPECT_EQ(MeasureStateOf(*Form->MeasureSignal).Filter, FILTER_TYPE_B)
+      << "the last trace's filter stays selected";
+  EXPECT_EQ(MeasureStateOf(*Form->MeasureSignal).Running, 0) << "stopped after the last column";
 
   // A colour changed in a frame is the colour of its next trace.
   Form->FrameFilterSettingTypeA->PanelColor->SetColor(clYellow);
@@ -191,14 +193,14 @@ TEST_F(WaveformTest, NothingToDrawLeavesTheMeasuringObjectUntouched) {
     Form->MeasureSignal->SetBehavior(c.demo ? 1 : 0);
     Form->MeasureSignal->SetFilter(2);
     Form->MeasureSignal->Measure(7);
-    const T_MEASURE_SNAPSHOT before = Form->MeasureSignal->Snapshot();
+    const MeasureState before = MeasureStateOf(*Form->MeasureSignal);
     Form->DisplayDataList.assign(3, T_DATASET_FOR_DISPLAY{-7, 7});
     Form->DisplayData = T_DATASET_FOR_DISPLAY{-9, 9};
 
     Redraw();
     EXPECT_TRUE(Traces().empty());
     EXPECT_FALSE(Operations.empty()) << "the frame is still drawn";
-    EXPECT_TRUE(Form->MeasureSignal->Snapshot() == before) << "the measuring object was called";
+    EXPECT_TRUE(MeasureStateOf(*Form->MeasureSignal) == before) << "the measuring object was called";
     ASSERT_EQ(Form->DisplayDataList.size(), 3u);
     EXPECT_EQ(Form->DisplayDataList[0].Max, 7);
     EXPECT_EQ(Form->DisplayData.Min, -9);
@@ -221,7 +223,7 @@ TEST_F(WaveformTest, ResolutionOutside1To65535BeepsAndDrawsNoTrace) {
     EXPECT_TRUE(Traces().empty());
     EXPECT_EQ(OperationsOf(TCanvasOperation::TextOut).size(), 14u) << "the frame takes any integer";
     EXPECT_TRUE(Form->DisplayDataList.empty());
-    EXPECT_EQ(Form->MeasureSignal->Snapshot().HasValue, 0) << "a sample was measured";
+    EXPECT_EQ(MeasureStateOf(*Form->MeasureSignal).HasValue, 0) << "a sample was measured";
   }
   SetResolutionTextUnchecked("65535");
   const unsigned long beeps = Seams::BeepCount();

@@ -20,6 +20,7 @@
 #include <string>
 
 #include "WindowFixture.h"
+#include "tests/support/MeasureState.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIGMETRA_ADDRESS_SANITIZER 1
@@ -127,7 +128,7 @@ TEST_F(AddressSpaceLimitTest, LoadBeyondTheLimitKeepsTheSamplesCollectedAndDraws
   EXPECT_LT(count, kLines) << "the limit did not bite";
   ASSERT_EQ(Form->SignalData == nullptr, count == 0);
   for (long i = 0; i < count; i += 9973) ASSERT_EQ(Form->SignalData[i], i % 10) << "sample " << i;
-  const T_MEASURE_SNAPSHOT source = Form->MeasureSignal->Snapshot();
+  const MeasureState source = MeasureStateOf(*Form->MeasureSignal);
   EXPECT_EQ(source.SystemData, Form->SignalData.get());
   EXPECT_EQ(source.SystemSize, static_cast<std::uint32_t>(count));
   EXPECT_TRUE(redrawn) << "no redraw after the load";

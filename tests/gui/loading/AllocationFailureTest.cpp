@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "tests/support/MeasureState.h"
 #include "tests/support/ReplacedAllocation.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -197,7 +198,7 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     AllocationsUntilFailure = 0;
 
     // The source borrows exactly the window's array, or nothing at all.
-    const T_MEASURE_SNAPSHOT source = Form->MeasureSignal->Snapshot();
+    const MeasureState source = MeasureStateOf(*Form->MeasureSignal);
     EXPECT_EQ(source.SystemData, Form->SignalData.get());
     EXPECT_EQ(source.SystemSize, static_cast<std::uint32_t>(Form->SignalDataCount));
     EXPECT_EQ(Form->SignalData == nullptr, Form->SignalDataCount == 0);
@@ -279,7 +280,7 @@ TEST_F(AllocationFailureTest, FailedFinalAllocationIsReportedAndLeavesTheWindowW
   EXPECT_EQ(Form->FileName, path);
   EXPECT_EQ(Form->SignalData, nullptr);
   EXPECT_EQ(Form->SignalDataCount, 0);
-  const T_MEASURE_SNAPSHOT source = Form->MeasureSignal->Snapshot();
+  const MeasureState source = MeasureStateOf(*Form->MeasureSignal);
   EXPECT_EQ(source.SystemData, nullptr);
   EXPECT_EQ(source.SystemSize, 0u);
   EXPECT_FALSE(Form->Timer->Enabled()) << "no redraw after the failed load";
