@@ -1,6 +1,6 @@
 // The signal file reader on arbitrary bytes, checked against the plain
-// reading: the whole text into a TStringList, then StrToInt line by line
-// with the low 16 bits kept, until the first failure.
+// reading of the file's rules (tests/support/PlainSignalReading.h), which
+// shares no parsing code with the reader.
 //
 // Input: one byte choosing the chunk size and one the block size of the
 // sample store, then the text, which the reader reads from a file in memory.
@@ -14,20 +14,9 @@
 #include <vector>
 
 #include "signalfile/SignalFile.h"
-#include "vcl/StringList.h"
+#include "tests/support/PlainSignalReading.h"
 
 namespace {
-
-std::vector<int16_t> PlainReading(const char* first, const char* last) {
-  std::vector<int16_t> samples;
-  try {
-    TStringList lines;
-    lines.SetText(first, last);
-    for (int i = 0;; ++i) samples.push_back(static_cast<int16_t>(StrToInt(lines[i])));
-  } catch (...) {
-  }
-  return samples;
-}
 
 // Small chunks put chunk ends everywhere; the sizes around 80 bytes meet the
 // edge of the 64-byte line-end search.
@@ -56,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::vector<int16_t> read(samples.Count());
   samples.CopyTo(read.data());
-  if (read != PlainReading(first, last)) std::abort();
+  if (read != PlainReadSignalText(first, last)) std::abort();
   return 0;
 }

@@ -8,8 +8,6 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QEventLoop>
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
 #include <atomic>
@@ -26,7 +24,9 @@
 
 #include "WindowFixture.h"
 #include "tests/support/MeasureState.h"
-#include "vcl/StringList.h"
+#include "tests/support/PlainSignalReading.h"
+#include "tests/support/TestFolder.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -55,26 +55,12 @@ int ResolutionOf(const String& text) {
   }
 }
 
-// The plain reading of a signal file: all lines, then StrToInt on each until
-// the first failure, low 16 bits kept.
-std::vector<short> PlainSamplesOf(const String& path) {
-  std::vector<short> samples;
-  try {
-    TStringList lines;
-    lines.LoadFromFile(path);
-    for (int i = 0;; ++i) samples.push_back(static_cast<short>(StrToInt(lines[i])));
-  } catch (...) {
-  }
-  return samples;
-}
-
 class HostileUseTest : public WindowFixture {
  public:
   // For the random user below, which acts through the fixture's helpers.
   using WindowFixture::ChooseMenuItem;
   using WindowFixture::ClickWidget;
   using WindowFixture::FailDrawing;
-  using WindowFixture::Pump;
   using WindowFixture::WaitForRedraw;
   int RedrawCount() const { return Redraws; }
 
@@ -90,7 +76,6 @@ class HostileUseTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    ASSERT_TRUE(Dir.isValid());
     // Look at the resolution text whenever the redraw is about to read it.
     TNotifyEvent redraw = Form->Timer->OnTimer;
     Form->Timer->OnTimer = [this, redraw](TObject* sender) {
@@ -110,7 +95,7 @@ class HostileUseTest : public WindowFixture {
     return {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA, Form->FrameFilterSettingTypeB};
   }
 
-  QTemporaryDir Dir;
+  TestFolder Folder;
   std::vector<String> BadResolutionTexts;
   int ErrorBoxes = 0;
 };
@@ -226,8 +211,8 @@ TEST_F(HostileUseTest, ExceptionInTheDrawingBeepsOnceAndTheNextRequestDrawsNorma
 // through the real widgets, with the timer let run in between.
 class RandomUse {
  public:
-  RandomUse(HostileUseTest* test, TFormMainWindow* form, QTemporaryDir& dir, std::uint32_t seed)
-      : test_(test), form_(form), dir_(dir), random_(seed) {}
+  RandomUse(HostileUseTest* test, TFormMainWindow* form, const TestFolder& folder, std::uint32_t seed)
+      : test_(test), form_(form), folder_(folder), random_(seed) {}
 
   // What the last actions were, for the report of a failure.
   std::string History() const {
@@ -408,13 +393,8 @@ class RandomUse {
   void OpenFile() {
     const bool available = form_->MenuItemFileOpen->Enabled();
     const int kind = Uniform(0, 9);  // 0 cancel, 1 missing file, else random bytes
-    const String path = dir_.filePath(QString("signal%1.csv").arg(files_++)).toStdString();
-    if (kind >= 2) {
-      const std::string bytes = AnySignalBytes();
-      QFile file(QString::fromStdString(path));
-      ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-      file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    }
+    const String name = "signal" + std::to_string(files_++) + ".csv";
+    const String path = kind >= 2 ? folder_.Write(name, AnySignalBytes()) : folder_.PathOf(name);
     Log(std::string("open ") +
         (kind == 0   ? "cancelled"
          : kind == 1 ? "missing file"
@@ -446,7 +426,7 @@ class RandomUse {
     }
     EXPECT_EQ(dialogs, 1);
     EXPECT_EQ(form_->FileName, path);
-    EXPECT_EQ(samples, kind == 1 ? std::vector<short>{} : PlainSamplesOf(path));
+    EXPECT_EQ(samples, kind == 1 ? std::vector<short>{} : PlainReadSignalFile(path));
     EXPECT_EQ(form_->SignalData == nullptr, form_->SignalDataCount == 0);
     EXPECT_TRUE(form_->Timer->Enabled()) << "a load requested no redraw";
   }
@@ -468,7 +448,7 @@ class RandomUse {
   void LetTimeRun() {
     const int ms = Uniform(0, 60);
     Log("run " + std::to_string(ms) + " ms");
-    HostileUseTest::Pump(ms);
+    Pump(ms);
   }
 
   void Step() {
@@ -502,7 +482,7 @@ class RandomUse {
  private:
   HostileUseTest* test_;
   TFormMainWindow* form_;
-  QTemporaryDir& dir_;
+  const TestFolder& folder_;
   std::mt19937 random_;
   mutable std::mutex historyMutex_;
   std::deque<std::string> history_;
@@ -518,7 +498,7 @@ TEST_F(HostileUseTest, LongRandomSequenceOfRealActionsNeverFailsTheWindow) {
   SCOPED_TRACE("seed " + std::to_string(seed) + " (set SIGMETRA_HOSTILE_SEED to repeat another)");
 
   ShowAndSettle();
-  RandomUse use(this, Form, Dir, seed);
+  RandomUse use(this, Form, Folder, seed);
   // A handler that never returns cannot fail the test from this thread: a
   // watchdog then reports the seed and the last actions and ends the run.
   std::atomic<bool> finished{false};

@@ -12,7 +12,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QColorDialog>
-#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QTest>
@@ -21,6 +20,7 @@
 #include <vector>
 
 #include "gui/MainWindow.h"
+#include "tests/support/EventLoop.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
 
@@ -74,28 +74,6 @@ class WindowFixture : public ::testing::Test {
   void ShowAndSettle() {
     ShowForm();
     ASSERT_TRUE(WaitForRedraw()) << "no first redraw after the show";
-  }
-
-  // Runs the event loop for about ms milliseconds.
-  static void Pump(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    do {
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QTest::qWait(1);
-    } while (clock.elapsed() < ms);
-  }
-
-  // Runs the event loop until done() holds or the deadline passes.
-  static bool PumpUntil(const std::function<bool()>& done, int deadlineMs = kDeadlineMs) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-      if (clock.elapsed() > deadlineMs) return false;
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-      QTest::qWait(1);
-    }
-    return true;
   }
 
   // Lets a pending redraw run: true once a new redraw has run and the timer

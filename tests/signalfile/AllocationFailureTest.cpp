@@ -96,9 +96,10 @@ class StoreMemoryTest : public testing::Test {
 };
 
 TEST_F(StoreMemoryTest, MemoryFailureKeepsTheSamplesCollected) {
+  const TestFolder folder;
   String text;
   for (int i = 0; i < 200; ++i) text += std::to_string(i * 97 - 9000) + (i % 2 ? "\n" : "\r\n");
-  const String path = WriteSignalFixture("allocation.csv", text);
+  const String path = folder.Write("allocation.csv", text);
   const std::vector<int16_t> all = PlainReadSignalFile(path);
   ASSERT_EQ(all.size(), 200u);
 

@@ -80,9 +80,10 @@ const std::vector<FileCase> kFileCases = {
 };
 
 TEST(ReadSignalFile, FilesTableAtEveryChunkSize) {
+  const TestFolder folder;
   for (const FileCase& c : kFileCases) {
     SCOPED_TRACE(c.name);
-    const String path = WriteSignalFixture("table.csv", c.bytes);
+    const String path = folder.Write("table.csv", c.bytes);
     EXPECT_EQ(PlainReadSignalFile(path), c.samples);
     EXPECT_EQ(StreamReadSignalFile(path, TSignalFileOptions{}.ChunkSize), c.samples);
     // Chunk ends fall on every byte of a short file, and on many of a long one.
@@ -149,10 +150,11 @@ String RandomSignalText(std::mt19937& rng) {
 }
 
 TEST(ReadSignalFile, MatchesThePlainReadingOnRandomFiles) {
+  const TestFolder folder;
   std::mt19937 rng(20240611);
   for (int file = 0; file < 300; ++file) {
     SCOPED_TRACE("random file " + std::to_string(file));
-    const String path = WriteSignalFixture("random.csv", RandomSignalText(rng));
+    const String path = folder.Write("random.csv", RandomSignalText(rng));
     const std::vector<int16_t> plain = PlainReadSignalFile(path);
     for (size_t chunk : {1, 2, 3, 4, 7, 13, 64, 1000, 1 << 20}) {
       SCOPED_TRACE("chunk size " + std::to_string(chunk));
@@ -162,9 +164,10 @@ TEST(ReadSignalFile, MatchesThePlainReadingOnRandomFiles) {
 }
 
 TEST(ReadSignalFile, FileThatCannotBeReadYieldsNoSamples) {
-  const String missing = SignalFixturePath("does_not_exist.csv");
+  const TestFolder folder;
+  const String missing = folder.PathOf("does_not_exist.csv");
   std::remove(missing.c_str());
-  for (const String& path : {missing, testing::TempDir()}) {
+  for (const String& path : {missing, folder.Path()}) {
     SCOPED_TRACE(path);
     EXPECT_TRUE(PlainReadSignalFile(path).empty());
     TSignalSamples samples;
@@ -193,11 +196,12 @@ std::vector<int16_t> ReadWithinBound(const String& path) {
 }
 
 TEST(ReadSignalFile, NameThatIsNotARegularFileYieldsNoSamplesAndReturns) {
-  const String fifo = SignalFixturePath("fifo.csv");
+  const TestFolder folder;
+  const String fifo = folder.PathOf("fifo.csv");
   std::remove(fifo.c_str());
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);  // no writer ever opens it
 
-  const String socketPath = SignalFixturePath("socket.csv");
+  const String socketPath = folder.PathOf("socket.csv");
   std::remove(socketPath.c_str());
   const int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   ASSERT_GE(listener, 0);
@@ -214,7 +218,7 @@ TEST(ReadSignalFile, NameThatIsNotARegularFileYieldsNoSamplesAndReturns) {
     String path;
   };
   for (const NameCase& c : {NameCase{"FIFO without a writer", fifo}, NameCase{"/dev/null", "/dev/null"},
-                            NameCase{"/dev/zero", "/dev/zero"}, NameCase{"directory", testing::TempDir()},
+                            NameCase{"/dev/zero", "/dev/zero"}, NameCase{"directory", folder.Path()},
                             NameCase{"Unix socket", socketPath}}) {
     SCOPED_TRACE(c.name);
     EXPECT_TRUE(ReadWithinBound(c.path).empty());
@@ -238,19 +242,13 @@ String ProgressText() {
 std::vector<int16_t> PlainReadLinesEndedWithin(const String& text, size_t bytes) {
   const String read = text.substr(0, std::min(bytes, text.size()));
   const size_t end = read.find_last_of("\r\n");
-  std::vector<int16_t> samples;
-  try {
-    TStringList lines;
-    lines.SetText(read.data(), read.data() + (end == String::npos ? 0 : end + 1));
-    for (int i = 0;; ++i) samples.push_back(static_cast<int16_t>(StrToInt(lines[i])));
-  } catch (...) {
-  }
-  return samples;
+  return PlainReadSignalText(read.data(), read.data() + (end == String::npos ? 0 : end + 1));
 }
 
 TEST(ReadSignalFile, ReportsProgressAndEndsBeforeTheNextChunkWhenCancelled) {
+  const TestFolder folder;
   const String text = ProgressText();
-  const String path = WriteSignalFixture("progress.csv", text);
+  const String path = folder.Write("progress.csv", text);
   constexpr size_t kChunk = 7;
   const size_t chunks = text.size() / kChunk + 1;  // the last one short
   // Cancelled after k chunks, for every k; never cancelled at the end.
@@ -281,8 +279,9 @@ TEST(ReadSignalFile, ReportsProgressAndEndsBeforeTheNextChunkWhenCancelled) {
 }
 
 TEST(ReadSignalFile, CancelFromAnotherThreadKeepsTheSamplesReadSoFar) {
+  const TestFolder folder;
   const String text = ProgressText();
-  const String path = WriteSignalFixture("cancel.csv", text);
+  const String path = folder.Write("cancel.csv", text);
   constexpr size_t kChunk = 100;
   TSignalFileProgress progress;
   std::mutex mutex;
@@ -313,7 +312,8 @@ TEST(ReadSignalFile, CancelFromAnotherThreadKeepsTheSamplesReadSoFar) {
 }
 
 TEST(ReadSignalFile, StopsAtTheSampleLimit) {
-  const String path = WriteSignalFixture("limit.csv", "1\n2\n3\n4\n");
+  const TestFolder folder;
+  const String path = folder.Write("limit.csv", "1\n2\n3\n4\n");
   struct LimitCase {
     size_t limit;
     std::vector<int16_t> samples;
@@ -329,7 +329,8 @@ TEST(ReadSignalFile, StopsAtTheSampleLimit) {
 }
 
 TEST(ReadSignalFile, ReadsNoChunkAfterTheLineThatEndsReading) {
-  const String path = WriteSignalFixture("after_the_end.csv", "1\n2\nx\n3\n4\n5\n6\n");
+  const TestFolder folder;
+  const String path = folder.Write("after_the_end.csv", "1\n2\nx\n3\n4\n5\n6\n");
   TSignalFileProgress progress;
   int chunks = 0;
   TSignalFileOptions options;

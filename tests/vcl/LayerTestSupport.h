@@ -3,11 +3,10 @@
 // the event loop, for the component layer's tests.
 
 #include <QApplication>
-#include <QElapsedTimer>
-#include <QTest>
 #include <functional>
 #include <map>
 
+#include "tests/support/EventLoop.h"
 #include "vcl/ComCtrls.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
@@ -55,20 +54,3 @@ class TTestForm : public TForm {
   std::function<void()> OnPaintDraws;
   std::vector<TUDBtnType> ArrowClicks;
 };
-
-// Runs the event loop until done() holds or deadlineMs pass; true if done.
-inline bool PumpUntil(const std::function<bool()>& done, int deadlineMs = 3000) {
-  QElapsedTimer clock;
-  clock.start();
-  while (!done()) {
-    if (clock.elapsed() > deadlineMs) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QTest::qWait(1);
-  }
-  return true;
-}
-
-// Runs the event loop for about ms milliseconds.
-inline void Pump(int ms) {
-  PumpUntil([] { return false; }, ms);
-}

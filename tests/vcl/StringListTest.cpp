@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <fstream>
 #include <vector>
 
+#include "tests/support/TestFolder.h"
 #include "vcl/StringList.h"
 
 namespace {
-
-String FixturePath(const String& name) { return testing::TempDir() + "sigmetra_stringlist_" + name; }
-
-// Writes bytes to a fresh fixture file and returns its path.
-String WriteFixture(const String& name, const String& bytes) {
-  const String path = FixturePath(name);
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-  return path;
-}
 
 std::vector<String> Lines(const TStringList& list) {
   std::vector<String> lines;
@@ -59,6 +49,7 @@ const std::vector<LineCase> kLineCases = {
 };
 
 TEST(TStringList, LineRulesTable) {
+  const TestFolder folder;
   for (const LineCase& c : kLineCases) {
     SCOPED_TRACE(c.name);
     TStringList fromText;
@@ -67,12 +58,13 @@ TEST(TStringList, LineRulesTable) {
 
     TStringList fromFile;
     fromFile.Add("left over from before");
-    fromFile.LoadFromFile(WriteFixture("line_rules.txt", c.bytes));
+    fromFile.LoadFromFile(folder.Write("line_rules.txt", c.bytes));
     EXPECT_EQ(Lines(fromFile), c.lines);
   }
 }
 
 TEST(TStringList, LargeFileKeepsEveryLine) {
+  const TestFolder folder;
   String bytes;
   std::vector<String> expected;
   for (int i = 0; i < 100000; ++i) {
@@ -80,7 +72,7 @@ TEST(TStringList, LargeFileKeepsEveryLine) {
     bytes += expected.back() + (i % 3 == 0 ? "\r\n" : i % 3 == 1 ? "\n" : "\r");
   }
   TStringList list;
-  list.LoadFromFile(WriteFixture("large.txt", bytes));
+  list.LoadFromFile(folder.Write("large.txt", bytes));
   EXPECT_EQ(Lines(list), expected);
 }
 
@@ -114,15 +106,15 @@ TEST(TStringList, AddAndClear) {
 }
 
 TEST(TStringList, FileThatCannotBeReadThrowsAndLeavesTheListEmpty) {
+  const TestFolder folder;
   struct FailCase {
     String name;
     String path;
   };
   const std::vector<FailCase> cases = {
-      {"missing file", FixturePath("does_not_exist.csv")},
-      {"a directory", testing::TempDir()},
+      {"missing file", folder.PathOf("does_not_exist.csv")},
+      {"a directory", folder.Path()},
   };
-  std::remove(cases[0].path.c_str());
   for (const FailCase& c : cases) {
     SCOPED_TRACE(c.name);
     TStringList list;
@@ -131,7 +123,7 @@ TEST(TStringList, FileThatCannotBeReadThrowsAndLeavesTheListEmpty) {
     EXPECT_EQ(list.Count(), 0);
   }
   TStringList list;
-  EXPECT_THROW(list.LoadFromFile(FixturePath("does_not_exist.csv")), EFOpenError);
+  EXPECT_THROW(list.LoadFromFile(folder.PathOf("does_not_exist.csv")), EFOpenError);
 }
 
 }  // namespace

@@ -15,8 +15,6 @@
 //
 // Its own program: it replaces the global operator new and wraps the C
 // library's allocation functions (tests/support/ReplacedAllocation.h).
-#include <QFile>
-#include <QTemporaryDir>
 #include <atomic>
 #include <cstdlib>
 #include <iostream>
@@ -28,6 +26,7 @@
 #include "WindowFixture.h"
 #include "tests/support/MeasureState.h"
 #include "tests/support/ReplacedAllocation.h"
+#include "tests/support/TestFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIGMETRA_LEAK_SANITIZER 1
@@ -111,7 +110,6 @@ class AllocationFailureTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    ASSERT_TRUE(Dir.isValid());
     Seams::WorkerThreadStarted() = [] { OnWorkerThread = true; };
     Seams::MessageBoxAnswer() = [this](QMessageBox& box) {
       ++ErrorBoxes;
@@ -124,14 +122,6 @@ class AllocationFailureTest : public WindowFixture {
     Seams::WorkerThreadStarted() = nullptr;
     FailReallocationOfSize = 0;
     WindowFixture::TearDown();
-  }
-
-  String Write(const char* name, const std::string& bytes) {
-    const QString path = Dir.filePath(name);
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes.data(), static_cast<qint64>(bytes.size()));
-    return path.toStdString();
   }
 
   // File > Open answered with path.
@@ -148,7 +138,7 @@ class AllocationFailureTest : public WindowFixture {
     return std::vector<short>(Form->SignalData.get(), Form->SignalData.get() + Form->SignalDataCount);
   }
 
-  QTemporaryDir Dir;
+  TestFolder Folder;
   int ErrorBoxes = 0;
 };
 
@@ -165,8 +155,8 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     text += std::to_string(value) + (i % 3 ? "\n" : "\r\n");
     all.push_back(static_cast<short>(value));
   }
-  const String path = Write("large.csv", text);
-  const String before = Write("before.csv", "9\n-9\n");
+  const String path = Folder.Write("large.csv", text);
+  const String before = Folder.Write("before.csv", "9\n-9\n");
 
   ShowAndSettle();
   ChooseMenuItem(Form->MenuItemModeDemo);  // file mode
@@ -261,10 +251,10 @@ TEST_F(AllocationFailureTest, FailedFinalAllocationIsReportedAndLeavesTheWindowW
   ChooseMenuItem(Form->MenuItemModeDemo);  // file mode
   Form->FrameFilterSettingNone->CheckBoxShowWave->SetChecked(true);
   ASSERT_TRUE(WaitForRedraw());
-  Open(Write("before.csv", lines(9, 2)));
+  Open(Folder.Write("before.csv", lines(9, 2)));
   ASSERT_TRUE(WaitForRedraw());
   const int count = 300001;  // fewer than the buffer grown for them holds
-  const String path = Write("large.csv", lines(1, count));
+  const String path = Folder.Write("large.csv", lines(1, count));
   const unsigned long beeps = Seams::BeepCount();
   FailedReallocations = 0;
   FailReallocationOfSize = static_cast<std::size_t>(count) * sizeof(short);
@@ -286,7 +276,7 @@ TEST_F(AllocationFailureTest, FailedFinalAllocationIsReportedAndLeavesTheWindowW
   EXPECT_FALSE(Form->Timer->Enabled()) << "no redraw after the failed load";
 
   // The window goes on working.
-  Open(Write("after.csv", "100\n-100\n0\n"));
+  Open(Folder.Write("after.csv", "100\n-100\n0\n"));
   EXPECT_EQ(Samples(), (std::vector<short>{100, -100, 0}));
   ClearOperations();
   ASSERT_TRUE(WaitForRedraw());
