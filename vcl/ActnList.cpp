@@ -1,6 +1,7 @@
 #include "vcl/ActnList.h"
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Events_p.h"
 #include "vcl/Qt_p.h"
 
 bool TAction::Execute() {

@@ -8,9 +8,9 @@ namespace vcl {
 
 const EnumNames& ColorNames() {
   static const EnumNames names = [] {
-    EnumNames all = {{"clBlack", clBlack}, {"clMaroon", clMaroon}, {"clGreen", clGreen},
-                     {"clNavy", clNavy},   {"clGray", clGray},     {"clSilver", clSilver},
-                     {"clRed", clRed},     {"clLime", clLime},     {"clYellow", clYellow},
+    EnumNames all = {{"clBlack", clBlack}, {"clMaroon", clMaroon},   {"clGreen", clGreen},
+                     {"clNavy", clNavy},   {"clGray", clGray},       {"clSilver", clSilver},
+                     {"clRed", clRed},     {"clLime", clLime},       {"clYellow", clYellow},
                      {"clBlue", clBlue},   {"clFuchsia", clFuchsia}, {"clAqua", clAqua},
                      {"clWhite", clWhite}};
     for (const SystemColor& color : SystemColors()) all.emplace_back(color.name, color.color);

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Forms.h"
 #include "vcl/Qt_p.h"
 #include "vcl/StdCtrls.h"
 

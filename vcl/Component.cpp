@@ -42,13 +42,10 @@ const ComponentClass& BaseComponentClass() {
   return record;
 }
 
-// Every record of the layer, each beside its class.
 const std::vector<ClassRef>& LayerClasses() {
-  static const std::vector<ClassRef> classes = {
-      BaseComponentClass, ControlClass,  WinControlClass, LabelClass,       EditClass,
-      CheckBoxClass,      GroupBoxClass, PanelClass,      PaintBoxClass,    TimerClass,
-      UpDownClass,        MainMenuClass, MenuItemClass,   ColorDialogClass, OpenDialogClass,
-      ActionListClass,    ActionClass,   FormClass,       FrameClass};
+#define SIGMETRA_LIST_CLASS(record) record,
+  static const std::vector<ClassRef> classes = {SIGMETRA_LAYER_CLASSES(SIGMETRA_LIST_CLASS)};
+#undef SIGMETRA_LIST_CLASS
   return classes;
 }
 

@@ -7,8 +7,10 @@
 // Leaves out: streaming of properties (the layout reader in Forms does it),
 // notifications, interfaces.
 
+#include <any>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <vector>
 
 #include "vcl/SysUtils.h"
@@ -20,6 +22,24 @@ class TObject {
 
 // An event without arguments beyond the object that raised it.
 using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+// A handler of any kind of event, as a form publishes it for its layout:
+// the std::function of its event (a lambda becomes the std::function of its
+// call, so [](TObject*) {} is a TNotifyEvent).
+class THandler {
+ public:
+  template <class Function, class = std::enable_if_t<!std::is_same_v<std::decay_t<Function>, THandler>>>
+  THandler(Function function) : function_(std::function(std::move(function))) {}
+
+  // The handler as an event of this kind; nullptr when it is of another.
+  template <class Event>
+  const Event* As() const {
+    return std::any_cast<Event>(&function_);
+  }
+
+ private:
+  std::any function_;
+};
 
 class TComponent : public TObject {
  public:

@@ -12,7 +12,10 @@
 #include <variant>
 #include <vector>
 
-#include "vcl/Forms.h"
+#include "vcl/Component.h"
+#include "vcl/Graphics.h"
+
+class TScrollingWinControl;
 
 namespace vcl {
 
@@ -55,7 +58,7 @@ struct PropertyRecord {
 struct EventRecord {
   String name;
   // Binds the handler; false when the handler has the wrong kind.
-  std::function<bool(TComponent&, const TScrollingWinControl::THandler&)> bind;
+  std::function<bool(TComponent&, const THandler&)> bind;
 };
 
 struct ComponentClass {
@@ -80,33 +83,40 @@ struct ComponentClass {
   }
 };
 
-// The records of the layer's classes (the list in vcl/Component.cpp).
+// The records of the layer's classes, one line each, bases before the
+// classes derived from them: the one list that a new class joins, besides
+// its record written beside the class. Each record is built on its first
+// use, so the records name one another (a base, a reference's target)
+// whatever the order in which the units start.
+#define SIGMETRA_LAYER_CLASSES(X)           \
+  X(BaseComponentClass) /* Component.cpp */ \
+  X(ControlClass)       /* Controls.cpp */  \
+  X(WinControlClass)                        \
+  X(LabelClass) /* StdCtrls.cpp */          \
+  X(EditClass)                              \
+  X(CheckBoxClass)                          \
+  X(GroupBoxClass)                          \
+  X(PanelClass) /* ExtCtrls.cpp */          \
+  X(PaintBoxClass)                          \
+  X(TimerClass)                             \
+  X(UpDownClass)   /* ComCtrls.cpp */       \
+  X(MainMenuClass) /* Menus.cpp */          \
+  X(MenuItemClass)                          \
+  X(ColorDialogClass) /* Dialogs.cpp */     \
+  X(OpenDialogClass)                        \
+  X(ActionListClass) /* ActnList.cpp */     \
+  X(ActionClass)                            \
+  X(FormClass) /* Forms.cpp */              \
+  X(FrameClass)
+
+#define SIGMETRA_DECLARE_CLASS(record) const ComponentClass& record();
+SIGMETRA_LAYER_CLASSES(SIGMETRA_DECLARE_CLASS)
+#undef SIGMETRA_DECLARE_CLASS
+
+// The records of the list above.
 const std::vector<ClassRef>& LayerClasses();
 // The record of the component's most derived class that has one.
 const ComponentClass& ClassOf(const TComponent& component);
-
-// The records, beside their classes. Each is built on its first use, so the
-// records name one another (a base, a reference's target) whatever the order
-// in which the units start.
-const ComponentClass& BaseComponentClass();  // Component.cpp
-const ComponentClass& ControlClass();        // Controls.cpp
-const ComponentClass& WinControlClass();
-const ComponentClass& LabelClass();  // StdCtrls.cpp
-const ComponentClass& EditClass();
-const ComponentClass& CheckBoxClass();
-const ComponentClass& GroupBoxClass();
-const ComponentClass& PanelClass();  // ExtCtrls.cpp
-const ComponentClass& PaintBoxClass();
-const ComponentClass& TimerClass();
-const ComponentClass& UpDownClass();    // ComCtrls.cpp
-const ComponentClass& MainMenuClass();  // Menus.cpp
-const ComponentClass& MenuItemClass();
-const ComponentClass& ColorDialogClass();  // Dialogs.cpp
-const ComponentClass& OpenDialogClass();
-const ComponentClass& ActionListClass();  // ActnList.cpp
-const ComponentClass& ActionClass();
-const ComponentClass& FormClass();  // Forms.cpp
-const ComponentClass& FrameClass();
 
 // ---- helpers for writing the records ----
 
@@ -186,9 +196,8 @@ PropertyRecord Reference(String name, Target* (T::*get)() const, void (T::*set)(
 
 template <class T, class Handler>
 EventRecord Event(String name, Handler T::*event) {
-  return EventRecord{std::move(name),
-                     [event](TComponent& component, const TScrollingWinControl::THandler& handler) {
-                       const auto* typed = std::get_if<Handler>(&handler);
+  return EventRecord{std::move(name), [event](TComponent& component, const THandler& handler) {
+                       const auto* typed = handler.As<Handler>();
                        if (!typed) return false;
                        static_cast<T&>(component).*event = *typed;
                        return true;

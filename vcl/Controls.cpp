@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Events_p.h"
 #include "vcl/Layout_p.h"
 #include "vcl/Qt_p.h"
 

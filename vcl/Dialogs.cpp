@@ -8,6 +8,7 @@
 #include <QMimeDatabase>
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Events_p.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
 

@@ -10,6 +10,7 @@
 #include <QWidget>
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Events_p.h"
 #include "vcl/Qt_p.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include <cstdio>
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Events_p.h"
 #include "vcl/Layout_p.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
@@ -33,13 +34,13 @@ constexpr int kMenuLineHeight = 19;  // the menu line of a form with a menu
 
 TScrollingWinControl::TScrollingWinControl(TComponent* AOwner) : TWinControl(AOwner) {}
 
-const TScrollingWinControl::THandler* TScrollingWinControl::FindHandler(const String& name) const {
+const THandler* TScrollingWinControl::FindHandler(const String& name) const {
   auto found = handlers_.find(name);
   return found == handlers_.end() ? nullptr : &found->second;
 }
 
 void TScrollingWinControl::PublishHandler(const String& name, THandler handler) {
-  handlers_[name] = std::move(handler);
+  handlers_.insert_or_assign(name, std::move(handler));
 }
 
 void TScrollingWinControl::LoadLayout(const String& resourceName) { vcl::ReadLayout(*this, resourceName); }

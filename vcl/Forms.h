@@ -34,9 +34,7 @@
 
 #include <functional>
 #include <map>
-#include <variant>
 
-#include "vcl/ComCtrls.h"
 #include "vcl/Controls.h"
 #include "vcl/Menus.h"
 
@@ -58,8 +56,6 @@ class TScrollingWinControl : public TWinControl {
  public:
   explicit TScrollingWinControl(TComponent* AOwner);
 
-  using THandler = std::variant<TNotifyEvent, TUDClickEvent, TMouseEvent, TMouseMoveEvent, TMouseWheelEvent,
-                                TKeyEvent, TDragOverFilesEvent, TDropFilesEvent>;
   // The handler that a layout binds by this name; empty when not published.
   const THandler* FindHandler(const String& name) const;
 

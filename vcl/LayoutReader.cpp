@@ -287,7 +287,7 @@ class Reader {
       if (!event) Fail("unknown event " + name + " for class " + ClassName(*component));
       if (!it->isString()) Fail("event " + name + " needs the name of a handler");
       const String handlerName = FromQString(it->toString());
-      const TScrollingWinControl::THandler* handler = root_.FindHandler(handlerName);
+      const THandler* handler = root_.FindHandler(handlerName);
       if (!handler) Fail("event " + name + ": " + root_.Name() + " publishes no handler " + handlerName);
       if (!event->bind(*component, *handler))
         Fail("event " + name + ": handler " + handlerName + " does not fit it");

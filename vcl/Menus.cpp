@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Events_p.h"
 #include "vcl/Qt_p.h"
 
 TMenuItem::TMenuItem(TComponent* AOwner)

@@ -17,6 +17,7 @@
 #include <mutex>
 #include <thread>
 
+#include "vcl/Events_p.h"
 #include "vcl/Forms.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"

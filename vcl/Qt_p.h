@@ -1,7 +1,7 @@
 #pragma once
 // Private to the layer: the Qt objects behind the public classes,
-// conversions between the layer's values and Qt's, and the one way the layer
-// raises an event (inside the application's guard). The layer's sources and
+// and conversions between the layer's values and Qt's (the layer raises its
+// events through vcl/Events_p.h). The layer's sources and
 // the tests that drive a real widget include it; the window never does.
 
 #include <QColor>
@@ -13,11 +13,9 @@
 #include <QWidget>
 #include <cmath>
 #include <functional>
-#include <utility>
 
-#include "vcl/Forms.h"
+#include "vcl/Controls.h"
 #include "vcl/Graphics.h"
-#include "vcl/Layout_p.h"
 #include "vcl/Menus.h"
 
 class QAction;
@@ -127,14 +125,6 @@ bool ExecDialog(Dialog& dialog, const std::function<void(Dialog&)>& testAnswer) 
   testAnswer(dialog);
   if (dialog.isVisible()) dialog.reject();
   return dialog.result() == QDialog::Accepted;
-}
-
-// Raises an event inside the application's guard; nothing when unset or
-// while a layout is read (setting a property there is not a change).
-template <class Event, class... Args>
-void Raise(const Event& event, TObject* sender, Args&&... args) {
-  if (!event || ReadingLayout()) return;
-  Application->Guard([&] { event(sender, std::forward<Args>(args)...); });
 }
 
 // The shift state of Qt's modifiers and buttons.

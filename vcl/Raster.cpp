@@ -140,5 +140,3 @@ void vcl::DrawLine(QImage& image, TPoint a, TPoint b, int penWidth, QRgb rgb) {
              FillDevicePixels(image, l, t, r, bottom, rgb);
            });
 }
-
-

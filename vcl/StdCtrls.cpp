@@ -7,6 +7,7 @@
 #include <QPainter>
 
 #include "vcl/ComponentClass_p.h"
+#include "vcl/Events_p.h"
 #include "vcl/Qt_p.h"
 
 namespace {

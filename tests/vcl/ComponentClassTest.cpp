@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "LayerTestSupport.h"
@@ -95,6 +98,72 @@ TEST(ComponentClass, EveryPropertyReadsBackWhatItsSetterWrote) {
       }
     }
   }
+}
+
+// The names in backquotes of a cell of the table, those in parentheses
+// (remarks on a name) apart.
+struct CellNames {
+  std::vector<String> names, remarks;
+};
+CellNames NamesOf(const String& cell) {
+  CellNames found;
+  int depth = 0;
+  for (size_t i = 0; i < cell.size(); ++i) {
+    if (cell[i] == '(') ++depth;
+    if (cell[i] == ')') --depth;
+    if (cell[i] != '`') continue;
+    const size_t end = cell.find('`', i + 1);
+    (depth > 0 ? found.remarks : found.names).push_back(cell.substr(i + 1, end - i - 1));
+    i = end;
+  }
+  return found;
+}
+
+// vcl/Layout.md's table of what the reader knows says, for every class whose
+// record has properties or events of its own, those names in the order the
+// record applies them; every row names a record; the windowed controls' row
+// names the controls that are not windowed.
+TEST(ComponentClass, TheLayoutFormatsTableIsTheRecordsOwn) {
+  std::ifstream file(SIGMETRA_SOURCE_DIR "/vcl/Layout.md");
+  ASSERT_TRUE(file) << "vcl/Layout.md";
+  struct Row {
+    CellNames classCell, properties, events;
+  };
+  std::map<String, Row> rows;
+  String line;
+  while (std::getline(file, line)) {
+    if (line.rfind("| `", 0) != 0) continue;
+    std::vector<String> cells;
+    std::stringstream stream(line.substr(1));
+    String cell;
+    while (std::getline(stream, cell, '|')) cells.push_back(cell);
+    ASSERT_GE(cells.size(), 3u) << line;
+    Row row{NamesOf(cells[0]), NamesOf(cells[1]), NamesOf(cells[2])};
+    ASSERT_FALSE(row.classCell.names.empty()) << line;
+    EXPECT_TRUE(rows.emplace(row.classCell.names.front(), row).second) << "two rows for " << line;
+  }
+  std::vector<String> notWindowed;
+  for (const auto& instance : OneOfEachClass())
+    if (vcl::ControlClass().isA(instance.get()) && !vcl::WinControlClass().isA(instance.get()))
+      notWindowed.push_back(vcl::ClassOf(*instance).name);
+  for (vcl::ClassRef reference : vcl::LayerClasses()) {
+    const vcl::ComponentClass& record = reference();
+    SCOPED_TRACE(record.name);
+    std::vector<String> properties, events;
+    for (const vcl::PropertyRecord& property : record.properties) properties.push_back(property.name);
+    for (const vcl::EventRecord& event : record.events) events.push_back(event.name);
+    const auto row = rows.find(record.name);
+    if (row == rows.end()) {
+      EXPECT_TRUE(properties.empty() && events.empty()) << "has no row in vcl/Layout.md";
+      continue;
+    }
+    EXPECT_EQ(row->second.properties.names, properties);
+    EXPECT_EQ(row->second.events.names, events);
+    if (&record == &vcl::WinControlClass()) EXPECT_EQ(row->second.classCell.remarks, notWindowed);
+    rows.erase(row);
+  }
+  for (const auto& [name, row] : rows)
+    ADD_FAILURE() << "vcl/Layout.md has a row for " << name << ", no record";
 }
 
 }  // namespace
