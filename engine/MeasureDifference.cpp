@@ -4,105 +4,21 @@
 #include <cstddef>
 #include <limits>
 
-#include "engine/SampleKernels.h"
+#include "engine/DifferenceKernels.h"
 
 namespace {
 
-using TypeA = CHighCutFilterTypeA::Design;
-using TypeB = CHighCutFilterTypeB::Design;
-static_assert(TypeB::DELAY >= TypeA::DELAY, "Type B reaches furthest");
-static_assert(TypeA::OLDER == 2 * TypeA::DELAY && TypeB::OLDER == 2 * TypeB::DELAY,
-              "an output reads as far back from its own input as it lags");
+using sigmetra::kernels::DIFFERENCE_MARGIN;
 
 constexpr std::uint32_t REACH = CMeasureDifference::REACH;
-
-// The differences are never divided one by one. A filter's output is
-// trunc(S / D) for its weighted sum S and divisor D, and for a sample x
-//
-//   x - trunc(S / D) = floor(K / D),  K = D * x - S + (S >= 0 ? D - 1 : 0),
-//
-// (for S >= 0 the truncation is a floor and x - floor(S / D) = ceil((D * x
-// - S) / D); for S < 0 it is a ceiling and x - ceil(S / D) = floor((D * x -
-// S) / D)). A floor division by a positive D never decreases, so the
-// extremes of the differences are the floor quotients of the extremes of K:
-// one division per run instead of one per sample. Likewise Type A - Type B
-// is floor(K / 24) with K = S_A + (S_A < 0 ? 23 : 0) - 24 * B, B the Type B
-// output, which takes the one division per sample that is left.
-//
-// Each Key reads the window at x[0] = x(s), that is x(s - REACH) ...
-// x(s + REACH); the output that belongs to x(s) is the filter's for input
-// s + delay.
-template <const auto& Weights>
-inline std::int32_t LinedUpSum(const std::int16_t* x) {
-  return sigmetra::kernels::WeightedSum<Weights>(x + CHighCutFilterDesign<Weights>::DELAY);
-}
-
-// Raw minus the output of the filter with these weights.
-template <const auto& Weights>
-struct RawMinus {
-  static constexpr std::int32_t DIVISOR = CHighCutFilterDesign<Weights>::DIVISOR;
-  static std::int32_t Key(const std::int16_t* x) {
-    const std::int32_t sum = LinedUpSum<Weights>(x);
-    return DIVISOR * x[0] - sum + (sum >= 0 ? DIVISOR - 1 : 0);
-  }
-};
-
-struct TypeAMinusTypeB {
-  static constexpr std::int32_t DIVISOR = TypeA::DIVISOR;
-  static std::int32_t Key(const std::int16_t* x) {
-    const std::int32_t sumA = LinedUpSum<HIGH_CUT_TYPE_A_WEIGHTS>(x);
-    const std::int32_t outputB = LinedUpSum<HIGH_CUT_TYPE_B_WEIGHTS>(x) / TypeB::DIVISOR;
-    return sumA + (sumA < 0 ? DIVISOR - 1 : 0) - DIVISOR * outputB;
-  }
-};
-
-// Division that rounds toward minus infinity, by a positive divisor.
-constexpr std::int32_t FloorDivide(std::int32_t key, std::int32_t divisor) {
-  return key / divisor - (key % divisor < 0 ? 1 : 0);
-}
-
-// Lowers min and raises max to the extremes of the differences at
-// window[REACH] ... window[REACH + count - 1]. The loop over the keys is
-// written as selections over locals, so that the compiler turns it into
-// vectors; each variant is also compiled for AVX2 and chosen at the first
-// call where the processor has it.
-template <typename Difference>
-inline __attribute__((always_inline)) void WidenDifferences(const std::int16_t* window, std::uint32_t count,
-                                                            std::int32_t& min, std::int32_t& max) {
-  std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
-  std::int32_t highest = std::numeric_limits<std::int32_t>::min();
-  const std::int16_t* x = window + REACH;
-  for (std::uint32_t i = 0; i < count; ++i) {
-    const std::int32_t key = Difference::Key(x + i);
-    lowest = key < lowest ? key : lowest;
-    highest = key > highest ? key : highest;
-  }
-  min = std::min(min, FloorDivide(lowest, Difference::DIVISOR));
-  max = std::max(max, FloorDivide(highest, Difference::DIVISOR));
-}
-
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define SIGMETRA_DIFFERENCE_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SIGMETRA_DIFFERENCE_CLONES
-#endif
-
-SIGMETRA_DIFFERENCE_CLONES void WidenRawTypeA(const std::int16_t* window, std::uint32_t count,
-                                              std::int32_t& min, std::int32_t& max) {
-  WidenDifferences<RawMinus<HIGH_CUT_TYPE_A_WEIGHTS>>(window, count, min, max);
-}
-SIGMETRA_DIFFERENCE_CLONES void WidenRawTypeB(const std::int16_t* window, std::uint32_t count,
-                                              std::int32_t& min, std::int32_t& max) {
-  WidenDifferences<RawMinus<HIGH_CUT_TYPE_B_WEIGHTS>>(window, count, min, max);
-}
-SIGMETRA_DIFFERENCE_CLONES void WidenTypeATypeB(const std::int16_t* window, std::uint32_t count,
-                                                std::int32_t& min, std::int32_t& max) {
-  WidenDifferences<TypeAMinusTypeB>(window, count, min, max);
-}
+// A window holds MARGIN samples on either side of its run.
+constexpr std::uint32_t MARGIN = CMeasureDifference::MARGIN;
+static_assert(MARGIN == DIFFERENCE_MARGIN, "the loops' margin");
+static_assert(REACH < MARGIN, "the reach inside the margin");
 
 // The demo waveform laid out over two periods and the reach on both sides,
 // so that a window at any phase covers at least one whole period.
-constexpr std::uint32_t DEMO_LAID_OUT = 2 * DEMO_WAVE_LENGTH + 2 * REACH;
+constexpr std::uint32_t DEMO_LAID_OUT = 2 * DEMO_WAVE_LENGTH + 2 * MARGIN;
 constexpr std::array<std::int16_t, DEMO_LAID_OUT> DEMO_LAID_OUT_TABLE = [] {
   std::array<std::int16_t, DEMO_LAID_OUT> table{};
   for (std::uint32_t i = 0; i < DEMO_LAID_OUT; ++i) {
@@ -208,37 +124,37 @@ void CMeasureDifference::GetDisplayData(T_DIFFERENCE_FOR_DISPLAY* out) {
 
 std::uint32_t CMeasureDifference::Window(std::uint32_t count, const std::int16_t*& window) {
   const std::uint64_t s = m_Position;
-  if (m_Demo && s >= REACH) {
-    const auto phase = static_cast<std::uint32_t>((s - REACH) % DEMO_WAVE_LENGTH);
+  if (m_Demo && s >= MARGIN) {
+    const auto phase = static_cast<std::uint32_t>((s - MARGIN) % DEMO_WAVE_LENGTH);
     window = DEMO_LAID_OUT_TABLE.data() + phase;
-    return std::min(count, DEMO_LAID_OUT - 2 * REACH - phase);
+    return std::min(count, DEMO_LAID_OUT - 2 * MARGIN - phase);
   }
-  if (!m_Demo && m_Size > 2 * REACH && s >= REACH) {
-    const auto start = static_cast<std::uint32_t>((s - REACH) % m_Size);
-    if (start + 2 * REACH < m_Size) {
+  if (!m_Demo && m_Size > 2 * MARGIN && s >= MARGIN) {
+    const auto start = static_cast<std::uint32_t>((s - MARGIN) % m_Size);
+    if (start + 2 * MARGIN < m_Size) {
       // Inside the buffer: read it in place.
       window = m_Data + start;
-      return std::min(count, m_Size - 2 * REACH - start);
+      return std::min(count, m_Size - 2 * MARGIN - start);
     }
   }
   // Across the signal's start or the buffer's end: lay the samples out,
   // zeros before the start, the buffer again after its end.
   const std::uint32_t taken = std::min(count, WINDOW_RUN);
-  const std::uint32_t length = taken + 2 * REACH;
+  const std::uint32_t length = taken + 2 * MARGIN;
   std::uint32_t i = 0;
-  for (; i < length && s + i < REACH; ++i) {
+  for (; i < length && s + i < MARGIN; ++i) {
     m_Window[i] = 0;
   }
   if (m_Demo) {
     for (; i < length; ++i) {
-      m_Window[i] = DEMO_WAVE_TABLE[(s + i - REACH) % DEMO_WAVE_LENGTH];
+      m_Window[i] = DEMO_WAVE_TABLE[(s + i - MARGIN) % DEMO_WAVE_LENGTH];
     }
   } else if (m_Size == 0) {
     for (; i < length; ++i) {
       m_Window[i] = 0;
     }
   } else if (i < length) {
-    auto index = static_cast<std::uint32_t>((s + i - REACH) % m_Size);
+    auto index = static_cast<std::uint32_t>((s + i - MARGIN) % m_Size);
     for (; i < length; ++i) {
       m_Window[i] = m_Data[index];
       index = index + 1 == m_Size ? 0 : index + 1;
@@ -250,17 +166,12 @@ std::uint32_t CMeasureDifference::Window(std::uint32_t count, const std::int16_t
 
 void CMeasureDifference::Widen(const std::int16_t* window, std::uint32_t count, std::int32_t& min,
                                std::int32_t& max) const {
-  switch (m_Difference) {
-    case DIFFERENCE_RAW_TYPE_A:
-      WidenRawTypeA(window, count, min, max);
-      break;
-    case DIFFERENCE_RAW_TYPE_B:
-      WidenRawTypeB(window, count, min, max);
-      break;
-    default:
-      WidenTypeATypeB(window, count, min, max);
-      break;
-  }
+  const sigmetra::kernels::DifferenceKernelSet& kernels = sigmetra::kernels::DifferenceKernels();
+  const sigmetra::kernels::DifferenceExtremesFunction widen =
+      m_Difference == DIFFERENCE_RAW_TYPE_A   ? kernels.rawTypeA
+      : m_Difference == DIFFERENCE_RAW_TYPE_B ? kernels.rawTypeB
+                                              : kernels.typeATypeB;
+  widen(window + MARGIN, count, min, max);
 }
 
 void CMeasureDifference::UpdateDemoPeriod() {

@@ -53,6 +53,8 @@ class CMeasureDifference {
   // the longer filter's delay, which is also how far back the output that
   // belongs to the sample reads.
   static constexpr std::uint32_t REACH = CHighCutFilterTypeB::Design::DELAY;
+  // Samples a window holds on either side of the samples it is for.
+  static constexpr std::uint32_t MARGIN = REACH + 1;
 
   CMeasureDifference();
   CMeasureDifference(const CMeasureDifference&) = delete;
@@ -84,8 +86,8 @@ class CMeasureDifference {
   std::uint64_t Position() const { return m_Position; }
 
  private:
-  // Points at x(s - REACH) for s = m_Position, with x(s - REACH) ... x(s +
-  // REACH + taken - 1) readable there, and returns taken: at least 1, at
+  // Points at x(s - MARGIN) for s = m_Position, with x(s - MARGIN) ... x(s +
+  // MARGIN + taken - 1) readable there, and returns taken: at least 1, at
   // most `count`.
   std::uint32_t Window(std::uint32_t count, const std::int16_t*& window);
   // The differences of `count` samples from the window into min and max.
@@ -109,5 +111,5 @@ class CMeasureDifference {
   // Where a window crosses the buffer's start or end or the signal's start,
   // the samples are laid out here: a run of WINDOW_RUN differences.
   static constexpr std::uint32_t WINDOW_RUN = 256;
-  std::array<std::int16_t, WINDOW_RUN + 2 * REACH> m_Window;
+  std::array<std::int16_t, WINDOW_RUN + 2 * MARGIN> m_Window;
 };

@@ -32,9 +32,10 @@ void TValueScale::SetRange(double base, int level) {
 }
 
 void TValueScale::SetCentre(double centre) {
-  centre_ = range_ == WIDEST_RANGE
-                ? 0
-                : static_cast<std::int32_t>(std::clamp<double>(std::round(centre), -CENTRE_LIMIT, CENTRE_LIMIT));
+  centre_ =
+      range_ == WIDEST_RANGE
+          ? 0
+          : static_cast<std::int32_t>(std::clamp<double>(std::round(centre), -CENTRE_LIMIT, CENTRE_LIMIT));
 }
 
 bool TValueScale::ZoomAbout(int notches, std::int64_t value) {

@@ -53,7 +53,8 @@ const int kDifferencesRegistered = [] {
     for (const auto& difference : differences)
       for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}, std::uint16_t{65535}})
         benchmark::RegisterBenchmark(
-            ("Difference/" + std::string(source.name) + "/" + difference.name + "/r:" + std::to_string(r)).c_str(),
+            ("Difference/" + std::string(source.name) + "/" + difference.name + "/r:" + std::to_string(r))
+                .c_str(),
             DifferenceColumns, source.value, difference.value, r);
   return 0;
 }();

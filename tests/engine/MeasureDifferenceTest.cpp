@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/DifferenceKernels.h"
 #include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
 
@@ -50,7 +51,8 @@ std::vector<std::int64_t> EngineOutputs(const Signal& signal, std::uint16_t tag,
                                         std::size_t count) {
   CMeasureSignal engine;
   engine.SetBehavior(signal.demo ? SOURCE_DEMO : SOURCE_BUFFER);
-  if (!signal.demo) engine.SetSignalData(static_cast<std::int32_t>(signal.samples.size()), signal.samples.data());
+  if (!signal.demo)
+    engine.SetSignalData(static_cast<std::int32_t>(signal.samples.size()), signal.samples.data());
   engine.SetFilter(tag);
   engine.Seek(first);
   std::vector<std::int64_t> outputs;
@@ -91,7 +93,8 @@ class ReferenceColumns {
   std::int64_t min_ = 0, max_ = 0, lastMin_ = 0, lastMax_ = 0;
 };
 
-constexpr std::uint16_t DIFFERENCES[] = {DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_TYPE_B, DIFFERENCE_TYPE_A_TYPE_B};
+constexpr std::uint16_t DIFFERENCES[] = {DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_TYPE_B,
+                                         DIFFERENCE_TYPE_A_TYPE_B};
 const char* const DIFFERENCE_NAMES[] = {"Raw - Type A", "Raw - Type B", "Type A - Type B"};
 
 TEST(MeasureDifference, MatchesTheEngineOutputSampleBySample) {
@@ -200,6 +203,56 @@ TEST(MeasureDifference, DifferencesReachBeyondTheSampleRange) {
   difference.GetDisplayData(&column);
   EXPECT_EQ(column.Min, 49151);
   EXPECT_EQ(column.Max, 49151);
+}
+
+// Both variants of the loops against the differences written out plainly,
+// on runs of every length around the vector blocks, over random and
+// full-scale samples.
+TEST(DifferenceKernels, EachVariantMatchesThePlainDifferences) {
+  using namespace sigmetra::kernels;
+  std::vector<const DifferenceKernelSet*> sets = {&PortableDifferenceKernels()};
+  if (Avx2DifferenceKernels() != nullptr) sets.push_back(Avx2DifferenceKernels());
+  const std::vector<std::int16_t> random = RandomSamples(4096, 9);
+  const std::vector<std::int16_t> steps = FullScaleSteps();
+  // The output that belongs to x[i], in 64 bits: the filter's sum over
+  // x[i - delay] ... x[i + delay], divided with truncation toward zero.
+  auto output = [](const std::int16_t* x, auto weights, std::int64_t divisor) {
+    const auto delay = static_cast<std::ptrdiff_t>(weights.size() / 2);
+    std::int64_t sum = 0;
+    for (std::size_t k = 0; k < weights.size(); ++k)
+      sum += weights[k] * x[static_cast<std::ptrdiff_t>(k) - delay];
+    return sum / divisor;
+  };
+  for (const DifferenceKernelSet* set : sets) {
+    SCOPED_TRACE(set->name);
+    for (const std::vector<std::int16_t>* samples : {&random, &steps}) {
+      for (std::uint32_t count : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 257u}) {
+        SCOPED_TRACE(std::to_string(count) + " samples");
+        for (std::uint32_t start = DIFFERENCE_MARGIN; start + count + DIFFERENCE_MARGIN <= samples->size();
+             start += 97) {
+          const std::int16_t* x = samples->data() + start;
+          std::int64_t low[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
+          std::int64_t high[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+          for (std::uint32_t i = 0; i < count; ++i) {
+            const std::int64_t a = output(x + i, HIGH_CUT_TYPE_A_WEIGHTS, 24);
+            const std::int64_t b = output(x + i, HIGH_CUT_TYPE_B_WEIGHTS, 12);
+            const std::int64_t values[3] = {x[i] - a, x[i] - b, a - b};
+            for (int d = 0; d < 3; ++d) {
+              low[d] = std::min(low[d], values[d]);
+              high[d] = std::max(high[d], values[d]);
+            }
+          }
+          const DifferenceExtremesFunction loops[3] = {set->rawTypeA, set->rawTypeB, set->typeATypeB};
+          for (int d = 0; d < 3; ++d) {
+            std::int32_t min = INT32_MAX, max = INT32_MIN;
+            loops[d](x, count, min, max);
+            ASSERT_EQ(min, low[d]) << DIFFERENCE_NAMES[d] << " from " << start;
+            ASSERT_EQ(max, high[d]) << DIFFERENCE_NAMES[d] << " from " << start;
+          }
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
