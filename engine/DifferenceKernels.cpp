@@ -78,8 +78,8 @@ void WidenKeysPortable(const std::int16_t* x, std::uint32_t count, std::int32_t&
 }
 
 // The extremes of the keys over the run, turned into differences.
-template <typename Difference, void (*WidenKeys)(const std::int16_t*, std::uint32_t, std::int32_t&,
-                                                 std::int32_t&)>
+template <typename Difference,
+          void (*WidenKeys)(const std::int16_t*, std::uint32_t, std::int32_t&, std::int32_t&)>
 void DifferenceExtremes(const std::int16_t* x, std::uint32_t count, std::int32_t& min, std::int32_t& max) {
   if (count == 0) return;
   std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
@@ -138,13 +138,14 @@ SIGMETRA_AVX2_INLINE __m256i TruncatedQuotients(__m256i n) {
   static_assert(RECIPROCAL < (std::uint64_t{1} << 32), "a 32-bit reciprocal");
   // Exact while the rounding of the reciprocal, times |n|, stays below one
   // step of the quotient: here for every sum of a sample filter.
-  static_assert((RECIPROCAL * Divisor - (std::uint64_t{1} << SHIFT)) * Divisor * 32768 <
-                    (std::uint64_t{1} << SHIFT),
-                "exact for every sum of the filter");
+  static_assert(
+      (RECIPROCAL * Divisor - (std::uint64_t{1} << SHIFT)) * Divisor * 32768 < (std::uint64_t{1} << SHIFT),
+      "exact for every sum of the filter");
   const __m256i magnitude = _mm256_abs_epi32(n);
   const __m256i reciprocal = _mm256_set1_epi64x(static_cast<std::int64_t>(RECIPROCAL));
   const __m256i even = _mm256_srli_epi64(_mm256_mul_epu32(magnitude, reciprocal), SHIFT);
-  const __m256i odd = _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(magnitude, 32), reciprocal), SHIFT);
+  const __m256i odd =
+      _mm256_srli_epi64(_mm256_mul_epu32(_mm256_srli_epi64(magnitude, 32), reciprocal), SHIFT);
   return _mm256_sign_epi32(_mm256_blend_epi32(even, _mm256_slli_epi64(odd, 32), 0xAA), n);
 }
 
@@ -186,8 +187,7 @@ struct TypeAMinusTypeBAvx2 {
   static SIGMETRA_AVX2_INLINE __m256i Keys(const std::int16_t* x, __m256i /*samples*/) {
     const __m256i sumA = LinedUpSums<HIGH_CUT_TYPE_A_WEIGHTS>(x);
     const __m256i outputB = TruncatedQuotients<TypeB::DIVISOR>(LinedUpSums<HIGH_CUT_TYPE_B_WEIGHTS>(x));
-    return _mm256_sub_epi32(_mm256_add_epi32(sumA, WhereNegative<D>(sumA)),
-                            TimesConstant<D>(outputB));
+    return _mm256_sub_epi32(_mm256_add_epi32(sumA, WhereNegative<D>(sumA)), TimesConstant<D>(outputB));
   }
 };
 

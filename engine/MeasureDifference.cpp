@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 
+#include "engine/ColumnRule.h"
 #include "engine/DifferenceKernels.h"
 
 namespace {
@@ -111,15 +112,7 @@ void CMeasureDifference::Measure(std::uint16_t count) {
 }
 
 void CMeasureDifference::GetDisplayData(T_DIFFERENCE_FOR_DISPLAY* out) {
-  if (m_LastMax < m_Max && m_LastMax > m_Min) {
-    m_Min = m_LastMax + 1;
-  } else if (m_LastMin > m_Min && m_LastMin < m_Max) {
-    m_Max = m_LastMin - 1;
-  }
-  out->Max = m_Max;
-  out->Min = m_Min;
-  m_LastMax = m_Max;
-  m_LastMin = m_Min;
+  HandOutColumn(m_Min, m_Max, m_LastMin, m_LastMax, out);
 }
 
 std::uint32_t CMeasureDifference::Window(std::uint32_t count, const std::int16_t*& window) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/ColumnRule.h"
 #include "engine/SampleKernels.h"
 
 namespace {
@@ -71,17 +72,7 @@ void CMeasureSignal::SetSignalData(std::int32_t count, const std::int16_t* data)
 }
 
 void CMeasureSignal::GetDisplayData(T_DATASET_FOR_DISPLAY* out) {
-  if (m_LastMax < m_Max && m_LastMax > m_Min) {
-    // The maximum rose above the previous column: start one above its top.
-    m_Min = static_cast<std::int16_t>(m_LastMax + 1);
-  } else if (m_LastMin > m_Min && m_LastMin < m_Max) {
-    // The minimum fell below the previous column: end one below its bottom.
-    m_Max = static_cast<std::int16_t>(m_LastMin - 1);
-  }
-  out->Max = m_Max;
-  out->Min = m_Min;
-  m_LastMax = m_Max;
-  m_LastMin = m_Min;
+  HandOutColumn(m_Min, m_Max, m_LastMin, m_LastMax, out);
 }
 
 std::uint16_t CMeasureSignal::GetDelay() const {

@@ -1,7 +1,9 @@
 // Samples per second of CMeasureSignal::Measure, one column per iteration,
 // for each source and filter at several samples per column, beside the
-// plain per-sample reference of the tests measured in the same run; and
-// Seeks per second to far positions.
+// plain per-sample reference of the tests measured in the same run; Seeks
+// per second to far positions; and the difference traces
+// (CMeasureDifference), which cost about what the traces of the signals they
+// subtract cost together.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
+#include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
 
 namespace {
@@ -65,6 +68,21 @@ void SeekAndColumn(benchmark::State& state, std::uint16_t behavior, std::uint16_
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()));
 }
 
+void DifferenceColumns(benchmark::State& state, std::uint16_t behavior, std::uint16_t difference,
+                       std::uint16_t perColumn) {
+  CMeasureDifference measure;
+  measure.SetBehavior(behavior);
+  measure.SetSignalData(kBufferLength, Buffer().data());
+  measure.SetDifference(difference);
+  T_DIFFERENCE_FOR_DISPLAY column{};
+  for (auto _ : state) {
+    measure.Measure(perColumn);
+    measure.GetDisplayData(&column);
+    benchmark::DoNotOptimize(column);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perColumn);
+}
+
 struct Selector {
   const char* name;
   std::uint16_t value;
@@ -73,7 +91,17 @@ struct Selector {
 const int kRegistered = [] {
   const Selector sources[] = {{"buffer", SOURCE_BUFFER}, {"demo", SOURCE_DEMO}};
   const Selector filters[] = {{"none", FILTER_NONE}, {"TypeA", FILTER_TYPE_A}, {"TypeB", FILTER_TYPE_B}};
+  const Selector differences[] = {{"RawTypeA", DIFFERENCE_RAW_TYPE_A},
+                                  {"RawTypeB", DIFFERENCE_RAW_TYPE_B},
+                                  {"TypeATypeB", DIFFERENCE_TYPE_A_TYPE_B}};
   for (const Selector& source : sources) {
+    for (const Selector& difference : differences) {
+      for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}, std::uint16_t{65535}}) {
+        const std::string name = std::string(source.name) + "/" + difference.name + "/r:" + std::to_string(r);
+        benchmark::RegisterBenchmark(("Difference/" + name).c_str(), DifferenceColumns, source.value,
+                                     difference.value, r);
+      }
+    }
     for (const Selector& filter : filters) {
       for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}, std::uint16_t{65535}}) {
         const std::string name = std::string(source.name) + "/" + filter.name + "/r:" + std::to_string(r);
