@@ -3,7 +3,7 @@
 #include "gui/BusyCursor.h"
 #include "gui/MainWindow.h"
 #include "signalfile/SignalFile.h"
-#include "vcl/ProgressDialog.h"
+#include "vcl/ProgressWorker.h"
 
 void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
   OpenDialogFileSelect->SetFilter("CSV files (*.csv)|*.csv|Text files (*.txt)|*.TXT");
@@ -62,7 +62,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   TSignalFileProgress progress;
   TSignalFileOptions options = LoadOptions;
   options.Progress = &progress;
-  TProgressDialog dialog(this);
+  TProgressWorker dialog(this);
   dialog.SetCaption(Application->Title());
   dialog.SetText("Reading " + fileName);
   dialog.OnProgress = [&dialog, &progress](TObject*) {

@@ -20,7 +20,7 @@ namespace Seams {
 std::function<void(QColorDialog&)>& ColorDialogAnswer();
 std::function<void(QFileDialog&)>& OpenDialogAnswer();
 std::function<void(QMessageBox&)>& MessageBoxAnswer();
-// Called with TProgressDialog's dialog once it has appeared, while the work
+// Called with TProgressWorker's dialog once it has appeared, while the work
 // still runs; the work goes on after the hook returns.
 std::function<void(QDialog&)>& ProgressDialogShown();
 // Called first on every worker thread that the layer starts, on that thread.

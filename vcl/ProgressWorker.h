@@ -1,5 +1,5 @@
 #pragma once
-// TProgressDialog: runs a piece of work on a worker thread while the GUI
+// TProgressWorker: runs a piece of work on a worker thread while the GUI
 // thread waits for it, and shows a progress bar with Cancel over the owner
 // form when the work lasts longer than MinimumDuration.
 //
@@ -30,10 +30,10 @@
 
 #include "vcl/Classes.h"
 
-class TProgressDialog : public TComponent {
+class TProgressWorker : public TComponent {
  public:
-  explicit TProgressDialog(TComponent* AOwner);
-  ~TProgressDialog() override;
+  explicit TProgressWorker(TComponent* AOwner);
+  ~TProgressWorker() override;
 
   const String& Caption() const { return caption_; }
   void SetCaption(const String& caption) { caption_ = caption; }

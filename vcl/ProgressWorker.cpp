@@ -1,4 +1,4 @@
-#include "vcl/ProgressDialog.h"
+#include "vcl/ProgressWorker.h"
 
 #include <QAbstractEventDispatcher>
 #include <QApplication>
@@ -135,9 +135,9 @@ bool IsInput(QEvent::Type type) {
 // does what a modal dialog does (input elsewhere goes nowhere) except that
 // the owner form's close request gets through, to cancel the work. Qt's own
 // modality would drop the system's close request for the form.
-class TProgressDialog::TWait : public QObject {
+class TProgressWorker::TWait : public QObject {
  public:
-  TWait(TProgressDialog& dialog, QWidget* form)
+  TWait(TProgressWorker& dialog, QWidget* form)
       : dialog_(dialog), form_(form), window_(form, [this] { dialog_.Cancel(); }) {
     window_.setWindowTitle(vcl::ToQString(dialog_.caption_));
     window_.SetText(vcl::ToQString(dialog_.text_));
@@ -186,23 +186,23 @@ class TProgressDialog::TWait : public QObject {
     return false;
   }
 
-  TProgressDialog& dialog_;
+  TProgressWorker& dialog_;
   QWidget* form_;
   ProgressWindow window_;
   QTimer timer_;
 };
 
-TProgressDialog::TProgressDialog(TComponent* AOwner) : TComponent(AOwner) {}
+TProgressWorker::TProgressWorker(TComponent* AOwner) : TComponent(AOwner) {}
 
-TProgressDialog::~TProgressDialog() = default;
+TProgressWorker::~TProgressWorker() = default;
 
-void TProgressDialog::Cancel() {
+void TProgressWorker::Cancel() {
   if (cancelled_) return;
   cancelled_ = true;
   vcl::Raise(OnCancel, this);
 }
 
-void TProgressDialog::Run(void (*work)(void*), void* context) {
+void TProgressWorker::Run(void (*work)(void*), void* context) {
   cancelled_ = false;
   closeRequested_ = false;
   TWorkEnd end(QAbstractEventDispatcher::instance());
