@@ -9,6 +9,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QWindow>
@@ -327,6 +328,12 @@ void TApplication::Initialize() {
     static char* argv[] = {name, nullptr};
     new QApplication(argc, argv);
   }
+  // Nothing is kept between runs: the settings that Qt's own dialogs keep
+  // for a user (the file dialog's history, last folder and view, the colour
+  // dialog's custom colours) are read from an empty file built into the
+  // program. It cannot be written, so the dialogs work as on a first run
+  // every time and write no file.
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral(":/vcl/resources"));
   const QString decimal = QLocale::system().decimalPoint();
   if (decimal.size() == 1 && decimal[0].unicode() < 128)
     FormatSettings.DecimalSeparator = decimal[0].toLatin1();

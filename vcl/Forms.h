@@ -19,8 +19,10 @@
 // ShowException (an error box titled with Title), MainForm, the icon MAINICON
 // (":/resources/MAINICON.png") as application and window icon. Initialize
 // creates the Qt application when there is none (the command line is not
-// passed on) and takes the decimal separator of FormatSettings from the
-// user's locale. Closing the main form ends Run's message loop.
+// passed on), takes the decimal separator of FormatSettings from the
+// user's locale, and gives Qt's own dialogs an empty, read-only store of
+// settings, so that nothing they keep is written between runs. DesktopFileName
+// names the desktop entry. Closing the main form ends Run's message loop.
 // The window frame: the outer size is the client area plus 8 pixels of
 // borders across and 27 of title bar and borders down, 19 more for a menu
 // line, the metrics of the desktop the stored layouts were designed on; on

@@ -223,6 +223,10 @@ class Reader {
       if (!innerFrame) Fail("inline, but " + className + " is not a frame class");
     }
     Attach(component, enclosing);
+    // The widget carries the component's name, so that accessibility tools
+    // and a look into the running program can tell the controls apart.
+    if (auto* control = dynamic_cast<TControl*>(component); control && vcl::WidgetOf(*control))
+      vcl::WidgetOf(*control)->setObjectName(vcl::ToQString(object_));
     class_ = className;
     ReadBody(object, component, innerFrame);
   }
