@@ -5,10 +5,8 @@
 // close request end the reading with the samples of the chunks read. A short
 // load shows no dialog.
 #include <QDialog>
-#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -17,6 +15,7 @@
 
 #include "WindowFixture.h"
 #include "tests/support/MeasureState.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -28,14 +27,9 @@ class LongLoadTest : public WindowFixture {
  protected:
   void SetUp() override {
     WindowFixture::SetUp();
-    ASSERT_TRUE(Dir.isValid());
     std::string text;
     for (int i = 0; i < kLinesPerChunk * kChunks; ++i) text += std::to_string(100 + i % 900) + "\n";
-    Path = Dir.filePath("long.csv").toStdString();
-    QFile file(QString::fromStdString(Path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.close();
+    Path = Folder.Write("long.csv", text);
 
     // Every chunk ends at a line end; the reading waits after the first
     // chunk until the test releases it (or, should the test never do so,
@@ -65,7 +59,7 @@ class LongLoadTest : public WindowFixture {
 
   QWidget* Window() const { return vcl::WidgetOf(*Form)->window(); }
 
-  QTemporaryDir Dir;
+  TestFolder Folder;
   String Path;
   std::atomic<bool> Released{false};
   std::atomic<int> Chunks{0};

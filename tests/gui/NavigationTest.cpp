@@ -1,9 +1,7 @@
 // Looking around in a long signal through the real window: the picture at a
 // view offset against a model measured from the signal's start, the labels,
 // dragging, the wheel, the keys, fitting, the readout and dropped files.
-#include <QTemporaryDir>
 #include <QToolTip>
-#include <fstream>
 #include <random>
 #include <string>
 
@@ -12,6 +10,7 @@
 #include "gui/GraphGeometry.h"
 #include "gui/GraphView.h"
 #include "tests/support/MeasureState.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -133,12 +132,10 @@ class NavigationTest : public ShownWindowFixture {
   // A file of `count` random samples within the scale, written and loaded
   // in file mode.
   String WriteFile(int count, const char* name = "signal.csv") {
-    EXPECT_TRUE(Directory.isValid());
-    const std::string path = Directory.filePath(name).toStdString();
-    std::ofstream out(path, std::ios::binary);
+    std::string lines;
     std::mt19937 random(static_cast<unsigned>(count));
-    for (int i = 0; i < count; ++i) out << static_cast<int>(random() % 6001) - 3000 << "\n";
-    return path;
+    for (int i = 0; i < count; ++i) lines += std::to_string(static_cast<int>(random() % 6001) - 3000) + "\n";
+    return Folder.Write(name, lines);
   }
   void LoadFile(int count) {
     SetDemo(false);
@@ -167,7 +164,7 @@ class NavigationTest : public ShownWindowFixture {
 
   QWidget* GraphWidget() const { return vcl::WidgetOf(*Form->ImageGraph); }
 
-  QTemporaryDir Directory;
+  TestFolder Folder;
 };
 
 // At offset k the trace is the measurement started at sample k * r: demo and

@@ -1,12 +1,11 @@
 // The traces: what the real window measures and draws for each frame, read
 // from the canvas's recorded Polyline calls and from the window's members.
-#include <QTemporaryDir>
 #include <QWidget>
-#include <fstream>
 #include <string>
 
 #include "WindowFixture.h"
 #include "tests/support/MeasureState.h"
+#include "tests/support/TestFolder.h"
 
 namespace {
 
@@ -27,14 +26,11 @@ class WaveformTest : public ShownWindowFixture {
   // window's own loading.
   void LoadFile(const std::string& lines) {
     if (Form->MenuItemModeDemo->Checked()) ChooseMenuItem(Form->MenuItemModeDemo);
-    ASSERT_TRUE(Directory.isValid());
-    const std::string name = Directory.filePath("signal.csv").toStdString();
-    std::ofstream(name, std::ios::binary) << lines;
-    Form->LoadSignalFile(name);
+    Form->LoadSignalFile(Folder.Write("signal.csv", lines));
     ASSERT_NE(Form->SignalData, nullptr);
   }
 
-  QTemporaryDir Directory;
+  TestFolder Folder;
 };
 
 std::vector<TPoint> Head(const std::vector<TPoint>& points, size_t count) {

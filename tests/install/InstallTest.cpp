@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -23,6 +24,7 @@
 
 #include "console/ChildProcess.h"
 #include "console/ExpectedDialogue.h"
+#include "support/TestFolder.h"
 
 namespace {
 
@@ -94,20 +96,19 @@ unsigned LayoutValue(const std::string& property) {
 class InstalledTree : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/sigmetra-install-XXXXXX";
-    if (!mkdtemp(pattern.data())) return;
-    root_ = pattern;
+    try {
+      folder_ = std::make_unique<TestFolder>();
+    } catch (const std::exception&) {
+      return;
+    }
+    root_ = folder_->Path();
     const CommandResult install =
         RunCommand("env DESTDIR=" + Quoted(DestDir().string()) + " " + Quoted(SIGMETRA_CMAKE) +
                    " --install " + Quoted(SIGMETRA_BUILD_DIR) + " --prefix /usr");
     installLog_ = install.output;
     installed_ = install.status == 0;
   }
-  static void TearDownTestSuite() {
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
-  }
+  static void TearDownTestSuite() { folder_.reset(); }
   void SetUp() override { ASSERT_TRUE(installed_) << "cmake --install failed:\n" << installLog_; }
 
   // The installed tree, and a path in it under the prefix /usr. The
@@ -115,11 +116,13 @@ class InstalledTree : public ::testing::Test {
   static fs::path DestDir() { return root_ / "destdir"; }
   static fs::path Installed(const std::string& relative) { return DestDir() / "usr" / relative; }
 
+  static std::unique_ptr<TestFolder> folder_;
   static fs::path root_;
   static bool installed_;
   static std::string installLog_;
 };
 
+std::unique_ptr<TestFolder> InstalledTree::folder_;
 fs::path InstalledTree::root_;
 bool InstalledTree::installed_ = false;
 std::string InstalledTree::installLog_;

@@ -12,8 +12,6 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -21,6 +19,7 @@
 
 #include "WindowFixture.h"
 #include "tests/support/MeasureState.h"
+#include "tests/support/TestFolder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIGMETRA_ADDRESS_SANITIZER 1
@@ -80,9 +79,8 @@ TEST_F(AddressSpaceLimitTest, LoadBeyondTheLimitKeepsTheSamplesCollectedAndDraws
 #ifdef SIGMETRA_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
 #endif
-  QTemporaryDir dir;
-  ASSERT_TRUE(dir.isValid());
-  const String path = dir.filePath("huge.csv").toStdString();
+  const TestFolder folder;
+  const String path = folder.PathOf("huge.csv");
   {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
