@@ -1,0 +1,65 @@
+#include "analysis/TraceSignal.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "analysis/AnalysisKernels.h"
+
+std::uint16_t FilterDelay(std::uint16_t filter) {
+  switch (filter) {
+    case FILTER_TYPE_A:
+      return CHighCutFilterTypeA::Design::DELAY;
+    case FILTER_TYPE_B:
+      return CHighCutFilterTypeB::Design::DELAY;
+    default:
+      return 0;
+  }
+}
+
+std::uint32_t FilterOlderInputs(std::uint16_t filter) {
+  switch (filter) {
+    case FILTER_TYPE_A:
+      return CHighCutFilterTypeA::Design::OLDER;
+    case FILTER_TYPE_B:
+      return CHighCutFilterTypeB::Design::OLDER;
+    default:
+      return 0;
+  }
+}
+
+std::uint64_t TTraceStream::Length() const {
+  if (Signal.Demo) return DEMO_LENGTH;
+  const std::uint16_t shift = Shift();
+  return Signal.Length > shift ? Signal.Length - shift : 0;
+}
+
+const std::int16_t* TTraceStream::Samples(std::int64_t first, std::size_t count, std::int16_t* scratch) const {
+  if (!Signal.Demo && first >= 0) return Signal.Data + first;
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::int64_t n = first + static_cast<std::int64_t>(i);
+    scratch[i] = n < 0 ? 0 : Signal.At(static_cast<std::uint64_t>(n));
+  }
+  return scratch;
+}
+
+const std::int16_t* TTraceStream::Values(std::uint64_t first, std::size_t count, std::int16_t* scratch) const {
+  const std::uint32_t older = FilterOlderInputs(Filter);
+  // The filter's output for sample m reads the samples m - older ... m.
+  const std::int64_t newest = static_cast<std::int64_t>(first + Shift());
+  const std::int16_t* samples = Samples(newest - older, older + count, scratch);
+  if (older == 0) return samples;
+  std::int16_t* const out = scratch + older + count;
+  sigmetra::analysis::FilterRun(Filter, samples + older, count, out);
+  return out;
+}
+
+void TTraceStream::Read(std::uint64_t first, std::size_t count, std::int16_t* out) const {
+  std::int16_t scratch[SCRATCH];
+  while (count > 0) {
+    const std::size_t run = std::min(count, RUN);
+    std::memcpy(out, Values(first, run, scratch), run * sizeof(std::int16_t));
+    first += run;
+    out += run;
+    count -= run;
+  }
+}

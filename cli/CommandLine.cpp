@@ -1,0 +1,106 @@
+#include "cli/CommandLine.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "engine/MeasureSignal.h"
+
+TCommandLine::TCommandLine(const std::string& command, const std::vector<TOptionSpec>& specs,
+                           const std::vector<std::string>& arguments)
+    : m_Command(command) {
+  bool optionsEnded = false;
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (optionsEnded || argument == "-" || argument.empty() || argument[0] != '-') {
+      m_Operands.push_back(argument);
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    const auto spec = std::find_if(specs.begin(), specs.end(),
+                                   [&](const TOptionSpec& s) { return name == std::string("--") + s.Name; });
+    if (argument.compare(0, 2, "--") != 0 || spec == specs.end()) {
+      throw TUsageError("unknown option '" + name + "' for sigmetra " + command);
+    }
+    std::string value;
+    if (spec->TakesValue) {
+      if (equals != std::string::npos) {
+        value = argument.substr(equals + 1);
+      } else if (i + 1 < arguments.size()) {
+        value = arguments[++i];
+      } else {
+        throw TUsageError("option " + name + " needs a value");
+      }
+    } else if (equals != std::string::npos) {
+      throw TUsageError("option " + name + " takes no value");
+    }
+    m_Options.emplace_back(spec->Name, value);
+  }
+}
+
+bool TCommandLine::Has(const std::string& name) const {
+  return std::any_of(m_Options.begin(), m_Options.end(), [&](const auto& option) { return option.first == name; });
+}
+
+std::string TCommandLine::Text(const std::string& name, const std::string& fallback) const {
+  std::string text = fallback;
+  for (const auto& option : m_Options) {
+    if (option.first == name) text = option.second;
+  }
+  return text;
+}
+
+std::uint64_t TCommandLine::Integer(const std::string& name, std::uint64_t low, std::uint64_t high,
+                                    std::uint64_t fallback) const {
+  if (!Has(name)) return fallback;
+  const std::string text = Text(name, "");
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  const bool negative = text.size() > 1 && text[0] == '-';
+  const std::size_t digitsFrom = negative ? 1 : 0;
+  if (text.size() == digitsFrom ||
+      !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digitsFrom), text.end(),
+                   [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    throw TUsageError("--" + name + " takes an integer from " + range + ", not '" + text + "'");
+  }
+  // Digits beyond any value in range make it out of range, however many.
+  std::uint64_t value = 0;
+  bool tooLarge = false;
+  for (std::size_t i = digitsFrom; i < text.size(); ++i) {
+    const auto digit = static_cast<std::uint64_t>(text[i] - '0');
+    if (value > (UINT64_MAX - digit) / 10) {
+      tooLarge = true;
+      break;
+    }
+    value = value * 10 + digit;
+  }
+  if ((negative && value != 0) || tooLarge || value < low || value > high) {
+    throw TUsageError("--" + name + " is out of range: " + text + " (it takes " + range + ")");
+  }
+  return value;
+}
+
+std::uint16_t TCommandLine::Filter(std::uint16_t fallback) const {
+  if (!Has("filter")) return fallback;
+  std::string text = Text("filter", "");
+  std::string folded = text;
+  std::transform(folded.begin(), folded.end(), folded.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  if (folded == "none") return FILTER_NONE;
+  if (folded == "a") return FILTER_TYPE_A;
+  if (folded == "b") return FILTER_TYPE_B;
+  throw TUsageError("--filter takes none, A or B, not '" + text + "'");
+}
+
+const std::string& TCommandLine::File() const {
+  if (m_Operands.empty()) throw TUsageError("sigmetra " + m_Command + " needs a FILE (- for standard input)");
+  if (m_Operands.size() > 1) throw TUsageError("unexpected argument '" + m_Operands[1] + "'");
+  return m_Operands[0];
+}
+
+void TCommandLine::NoOperands() const {
+  if (!m_Operands.empty()) throw TUsageError("unexpected argument '" + m_Operands[0] + "'");
+}

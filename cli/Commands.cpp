@@ -1,0 +1,332 @@
+#include "cli/Commands.h"
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "analysis/FilterResponse.h"
+#include "analysis/TraceColumns.h"
+#include "analysis/TraceStatistics.h"
+#include "cli/CommandLine.h"
+#include "cli/SignalInput.h"
+
+namespace {
+
+const char* const GENERAL_HELP =
+    "Usage: sigmetra COMMAND [OPTION]... [FILE]\n"
+    "Measures a signal file (one integer sample per line) as SigmetraView does.\n"
+    "\n"
+    "Commands:\n"
+    "  columns   the columns a trace draws, one per line: first-sample, Min, Max\n"
+    "  stats     exact statistics of the samples of a range\n"
+    "  response  the magnitude response of filter Type A or Type B\n"
+    "\n"
+    "  --help     show this help (sigmetra COMMAND --help: that command's)\n"
+    "  --version  show the version\n"
+    "\n"
+    "FILE - reads standard input. Exit status: 0 done, 1 a file that cannot be\n"
+    "read or an output that cannot be written, 2 bad usage or an empty range.\n";
+
+const char* const COLUMNS_HELP =
+    "Usage: sigmetra columns [--filter none|A|B] [--resolution R] [--offset K]\n"
+    "                        [--count N] [--correct-delay] FILE\n"
+    "Prints the columns a trace of SigmetraView draws for a view at column K,\n"
+    "one line per column: first-sample<TAB>Min<TAB>Max.\n"
+    "\n"
+    "  --filter none|A|B  the trace's filter (default none)\n"
+    "  --resolution R     samples per column, 1 to 65535 (default 1)\n"
+    "  --offset K         the view's first column; its first sample K*R lies\n"
+    "                     inside FILE (default 0)\n"
+    "  --count N          print N columns (default: every column whose first\n"
+    "                     sample lies inside FILE)\n"
+    "  --correct-delay    drop the first d columns, d the filter's delay, as\n"
+    "                     Correct Delay does\n";
+
+const char* const STATS_HELP =
+    "Usage: sigmetra stats [--filter none|A|B] [--from S] [--to E]\n"
+    "                      [--correct-delay] [--json] FILE\n"
+    "Prints exact statistics of the samples S <= n < E of the signal through the\n"
+    "filter, started empty at the first sample: samples, min and max with the\n"
+    "sample of their first occurrence, peak-to-peak, mean and rms.\n"
+    "\n"
+    "  --filter none|A|B  the filter (default none)\n"
+    "  --from S           the first sample (default 0)\n"
+    "  --to E             the sample after the last (default and at most: the end)\n"
+    "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
+    "                     d the filter's delay\n"
+    "  --json             print one JSON object\n";
+
+const char* const RESPONSE_HELP =
+    "Usage: sigmetra response --filter A|B [--points N]\n"
+    "Prints the magnitude response of the filter from its weights: N + 1 lines\n"
+    "\"f gain dB\" for f = i / (2N), i = 0 ... N, in cycles per sample (at 10 ms\n"
+    "per sample, 100 f Hz).\n"
+    "\n"
+    "  --filter A|B  the filter\n"
+    "  --points N    the number of steps, 1 to 1000000 (default 64)\n";
+
+// The program's output: written through the C library's buffer, each
+// failure remembered with its cause.
+class TOutput {
+ public:
+  explicit TOutput(std::FILE* file) : m_File(file) {}
+  bool Write(const char* text, std::size_t size) {
+    errno = 0;
+    if (!m_Failed && std::fwrite(text, 1, size, m_File) != size) Fail();
+    return !m_Failed;
+  }
+  bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+  // Writes out what the buffer holds; false when any write failed.
+  bool Finish() {
+    errno = 0;
+    if (!m_Failed && (std::fflush(m_File) != 0 || std::ferror(m_File))) Fail();
+    return !m_Failed;
+  }
+  int Cause() const { return m_Cause; }
+
+ private:
+  void Fail() {
+    m_Failed = true;
+    m_Cause = errno;
+  }
+  std::FILE* m_File;
+  bool m_Failed = false;
+  int m_Cause = 0;
+};
+
+// Where the program reports; each report is one line.
+class TReporter {
+ public:
+  explicit TReporter(std::FILE* errors) : m_Errors(errors) {}
+  int Fail(int status, const std::string& message) const {
+    std::fprintf(m_Errors, "sigmetra: %s\n", message.c_str());
+    std::fflush(m_Errors);
+    return status;
+  }
+  int Usage(const std::string& message) const { return Fail(2, message + " (see sigmetra --help)"); }
+  int EmptyRange(const std::string& message) const { return Fail(2, "empty range: " + message); }
+  int WriteFailed(const TOutput& output) const {
+    return Fail(1, std::string("cannot write the output: ") +
+                       (output.Cause() != 0 ? std::strerror(output.Cause()) : "write error"));
+  }
+
+ private:
+  std::FILE* m_Errors;
+};
+
+// Lines of text built in a buffer and written a large block at a time.
+class TLineBuffer {
+ public:
+  explicit TLineBuffer(TOutput& output) : m_Output(output) {}
+  void Number(std::int64_t value) {
+    m_End = std::to_chars(m_End, m_Text + sizeof m_Text, value).ptr;
+  }
+  void Char(char c) { *m_End++ = c; }
+  // Writes the buffer when it is nearly full; false once writing failed.
+  bool LineDone() { return m_End - m_Text < FLUSH_AT || Flush(); }
+  bool Flush() {
+    const bool written = m_Output.Write(m_Text, static_cast<std::size_t>(m_End - m_Text));
+    m_End = m_Text;
+    return written;
+  }
+
+ private:
+  static constexpr std::ptrdiff_t FLUSH_AT = 60000;
+  TOutput& m_Output;
+  char m_Text[65536];  // room for FLUSH_AT and one line more
+  char* m_End = m_Text;
+};
+
+struct TLoadedSignal {
+  TSampleArray Samples;
+  std::uint64_t Length = 0;
+  TTraceSignal Signal() const { return TTraceSignal::Buffer(Samples.get(), Length); }
+};
+
+// Reads FILE; false with the report made when it cannot be read.
+bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter& report, int& status) {
+  TSignalSamples samples;
+  std::string error;
+  if (!ReadSignalInput(name, samples, error)) {
+    status = report.Fail(1, error);
+    return false;
+  }
+  loaded.Length = samples.Count();
+  try {
+    loaded.Samples = samples.TakeExact();
+  } catch (const std::bad_alloc&) {
+    status = report.Fail(1, "not enough memory for the samples of " + name);
+    return false;
+  }
+  return true;
+}
+
+std::string InputName(const std::string& name) { return name == "-" ? "standard input" : name; }
+
+int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  const std::uint16_t filter = line.Filter(FILTER_NONE);
+  const auto resolution = static_cast<std::uint16_t>(line.Integer("resolution", 1, 65535, 1));
+  const std::uint64_t offset = line.Integer("offset", 0, UINT32_MAX, 0);
+  const std::uint64_t count = line.Integer("count", 1, UINT32_MAX, 0);
+  const bool correctDelay = line.Has("correct-delay");
+  const std::string& name = line.File();
+
+  int status = 0;
+  TLoadedSignal loaded;
+  if (!LoadSignal(name, loaded, report, status)) return status;
+  if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+  if (offset * resolution >= loaded.Length) {
+    return report.EmptyRange("--offset " + std::to_string(offset) + " starts at sample " +
+                        std::to_string(offset * resolution) + ", past the " + std::to_string(loaded.Length) +
+                        " samples of " + InputName(name));
+  }
+  CMeasureSignal measure;
+  TTraceColumns columns(measure, loaded.Signal(), filter, correctDelay, resolution, offset);
+  std::uint64_t shown = count;
+  if (!line.Has("count")) {
+    const std::uint64_t first = columns.FirstSample();
+    if (first >= loaded.Length) {
+      return report.EmptyRange("the delay moves the first column to sample " + std::to_string(first) +
+                          ", past the " + std::to_string(loaded.Length) + " samples of " + InputName(name));
+    }
+    shown = (loaded.Length - first + resolution - 1) / resolution;
+  }
+  TLineBuffer text(output);
+  for (std::uint64_t c = 0; c < shown; ++c) {
+    text.Number(static_cast<std::int64_t>(columns.FirstSample()));
+    const T_DATASET_FOR_DISPLAY column = columns.Next();
+    text.Char('\t');
+    text.Number(column.Min);
+    text.Char('\t');
+    text.Number(column.Max);
+    text.Char('\n');
+    if (!text.LineDone()) return report.WriteFailed(output);
+  }
+  if (!text.Flush()) return report.WriteFailed(output);
+  return 0;
+}
+
+int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  TTraceStream stream;
+  stream.Filter = line.Filter(FILTER_NONE);
+  stream.CorrectDelay = line.Has("correct-delay");
+  const std::uint64_t from = line.Integer("from", 0, UINT64_MAX, 0);
+  std::uint64_t to = line.Integer("to", 0, UINT64_MAX, UINT64_MAX);
+  const bool json = line.Has("json");
+  const std::string& name = line.File();
+
+  int status = 0;
+  TLoadedSignal loaded;
+  if (!LoadSignal(name, loaded, report, status)) return status;
+  stream.Signal = loaded.Signal();
+  const std::uint64_t length = stream.Length();
+  to = std::min(to, length);
+  if (from >= to) {
+    if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+    if (length == 0) {
+      return report.EmptyRange("the " + std::to_string(loaded.Length) + " samples of " + InputName(name) +
+                               " are no more than the filter's delay of " + std::to_string(stream.Shift()));
+    }
+    return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
+                             InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
+                             ")");
+  }
+  const TTraceStatistics s = ComputeTraceStatistics(stream, from, to);
+  std::string text;
+  if (json) {
+    text = "{\"samples\": " + std::to_string(s.Count) + ", \"min\": " + std::to_string(s.Min) +
+           ", \"min_at\": " + std::to_string(s.MinAt) + ", \"max\": " + std::to_string(s.Max) +
+           ", \"max_at\": " + std::to_string(s.MaxAt) + ", \"peak_to_peak\": " + std::to_string(s.PeakToPeak()) +
+           ", \"mean\": " + s.MeanText() + ", \"rms\": " + s.RmsText() + "}\n";
+  } else {
+    text = "samples " + std::to_string(s.Count) + "\nmin " + std::to_string(s.Min) + " at " +
+           std::to_string(s.MinAt) + "\nmax " + std::to_string(s.Max) + " at " + std::to_string(s.MaxAt) +
+           "\npeak-to-peak " + std::to_string(s.PeakToPeak()) + "\nmean " + s.MeanText() + "\nrms " +
+           s.RmsText() + "\n";
+  }
+  if (!output.Write(text)) return report.WriteFailed(output);
+  return 0;
+}
+
+int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  if (!line.Has("filter")) return report.Usage("sigmetra response needs --filter A or --filter B");
+  const std::uint16_t filter = line.Filter(FILTER_NONE);
+  if (filter == FILTER_NONE) return report.Usage("sigmetra response takes --filter A or B, not none");
+  const std::uint64_t points = line.Integer("points", 1, 1000000, 64);
+  line.NoOperands();
+  for (std::uint64_t i = 0; i <= points; ++i) {
+    const double f = static_cast<double>(i) / static_cast<double>(2 * points);
+    if (!output.Write(FilterResponseLine(f, FilterGainAt(filter, i, 2 * points)))) return report.WriteFailed(output);
+  }
+  return 0;
+}
+
+struct TCommand {
+  const char* Name;
+  const char* Help;
+  std::vector<TOptionSpec> Options;
+  int (*Run)(const TCommandLine&, TOutput&, const TReporter&);
+};
+
+const std::vector<TCommand>& Commands() {
+  static const std::vector<TCommand> commands = {
+      {"columns",
+       COLUMNS_HELP,
+       {{"filter", true},
+        {"resolution", true},
+        {"offset", true},
+        {"count", true},
+        {"correct-delay", false},
+        {"help", false}},
+       RunColumns},
+      {"stats",
+       STATS_HELP,
+       {{"filter", true}, {"from", true}, {"to", true}, {"correct-delay", false}, {"json", false}, {"help", false}},
+       RunStats},
+      {"response", RESPONSE_HELP, {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
+  };
+  return commands;
+}
+
+}  // namespace
+
+int RunSigmetra(int argc, char** argv, std::FILE* out, std::FILE* errors) {
+  TOutput output(out);
+  const TReporter report(errors);
+  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+  int status = 0;
+  if (arguments.empty()) return report.Usage("no command given");
+  const std::string& name = arguments[0];
+  if (name == "--help") {
+    output.Write(GENERAL_HELP);
+  } else if (name == "--version") {
+    output.Write("sigmetra " SIGMETRA_VERSION "\n");
+  } else {
+    const TCommand* command = nullptr;
+    for (const TCommand& candidate : Commands()) {
+      if (name == candidate.Name) command = &candidate;
+    }
+    if (command == nullptr) {
+      return report.Usage((name.size() > 0 && name[0] == '-' ? "unknown option '" : "unknown command '") + name +
+                          "'");
+    }
+    try {
+      const TCommandLine line(name, command->Options,
+                              std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+      if (line.Has("help")) {
+        output.Write(command->Help);
+      } else {
+        status = command->Run(line, output, report);
+      }
+    } catch (const TUsageError& error) {
+      return report.Usage(error.what());
+    } catch (const std::bad_alloc&) {
+      return report.Fail(1, "not enough memory");
+    }
+  }
+  // Nothing may stay unwritten for the exit to lose quietly.
+  if (!output.Finish() && status == 0) return report.WriteFailed(output);
+  return status;
+}
