@@ -33,7 +33,8 @@ std::uint64_t TTraceStream::Length() const {
   return Signal.Length > shift ? Signal.Length - shift : 0;
 }
 
-const std::int16_t* TTraceStream::Samples(std::int64_t first, std::size_t count, std::int16_t* scratch) const {
+const std::int16_t* TTraceStream::Samples(std::int64_t first, std::size_t count,
+                                          std::int16_t* scratch) const {
   if (!Signal.Demo && first >= 0) return Signal.Data + first;
   for (std::size_t i = 0; i < count; ++i) {
     const std::int64_t n = first + static_cast<std::int64_t>(i);
@@ -42,7 +43,8 @@ const std::int16_t* TTraceStream::Samples(std::int64_t first, std::size_t count,
   return scratch;
 }
 
-const std::int16_t* TTraceStream::Values(std::uint64_t first, std::size_t count, std::int16_t* scratch) const {
+const std::int16_t* TTraceStream::Values(std::uint64_t first, std::size_t count,
+                                         std::int16_t* scratch) const {
   const std::uint32_t older = FilterOlderInputs(Filter);
   // The filter's output for sample m reads the samples m - older ... m.
   const std::int64_t newest = static_cast<std::int64_t>(first + Shift());

@@ -26,9 +26,7 @@ struct TTraceSignal {
   static TTraceSignal DemoSine() { return TTraceSignal{nullptr, 0, true}; }
 
   // The signal's sample n (n below Length for a buffer).
-  std::int16_t At(std::uint64_t n) const {
-    return Demo ? DEMO_WAVE_TABLE[n % DEMO_WAVE_LENGTH] : Data[n];
-  }
+  std::int16_t At(std::uint64_t n) const { return Demo ? DEMO_WAVE_TABLE[n % DEMO_WAVE_LENGTH] : Data[n]; }
 };
 
 // The delay in samples of a filter type (FILTER_NONE, FILTER_TYPE_A,

@@ -106,8 +106,8 @@ TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_
   if (last <= first) return TTraceStatistics();
   const std::uint64_t count = last - first;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  const auto shares =
-      static_cast<unsigned>(std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, count / SHARE_PER_THREAD)));
+  const auto shares = static_cast<unsigned>(
+      std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, count / SHARE_PER_THREAD)));
   if (count < PARALLEL_RANGE || shares < 2) return StatisticsOfRange(stream, first, last);
 
   // Contiguous shares, the first ones on threads of their own and the last
@@ -117,7 +117,8 @@ TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_
   auto bounds = [&](unsigned share) { return first + count * share / shares; };
   for (unsigned share = 0; share + 1 < shares; ++share) {
     try {
-      workers.emplace_back([&, share] { parts[share] = StatisticsOfRange(stream, bounds(share), bounds(share + 1)); });
+      workers.emplace_back(
+          [&, share] { parts[share] = StatisticsOfRange(stream, bounds(share), bounds(share + 1)); });
     } catch (const std::system_error&) {
       // No thread to be had: this one takes the share.
       parts[share] = StatisticsOfRange(stream, bounds(share), bounds(share + 1));

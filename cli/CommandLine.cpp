@@ -43,7 +43,8 @@ TCommandLine::TCommandLine(const std::string& command, const std::vector<TOption
 }
 
 bool TCommandLine::Has(const std::string& name) const {
-  return std::any_of(m_Options.begin(), m_Options.end(), [&](const auto& option) { return option.first == name; });
+  return std::any_of(m_Options.begin(), m_Options.end(),
+                     [&](const auto& option) { return option.first == name; });
 }
 
 std::string TCommandLine::Text(const std::string& name, const std::string& fallback) const {

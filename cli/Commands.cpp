@@ -120,9 +120,7 @@ class TReporter {
 class TLineBuffer {
  public:
   explicit TLineBuffer(TOutput& output) : m_Output(output) {}
-  void Number(std::int64_t value) {
-    m_End = std::to_chars(m_End, m_Text + sizeof m_Text, value).ptr;
-  }
+  void Number(std::int64_t value) { m_End = std::to_chars(m_End, m_Text + sizeof m_Text, value).ptr; }
   void Char(char c) { *m_End++ = c; }
   // Writes the buffer when it is nearly full; false once writing failed.
   bool LineDone() { return m_End - m_Text < FLUSH_AT || Flush(); }
@@ -179,8 +177,8 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
   if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
   if (offset * resolution >= loaded.Length) {
     return report.EmptyRange("--offset " + std::to_string(offset) + " starts at sample " +
-                        std::to_string(offset * resolution) + ", past the " + std::to_string(loaded.Length) +
-                        " samples of " + InputName(name));
+                             std::to_string(offset * resolution) + ", past the " +
+                             std::to_string(loaded.Length) + " samples of " + InputName(name));
   }
   CMeasureSignal measure;
   TTraceColumns columns(measure, loaded.Signal(), filter, correctDelay, resolution, offset);
@@ -189,7 +187,8 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
     const std::uint64_t first = columns.FirstSample();
     if (first >= loaded.Length) {
       return report.EmptyRange("the delay moves the first column to sample " + std::to_string(first) +
-                          ", past the " + std::to_string(loaded.Length) + " samples of " + InputName(name));
+                               ", past the " + std::to_string(loaded.Length) + " samples of " +
+                               InputName(name));
     }
     shown = (loaded.Length - first + resolution - 1) / resolution;
   }
@@ -238,8 +237,9 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   if (json) {
     text = "{\"samples\": " + std::to_string(s.Count) + ", \"min\": " + std::to_string(s.Min) +
            ", \"min_at\": " + std::to_string(s.MinAt) + ", \"max\": " + std::to_string(s.Max) +
-           ", \"max_at\": " + std::to_string(s.MaxAt) + ", \"peak_to_peak\": " + std::to_string(s.PeakToPeak()) +
-           ", \"mean\": " + s.MeanText() + ", \"rms\": " + s.RmsText() + "}\n";
+           ", \"max_at\": " + std::to_string(s.MaxAt) +
+           ", \"peak_to_peak\": " + std::to_string(s.PeakToPeak()) + ", \"mean\": " + s.MeanText() +
+           ", \"rms\": " + s.RmsText() + "}\n";
   } else {
     text = "samples " + std::to_string(s.Count) + "\nmin " + std::to_string(s.Min) + " at " +
            std::to_string(s.MinAt) + "\nmax " + std::to_string(s.Max) + " at " + std::to_string(s.MaxAt) +
@@ -258,7 +258,8 @@ int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& repo
   line.NoOperands();
   for (std::uint64_t i = 0; i <= points; ++i) {
     const double f = static_cast<double>(i) / static_cast<double>(2 * points);
-    if (!output.Write(FilterResponseLine(f, FilterGainAt(filter, i, 2 * points)))) return report.WriteFailed(output);
+    if (!output.Write(FilterResponseLine(f, FilterGainAt(filter, i, 2 * points))))
+      return report.WriteFailed(output);
   }
   return 0;
 }
@@ -283,7 +284,12 @@ const std::vector<TCommand>& Commands() {
        RunColumns},
       {"stats",
        STATS_HELP,
-       {{"filter", true}, {"from", true}, {"to", true}, {"correct-delay", false}, {"json", false}, {"help", false}},
+       {{"filter", true},
+        {"from", true},
+        {"to", true},
+        {"correct-delay", false},
+        {"json", false},
+        {"help", false}},
        RunStats},
       {"response", RESPONSE_HELP, {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
   };
@@ -309,8 +315,8 @@ int RunSigmetra(int argc, char** argv, std::FILE* out, std::FILE* errors) {
       if (name == candidate.Name) command = &candidate;
     }
     if (command == nullptr) {
-      return report.Usage((name.size() > 0 && name[0] == '-' ? "unknown option '" : "unknown command '") + name +
-                          "'");
+      return report.Usage((name.size() > 0 && name[0] == '-' ? "unknown option '" : "unknown command '") +
+                          name + "'");
     }
     try {
       const TCommandLine line(name, command->Options,

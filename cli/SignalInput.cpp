@@ -85,7 +85,8 @@ bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::stri
   }
   if (!S_ISREG(status.st_mode)) {
     error = "cannot read " + name + ": " +
-            (S_ISDIR(status.st_mode) ? Reason(EISDIR) : std::string("not a regular file (- reads standard input)"));
+            (S_ISDIR(status.st_mode) ? Reason(EISDIR)
+                                     : std::string("not a regular file (- reads standard input)"));
     return false;
   }
   ReadSignalFile(name, samples);

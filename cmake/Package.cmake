@@ -18,7 +18,11 @@ minimum and maximum per pixel column, over a graph with a fixed scale.
 
 SigmetraCon is a console program that prints the maximum, minimum and
 filter delay of successive columns of the demo signal through filter
-Type A, ten lines at a time.]=])
+Type A, ten lines at a time.
+
+sigmetra is the window's command-line twin for scripts: it prints the
+columns a trace draws, exact statistics of a range of samples and the
+filters' magnitude response.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SIGMETRA_MAINTAINER}")

@@ -1,6 +1,6 @@
 # Fails when Qt shows outside the component layer: a file of the engine, the
-# console, the signal file reader or the window's own code, or a public
-# header of the layer (every vcl/*.h but the private *_p.h), that includes a
+# console, the signal file reader, the analysis, sigmetra or the window's own
+# code, or a public header of the layer (every vcl/*.h but the private *_p.h), that includes a
 # Qt header or names a Qt identifier (QWidget, QImage, Qt::, qobject_cast, a
 # forward declaration "class QWidget;", also in a comment); and a file of
 # those folders outside vcl/ that includes a private header of the layer.
@@ -8,6 +8,8 @@ file(GLOB_RECURSE outside
   ${ROOT}/engine/*.h ${ROOT}/engine/*.cpp
   ${ROOT}/console/*.h ${ROOT}/console/*.cpp
   ${ROOT}/signalfile/*.h ${ROOT}/signalfile/*.cpp
+  ${ROOT}/analysis/*.h ${ROOT}/analysis/*.cpp
+  ${ROOT}/cli/*.h ${ROOT}/cli/*.cpp
   ${ROOT}/gui/*.h ${ROOT}/gui/*.cpp)
 file(GLOB public_headers ${ROOT}/vcl/*.h)
 list(FILTER public_headers EXCLUDE REGEX "_p\\.h$")

@@ -26,7 +26,8 @@ double DirectGain(const std::array<std::int16_t, N>& weights, double f) {
 }
 
 double DirectGain(std::uint16_t filter, double f) {
-  return filter == FILTER_TYPE_A ? DirectGain(HIGH_CUT_TYPE_A_WEIGHTS, f) : DirectGain(HIGH_CUT_TYPE_B_WEIGHTS, f);
+  return filter == FILTER_TYPE_A ? DirectGain(HIGH_CUT_TYPE_A_WEIGHTS, f)
+                                 : DirectGain(HIGH_CUT_TYPE_B_WEIGHTS, f);
 }
 
 TEST(FilterResponse, GainIsTheTransferFunctionOfTheWeights) {

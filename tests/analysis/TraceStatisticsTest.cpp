@@ -4,26 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <random>
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
+#include "tests/support/RandomSamples.h"
 
 namespace {
 
-std::vector<std::int16_t> RandomSamples(std::size_t count, std::uint32_t seed) {
-  std::mt19937 random(seed);
-  std::uniform_int_distribution<int> value(-32768, 32767);
-  std::vector<std::int16_t> samples(count);
-  for (std::int16_t& s : samples) s = static_cast<std::int16_t>(value(random));
-  return samples;
-}
-
 // The filter's outputs for the signal's first `count` samples, one Measure(1)
 // of the reference per sample.
-std::vector<std::int16_t> ReferenceOutputs(const TTraceSignal& signal, std::uint16_t filter, std::size_t count) {
+std::vector<std::int16_t> ReferenceOutputs(const TTraceSignal& signal, std::uint16_t filter,
+                                           std::size_t count) {
   reference::MeasureSignal measure;
   measure.SetBehavior(signal.Demo ? SOURCE_DEMO : SOURCE_BUFFER);
   measure.SetSignalData(static_cast<std::int32_t>(signal.Length), signal.Data);
@@ -31,13 +24,14 @@ std::vector<std::int16_t> ReferenceOutputs(const TTraceSignal& signal, std::uint
   std::vector<std::int16_t> outputs(count);
   for (std::int16_t& output : outputs) {
     measure.Measure(1);
-    output = measure.Snapshot().Value;
+    output = MeasureStateOf(measure).Value;
   }
   return outputs;
 }
 
 // The statistics of values[first, last), summed one by one.
-TTraceStatistics PlainStatistics(const std::vector<std::int16_t>& values, std::uint64_t first, std::uint64_t last) {
+TTraceStatistics PlainStatistics(const std::vector<std::int16_t>& values, std::uint64_t first,
+                                 std::uint64_t last) {
   TTraceStatistics s;
   for (std::uint64_t n = first; n < last; ++n) {
     const std::int16_t v = values[n];
@@ -87,15 +81,16 @@ TEST_P(TraceStream, ValuesAndStatisticsAreThoseOfTheReference) {
   ASSERT_EQ(expected.size(), length);
 
   std::vector<std::int16_t> read(length);
-  const std::uint64_t cuts[] = {0, 1, 5, 17, TTraceStream::RUN - 3, TTraceStream::RUN + 9, 2 * TTraceStream::RUN + 1,
-                                length};
+  const std::uint64_t cuts[] = {
+      0, 1, 5, 17, TTraceStream::RUN - 3, TTraceStream::RUN + 9, 2 * TTraceStream::RUN + 1, length};
   for (std::size_t i = 0; i + 1 < std::size(cuts); ++i) {
     stream.Read(cuts[i], cuts[i + 1] - cuts[i], read.data() + cuts[i]);
   }
   EXPECT_EQ(read, expected);
 
   const std::pair<std::uint64_t, std::uint64_t> ranges[] = {
-      {0, length}, {0, 1}, {3, 4}, {10, 2 * TTraceStream::RUN + 7}, {TTraceStream::RUN, length}, {length - 1, length}};
+      {0, length},         {0, 1}, {3, 4}, {10, 2 * TTraceStream::RUN + 7}, {TTraceStream::RUN, length},
+      {length - 1, length}};
   for (const auto& [first, last] : ranges) {
     SCOPED_TRACE(testing::Message() << "samples " << first << " to " << last);
     EXPECT_EQ(ComputeTraceStatistics(stream, first, last), PlainStatistics(expected, first, last));
@@ -111,7 +106,9 @@ INSTANTIATE_TEST_SUITE_P(Filters, TraceStream,
                                          StreamCase{"BufferTypeBCorrected", FILTER_TYPE_B, true, false},
                                          StreamCase{"DemoTypeA", FILTER_TYPE_A, false, true},
                                          StreamCase{"DemoTypeBCorrected", FILTER_TYPE_B, true, true}),
-                         [](const testing::TestParamInfo<StreamCase>& row) { return std::string(row.param.name); });
+                         [](const testing::TestParamInfo<StreamCase>& row) {
+                           return std::string(row.param.name);
+                         });
 
 TEST(TraceStream, ShortBuffersHaveNoValuesWhereTheDelayTakesThemAll) {
   const std::int16_t samples[] = {5, 6, 7};
@@ -166,11 +163,12 @@ TEST(TraceStatistics, MeanAndRmsAreRoundedExactlyFromTheSums) {
       {1, 1, 3, "0.333333", "0.577350"},
       {2, 2, 3, "0.666667", "0.816497"},
       {-2, 2, 1, "-2.000000", "1.414214"},
-      {-1, 1, 2000000, "-0.000001", "0.000707"},           // -0.0000005 rounds away from zero
-      {-1, 1, 3000000, "0.000000", "0.000577"},            // no "-0.000000"
-      {1, 1, 4000000000000ull, "0.000000", "0.000001"},    // RMS exactly 0.0000005: halves up
+      {-1, 1, 2000000, "-0.000001", "0.000707"},         // -0.0000005 rounds away from zero
+      {-1, 1, 3000000, "0.000000", "0.000577"},          // no "-0.000000"
+      {1, 1, 4000000000000ull, "0.000000", "0.000001"},  // RMS exactly 0.0000005: halves up
       {0, 0, 5, "0.000000", "0.000000"},
-      {-32768LL * 8589934592LL, 1073741824ull * 8589934592ull, 8589934592ull, "-32768.000000", "32768.000000"},
+      {-32768LL * 8589934592LL, 1073741824ull * 8589934592ull, 8589934592ull, "-32768.000000",
+       "32768.000000"},
       {32767LL * 3, 1073676289ull * 3, 3, "32767.000000", "32767.000000"},
       {0, 0, 0, "0.000000", "0.000000"},
   };
@@ -196,8 +194,9 @@ TEST(TraceColumns, AreTheReferenceColumnsOfAViewAtColumnK) {
     std::uint16_t resolution;
     std::uint64_t offset;
   };
-  const Row rows[] = {{FILTER_NONE, false, 1, 0},    {FILTER_TYPE_A, true, 1, 0},   {FILTER_TYPE_B, true, 4, 0},
-                      {FILTER_TYPE_A, false, 7, 300}, {FILTER_TYPE_B, true, 100, 13}, {FILTER_NONE, true, 65535, 0},
+  const Row rows[] = {{FILTER_NONE, false, 1, 0},     {FILTER_TYPE_A, true, 1, 0},
+                      {FILTER_TYPE_B, true, 4, 0},    {FILTER_TYPE_A, false, 7, 300},
+                      {FILTER_TYPE_B, true, 100, 13}, {FILTER_NONE, true, 65535, 0},
                       {FILTER_TYPE_B, false, 3, 1666}};
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::Message() << "filter " << row.filter << " correct " << row.correctDelay << " r "

@@ -26,7 +26,10 @@ bool EndsWith(const std::string& text, const std::string& suffix) {
 }  // namespace
 
 ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output,
-                           const std::string& inputFile) {
+                           const std::string& inputFile, const std::vector<std::string>& arguments) {
+  std::vector<char*> argv{const_cast<char*>(path.c_str())};
+  for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
   // Writing to a child that has ended must not kill the test.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2], out[2], err[2];
@@ -94,7 +97,7 @@ ChildProcess::ChildProcess(const std::string& path, Input input, OutputTo output
     for (int fd : {in[0], in[1], out[0], out[1], err[0], err[1]}) {
       if (fd >= 0) close(fd);
     }
-    execl(path.c_str(), path.c_str(), static_cast<char*>(nullptr));
+    execv(path.c_str(), argv.data());
     _exit(127);
   }
   if (full >= 0) close(full);

@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <string>
+#include <vector>
 
 class ChildProcess {
  public:
@@ -19,8 +20,9 @@ class ChildProcess {
   // where every write fails with ENOSPC. Closed: no standard output at all.
   enum class OutputTo { Pipe, BrokenPipe, FullDevice, Closed };
 
+  // The program gets arguments after its name (none by default).
   ChildProcess(const std::string& path, Input input, OutputTo output = OutputTo::Pipe,
-               const std::string& inputFile = "");
+               const std::string& inputFile = "", const std::vector<std::string>& arguments = {});
   ~ChildProcess();
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;

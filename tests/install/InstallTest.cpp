@@ -131,10 +131,13 @@ std::set<std::string> ExpectedFiles() {
   std::set<std::string> files = {
       "usr/bin/SigmetraCon",
       "usr/bin/SigmetraView",
+      "usr/bin/sigmetra",
       "usr/share/applications/" + kAppId + ".desktop",
       "usr/share/metainfo/" + kAppId + ".metainfo.xml",
       "usr/share/man/man1/SigmetraCon.1.gz",
       "usr/share/man/man1/SigmetraView.1.gz",
+      "usr/share/man/man1/sigmetra.1.gz",
+      "usr/share/bash-completion/completions/sigmetra",
       "usr/share/doc/sigmetra/copyright",
       "usr/share/doc/sigmetra/changelog.gz",
   };
@@ -153,7 +156,7 @@ TEST_F(InstalledTree, HoldsExactlyTheProgramsAndTheirDesktopFiles) {
     if (!entry.is_directory()) files.insert(fs::relative(entry.path(), DestDir()).string());
   EXPECT_EQ(files, ExpectedFiles());
 
-  for (const char* program : {"bin/SigmetraCon", "bin/SigmetraView"}) {
+  for (const char* program : {"bin/SigmetraCon", "bin/SigmetraView", "bin/sigmetra"}) {
     SCOPED_TRACE(program);
     EXPECT_EQ(access(Installed(program).c_str(), X_OK), 0) << "not executable";
   }
@@ -196,6 +199,7 @@ TEST_F(InstalledTree, ValidatorsAcceptDesktopEntryMetainfoAndManualPages) {
        false},
       {"SigmetraCon.1", "man", manual("SigmetraCon.1.gz"), true},
       {"SigmetraView.1", "man", manual("SigmetraView.1.gz"), true},
+      {"sigmetra.1", "man", manual("sigmetra.1.gz"), true},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
@@ -225,6 +229,40 @@ TEST_F(InstalledTree, ConsolePrintsTheFirstBlockAndEndsAtZero) {
   EXPECT_EQ(console.ExitStatus(), 0);
   EXPECT_EQ(console.Output(), block);
   EXPECT_EQ(console.Errors(), "");
+}
+
+TEST_F(InstalledTree, CommandLineToolRunsAndCompletes) {
+  const CommandResult version = RunCommand(Quoted(Installed("bin/sigmetra").string()) + " --version");
+  EXPECT_EQ(version.status, 0);
+  EXPECT_EQ(version.output.rfind("sigmetra ", 0), 0u) << version.output;
+  const CommandResult response =
+      RunCommand(Quoted(Installed("bin/sigmetra").string()) + " response --filter B --points 1");
+  EXPECT_EQ(response.output, "0.000000 1.000000 0.00\n0.500000 0.000000 -inf\n");
+
+  // The completion as bash-completion loads it: the commands, then a
+  // command's options, then the filters.
+  struct Row {
+    const char* words;
+    const char* expected;
+  };
+  const Row rows[] = {
+      {"sigmetra ''", "columns stats response --help --version"},
+      {"sigmetra st", "stats"},
+      {"sigmetra stats --j", "--json"},
+      {"sigmetra columns --filter ''", "none A B"},
+      {"sigmetra response --filter ''", "A B"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.words);
+    const CommandResult result = RunCommand(
+        "bash -c " + Quoted("shopt -s extglob; source " +
+                            Quoted(Installed("share/bash-completion/completions/sigmetra").string()) +
+                            "; COMP_WORDS=(" + row.words +
+                            "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                            "_comp_sigmetra; echo \"${COMPREPLY[*]}\""));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, std::string(row.expected) + "\n");
+  }
 }
 
 // The desktop entry's Exec line, the way a desktop starts SigmetraView.

@@ -1,0 +1,384 @@
+// The real sigmetra run as a child process: its output bytes, its messages
+// and its exit status, for each command, each option and each error.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ChildProcess.h"
+#include "ReferenceMeasureSignal.h"
+#include "analysis/TraceStatistics.h"
+#include "tests/support/RandomSamples.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Arguments = std::vector<std::string>;
+
+constexpr auto kTimeBound = 20000ms;
+
+struct RunResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+RunResult Sigmetra(const Arguments& arguments, ChildProcess::Input input = ChildProcess::Input::Closed,
+                   ChildProcess::OutputTo output = ChildProcess::OutputTo::Pipe,
+                   const std::string& inputFile = "") {
+  ChildProcess child(SIGMETRA_PATH, input, output, inputFile, arguments);
+  RunResult run;
+  if (!child.Wait(kTimeBound)) {
+    ADD_FAILURE() << "sigmetra did not end";
+    return run;
+  }
+  run.status = child.ExitStatus();
+  run.out = child.Output();
+  run.err = child.Errors();
+  return run;
+}
+
+// One line on standard error, naming the program.
+void ExpectOneMessage(const RunResult& run) {
+  EXPECT_EQ(run.err.rfind("sigmetra: ", 0), 0u) << run.err;
+  EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << run.err;
+  EXPECT_TRUE(!run.err.empty() && run.err.back() == '\n') << run.err;
+}
+
+// Signal files in the shared temporary folder, named for this process and
+// removed with the fixture.
+class SigmetraFiles : public testing::Test {
+ protected:
+  void TearDown() override {
+    for (const std::string& path : paths_) std::remove(path.c_str());
+  }
+  std::string Write(const std::string& name, const std::string& text) {
+    const std::string path = testing::TempDir() + "sigmetra_cli_" + std::to_string(getpid()) + "_" + name;
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+    paths_.push_back(path);
+    return path;
+  }
+  std::string WriteSamples(const std::string& name, const std::vector<std::int16_t>& samples) {
+    std::string text;
+    for (std::int16_t s : samples) text += std::to_string(s) + "\n";
+    return Write(name, text);
+  }
+  std::vector<std::string> paths_;
+};
+
+TEST(Sigmetra, HelpAndVersionGoToStandardOutput) {
+  struct Row {
+    Arguments arguments;
+    std::string start;
+  };
+  const Row rows[] = {
+      {{"--help"}, "Usage: sigmetra COMMAND"},
+      {{"--version"}, std::string("sigmetra ") + SIGMETRA_VERSION + "\n"},
+      {{"columns", "--help"}, "Usage: sigmetra columns"},
+      {{"stats", "--help"}, "Usage: sigmetra stats"},
+      {{"response", "--help"}, "Usage: sigmetra response"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.arguments[0] + " " + row.arguments.back());
+    const RunResult run = Sigmetra(row.arguments);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out.rfind(row.start, 0), 0u) << run.out;
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// The described buffer 0, 10, 100, 110, 100, 110 at r = 2: the columns
+// (0, 10), (11, 110), (11, 110), and (0, 10) for a fourth that repeats the
+// file.
+TEST_F(SigmetraFiles, ColumnsOfTheDescribedBuffer) {
+  const std::string file = Write("six.txt", "0\n10\n100\n110\n100\n110\n");
+  struct Row {
+    Arguments arguments;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"columns", "--resolution", "2", file}, "0\t0\t10\n2\t11\t110\n4\t11\t110\n"},
+      {{"columns", file, "--resolution=2", "--count", "4"}, "0\t0\t10\n2\t11\t110\n4\t11\t110\n6\t0\t10\n"},
+      {{"columns", file}, "0\t0\t0\n1\t0\t10\n2\t11\t100\n3\t101\t110\n4\t100\t100\n5\t100\t110\n"},
+      {{"columns", "--offset", "1", "--resolution", "2", file}, "2\t100\t110\n4\t100\t110\n"},
+      {{"columns", "--filter", "none", "--correct-delay", "--", file},
+       "0\t0\t0\n1\t0\t10\n2\t11\t100\n3\t101\t110\n4\t100\t100\n5\t100\t110\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const RunResult run = Sigmetra(row.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// The columns of every option against the plain per-sample measuring
+// object: positioned by taking K * r samples, extremes cleared, one
+// Measure(r) per column, the first d dropped with --correct-delay.
+TEST_F(SigmetraFiles, ColumnsAreThoseOfThePlainMeasurement) {
+  const std::vector<std::int16_t> samples = RandomSamples(3001, 5);
+  const std::string file = WriteSamples("random.txt", samples);
+  struct Row {
+    std::string filter;
+    std::uint16_t type;
+    bool correctDelay;
+    std::uint16_t resolution;
+    std::uint64_t offset;
+    std::uint64_t count;  // 0: not given
+  };
+  const Row rows[] = {
+      {"none", FILTER_NONE, false, 1, 0, 0},    {"A", FILTER_TYPE_A, false, 1, 0, 0},
+      {"A", FILTER_TYPE_A, true, 1, 0, 0},      {"B", FILTER_TYPE_B, true, 4, 0, 0},
+      {"b", FILTER_TYPE_B, false, 7, 100, 0},   {"A", FILTER_TYPE_A, true, 100, 25, 0},
+      {"B", FILTER_TYPE_B, false, 65535, 0, 0}, {"A", FILTER_TYPE_A, true, 3, 990, 0},
+      {"B", FILTER_TYPE_B, false, 10, 3, 700},
+  };
+  for (const Row& row : rows) {
+    Arguments arguments = {"columns",
+                           "--filter",
+                           row.filter,
+                           "--resolution",
+                           std::to_string(row.resolution),
+                           "--offset",
+                           std::to_string(row.offset)};
+    if (row.correctDelay) arguments.push_back("--correct-delay");
+    if (row.count != 0) arguments.insert(arguments.end(), {"--count", std::to_string(row.count)});
+    arguments.push_back(file);
+    SCOPED_TRACE(testing::PrintToString(arguments));
+
+    reference::MeasureSignal plain;
+    plain.SetBehavior(SOURCE_BUFFER);
+    plain.SetSignalData(static_cast<std::int32_t>(samples.size()), samples.data());
+    plain.SetFilter(row.type);
+    const std::uint16_t d = row.correctDelay ? plain.GetDelay() : 0;
+    for (std::uint64_t k = 0; k < row.offset; ++k) plain.Measure(row.resolution);
+    plain.ResetMeasure();
+    std::string expected;
+    for (std::uint64_t c = 0;; ++c) {
+      const std::uint64_t first = (row.offset + c) * row.resolution;
+      if (row.count != 0 ? c == row.count + d : first >= samples.size()) break;
+      T_DATASET_FOR_DISPLAY column;
+      plain.Measure(row.resolution);
+      plain.GetDisplayData(&column);
+      if (c >= d)
+        expected += std::to_string(first) + "\t" + std::to_string(column.Min) + "\t" +
+                    std::to_string(column.Max) + "\n";
+    }
+    const RunResult run = Sigmetra(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+}
+
+// The statistics of the signal through the plain per-sample filter, the
+// value at n the output for sample n + d with --correct-delay.
+std::string ExpectedStats(const std::vector<std::int16_t>& samples, std::uint16_t filter, bool correctDelay,
+                          std::uint64_t from, std::uint64_t to, bool json) {
+  reference::MeasureSignal plain;
+  plain.SetBehavior(SOURCE_BUFFER);
+  plain.SetSignalData(static_cast<std::int32_t>(samples.size()), samples.data());
+  plain.SetFilter(filter);
+  const std::uint16_t d = correctDelay ? plain.GetDelay() : 0;
+  std::vector<std::int16_t> values;
+  for (std::size_t n = 0; n < samples.size(); ++n) {
+    plain.Measure(1);
+    if (n >= d) values.push_back(MeasureStateOf(plain).Value);
+  }
+  to = std::min<std::uint64_t>(to, values.size());
+  TTraceStatistics s;
+  for (std::uint64_t n = from; n < to; ++n) {
+    TTraceStatistics one;
+    one.Count = 1;
+    one.Min = one.Max = values[n];
+    one.MinAt = one.MaxAt = n;
+    one.Sum = values[n];
+    one.SumOfSquares = static_cast<std::uint64_t>(std::int64_t{values[n]} * values[n]);
+    s.Append(one);
+  }
+  std::ostringstream text;
+  if (json) {
+    text << "{\"samples\": " << s.Count << ", \"min\": " << s.Min << ", \"min_at\": " << s.MinAt
+         << ", \"max\": " << s.Max << ", \"max_at\": " << s.MaxAt << ", \"peak_to_peak\": " << s.PeakToPeak()
+         << ", \"mean\": " << s.MeanText() << ", \"rms\": " << s.RmsText() << "}\n";
+  } else {
+    text << "samples " << s.Count << "\nmin " << s.Min << " at " << s.MinAt << "\nmax " << s.Max << " at "
+         << s.MaxAt << "\npeak-to-peak " << s.PeakToPeak() << "\nmean " << s.MeanText() << "\nrms "
+         << s.RmsText() << "\n";
+  }
+  return text.str();
+}
+
+TEST_F(SigmetraFiles, StatsOfTheDescribedBuffer) {
+  const std::string file = Write("six.txt", "0\n10\n100\n110\n100\n110\n");
+  const RunResult run = Sigmetra({"stats", file});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out,
+            "samples 6\nmin 0 at 0\nmax 110 at 3\npeak-to-peak 110\nmean 71.666667\nrms 85.926325\n");
+  const RunResult json = Sigmetra({"stats", "--json", "--from", "1", "--to", "3", file});
+  EXPECT_EQ(json.out,
+            "{\"samples\": 2, \"min\": 10, \"min_at\": 1, \"max\": 100, \"max_at\": 2, \"peak_to_peak\": 90, "
+            "\"mean\": 55.000000, \"rms\": 71.063352}\n");
+}
+
+TEST_F(SigmetraFiles, StatsAreThoseOfThePlainFilter) {
+  const std::vector<std::int16_t> samples = RandomSamples(5000, 9);
+  const std::string file = WriteSamples("random.txt", samples);
+  struct Row {
+    std::string filter;
+    std::uint16_t type;
+    bool correctDelay;
+    std::uint64_t from;
+    std::uint64_t to;  // 0: not given
+    bool json;
+  };
+  const Row rows[] = {
+      {"none", FILTER_NONE, false, 0, 0, false},      {"A", FILTER_TYPE_A, false, 0, 0, false},
+      {"A", FILTER_TYPE_A, true, 0, 0, true},         {"B", FILTER_TYPE_B, false, 17, 4000, false},
+      {"B", FILTER_TYPE_B, true, 4990, 0, false},     {"a", FILTER_TYPE_A, true, 2, 99999999999, true},
+      {"none", FILTER_NONE, true, 4999, 5000, false},
+  };
+  for (const Row& row : rows) {
+    Arguments arguments = {"stats", "--filter", row.filter, "--from", std::to_string(row.from)};
+    if (row.to != 0) arguments.insert(arguments.end(), {"--to", std::to_string(row.to)});
+    if (row.correctDelay) arguments.push_back("--correct-delay");
+    if (row.json) arguments.push_back("--json");
+    arguments.push_back(file);
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const RunResult run = Sigmetra(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedStats(samples, row.type, row.correctDelay, row.from,
+                                     row.to ? row.to : UINT64_MAX, row.json));
+  }
+}
+
+TEST(Sigmetra, ResponseLines) {
+  const RunResult b = Sigmetra({"response", "--filter", "B", "--points", "4"});
+  EXPECT_EQ(b.status, 0);
+  EXPECT_EQ(b.out,
+            "0.000000 1.000000 0.00\n0.125000 0.117851 -18.57\n0.250000 0.166667 -15.56\n"
+            "0.375000 0.117851 -18.57\n0.500000 0.000000 -inf\n");
+  const RunResult a = Sigmetra({"response", "--filter=A", "--points=2"});
+  EXPECT_EQ(a.out, "0.000000 1.000000 0.00\n0.250000 0.083333 -21.58\n0.500000 0.166667 -15.56\n");
+  const RunResult fallback = Sigmetra({"response", "--filter", "a"});
+  EXPECT_EQ(std::count(fallback.out.begin(), fallback.out.end(), '\n'), 65);
+  EXPECT_EQ(fallback.out.rfind("0.000000 1.000000 0.00\n0.007812 ", 0), 0u) << fallback.out.substr(0, 80);
+}
+
+// "-" reads standard input, a file or a pipe alike.
+TEST_F(SigmetraFiles, DashReadsStandardInput) {
+  const std::string file = Write("six.txt", "0\n10\n100\n110\n100\n110\n");
+  const std::string expected = Sigmetra({"stats", "--filter", "A", file}).out;
+  ASSERT_NE(expected, "");
+  EXPECT_EQ(
+      Sigmetra({"stats", "--filter", "A", "-"}, ChildProcess::Input::File, ChildProcess::OutputTo::Pipe, file)
+          .out,
+      expected);
+  ChildProcess piped(SIGMETRA_PATH, ChildProcess::Input::Pipe, ChildProcess::OutputTo::Pipe, "",
+                     {"stats", "--filter", "A", "-"});
+  piped.Write("0\n10\n100\n110\n100\n110\n");
+  piped.CloseInput();
+  ASSERT_TRUE(piped.Wait(kTimeBound));
+  EXPECT_EQ(piped.ExitStatus(), 0);
+  EXPECT_EQ(piped.Output(), expected);
+}
+
+// Status 2 with one line and nothing on standard output for every misuse.
+TEST_F(SigmetraFiles, BadUsageEndsWithStatusTwo) {
+  const std::string six = Write("six.txt", "0\n10\n100\n110\n100\n110\n");
+  const std::string empty = Write("empty.txt", "");
+  const std::string three = Write("three.txt", "1\n2\n3\n");
+  const Arguments rows[] = {
+      {},
+      {"frobnicate", six},
+      {"--frobnicate"},
+      {"columns", "--frobnicate", six},
+      {"columns", "-x", six},
+      {"columns", "--resolution", "0", six},
+      {"columns", "--resolution", "65536", six},
+      {"columns", "--resolution", "1x", six},
+      {"columns", "--resolution=", six},
+      {"columns", six, "--resolution"},
+      {"columns", "--offset", "-1", six},
+      {"columns", "--offset", "99999999999999999999999", six},
+      {"columns", "--offset", "6", six},
+      {"columns", "--offset", "3", "--resolution", "2", six},
+      {"columns", "--count", "0", six},
+      {"columns", "--filter", "C", six},
+      {"columns", "--correct-delay=yes", six},
+      {"columns"},
+      {"columns", six, six},
+      {"columns", empty},
+      {"columns", "--filter", "B", "--correct-delay", three},
+      {"stats", "--from", "3", "--to", "3", six},
+      {"stats", "--from", "4", "--to", "2", six},
+      {"stats", "--from", "6", six},
+      {"stats", "--json=1", six},
+      {"stats", "--filter", "A", "--correct-delay", three},
+      {"stats", empty},
+      {"response"},
+      {"response", "--filter", "none"},
+      {"response", "--filter", "A", "--points", "0"},
+      {"response", "--filter", "A", "--points", "1000001"},
+      {"response", "--filter", "A", six},
+  };
+  for (const Arguments& arguments : rows) {
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const RunResult run = Sigmetra(arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    ExpectOneMessage(run);
+  }
+}
+
+// Status 1 with one line for an input that cannot be read.
+TEST_F(SigmetraFiles, UnreadableInputEndsWithStatusOne) {
+  const std::string fifo = testing::TempDir() + "sigmetra_cli_" + std::to_string(getpid()) + "_fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  paths_.push_back(fifo);
+  struct Row {
+    Arguments arguments;
+    ChildProcess::Input input;
+  };
+  const Row rows[] = {
+      {{"stats", testing::TempDir() + "sigmetra_cli_no_such_file"}, ChildProcess::Input::Closed},
+      {{"columns", testing::TempDir()}, ChildProcess::Input::Closed},
+      {{"stats", fifo}, ChildProcess::Input::Closed},
+      {{"columns", "-"}, ChildProcess::Input::Closed},
+      {{"stats", "-"}, ChildProcess::Input::File},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const RunResult run =
+        Sigmetra(row.arguments, row.input, ChildProcess::OutputTo::Pipe, testing::TempDir());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    ExpectOneMessage(run);
+  }
+}
+
+// Status 1 with one line for an output that cannot be written, for each
+// command and for help.
+TEST_F(SigmetraFiles, UnwritableOutputEndsWithStatusOne) {
+  const std::string file = WriteSamples("random.txt", RandomSamples(200000, 1));
+  const Arguments commands[] = {
+      {"columns", file}, {"stats", file}, {"response", "--filter", "B"}, {"--help"}, {"--version"}};
+  for (const Arguments& arguments : commands) {
+    for (ChildProcess::OutputTo output :
+         {ChildProcess::OutputTo::FullDevice, ChildProcess::OutputTo::BrokenPipe,
+          ChildProcess::OutputTo::Closed}) {
+      SCOPED_TRACE(testing::PrintToString(arguments) + " output " + std::to_string(static_cast<int>(output)));
+      const RunResult run = Sigmetra(arguments, ChildProcess::Input::Closed, output);
+      EXPECT_EQ(run.status, 1);
+      ExpectOneMessage(run);
+      EXPECT_NE(run.err.find("cannot write the output"), std::string::npos) << run.err;
+    }
+  }
+}
+
+}  // namespace
