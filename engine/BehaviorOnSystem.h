@@ -17,18 +17,6 @@ inline constexpr std::int16_t DEMO_WAVE_TABLE[DEMO_WAVE_LENGTH] = {
     0,    -310, -588, -810, -952, -1000, -952, -810, -588, -310};
 // clang-format on
 
-constexpr std::int16_t DemoWaveExtreme(bool highest) {
-  std::int16_t extreme = DEMO_WAVE_TABLE[0];
-  for (std::int16_t v : DEMO_WAVE_TABLE) {
-    extreme = (highest ? v > extreme : v < extreme) ? v : extreme;
-  }
-  return extreme;
-}
-
-// The smallest and largest entry of DEMO_WAVE_TABLE.
-constexpr std::int16_t DEMO_WAVE_MIN = DemoWaveExtreme(false);
-constexpr std::int16_t DEMO_WAVE_MAX = DemoWaveExtreme(true);
-
 // Interface of every source. Never destroyed through this base.
 class CBehaviorOnSystem {
  public:
@@ -69,6 +57,13 @@ class CBehaviorOnVirtualDemo final : public CBehaviorOnSystem {
   // would. Returns the number of samples in the span (>= 1 for maxCount >= 1).
   std::uint32_t TakeSpan(std::uint32_t maxCount, const std::int16_t*& span);
 
+  // Samples before a span from TakeSpan that may be read; they are the
+  // waveform's samples before it.
+  std::uint32_t ReadableBefore(const std::int16_t*) const { return READABLE_BEFORE_SPAN; }
+  // The waveform repeats after this many samples.
+  std::uint32_t Period() const { return DEMO_WAVE_LENGTH; }
+  bool HasSamples() const { return true; }
+
   // Leaves the source where Reset and then sample GetSignal calls leave it.
   void Seek(std::uint32_t sample) { m_Index = static_cast<std::uint16_t>(sample % DEMO_WAVE_LENGTH); }
 
@@ -94,6 +89,15 @@ class CBehaviorOnVirtualSystem final : public CBehaviorOnSystem {
   // advances exactly as that many GetSignal calls would. Returns the number
   // of samples in the span, 0 when the source holds no samples.
   std::uint32_t TakeSpan(std::uint32_t maxCount, const std::int16_t*& span);
+
+  // Samples before a span from TakeSpan that may be read: the buffer's
+  // samples before it.
+  std::uint32_t ReadableBefore(const std::int16_t* span) const {
+    return static_cast<std::uint32_t>(span - m_Data);
+  }
+  // The buffer repeats after its size.
+  std::uint32_t Period() const { return m_Size; }
+  bool HasSamples() const { return m_Size > 0; }
 
   // Leaves the source where Reset and then sample GetSignal calls leave it;
   // a source without samples stays at 0.

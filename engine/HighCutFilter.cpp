@@ -7,16 +7,6 @@
 #include "engine/SampleKernels.h"
 
 template <const auto& Weights>
-std::int16_t CHighCutFilterWeighted<Weights>::Filter(std::int16_t sample) {
-  m_History[m_Position] = sample;
-  const std::int32_t sum = Design::Sum([this, sample](std::size_t k) -> std::int16_t {
-    return k == 0 ? sample : m_History[(m_Position - k) & Design::RING_MASK];
-  });
-  m_Position = static_cast<std::uint16_t>((m_Position + 1) & Design::RING_MASK);
-  return static_cast<std::int16_t>(sum / Design::DIVISOR);
-}
-
-template <const auto& Weights>
 void CHighCutFilterWeighted<Weights>::Reset() {
   m_History.fill(0);
   m_Position = 0;
@@ -90,6 +80,12 @@ std::int16_t CHighCutFilterWeighted<Weights>::FilterSpan(const std::int16_t* in,
   min = std::min(min, static_cast<std::int16_t>(minSum / Design::DIVISOR));
   max = std::max(max, static_cast<std::int16_t>(maxSum / Design::DIVISOR));
   return static_cast<std::int16_t>(lastSum / Design::DIVISOR);
+}
+
+std::int16_t CUnfiltered::FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
+                                     std::int16_t& max, std::uint32_t) const {
+  sigmetra::kernels::Kernels().widenExtremes(in, count, min, max);
+  return in[count - 1];
 }
 
 template class CHighCutFilterWeighted<HIGH_CUT_TYPE_A_WEIGHTS>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/HighCutFilterWeights.h"
@@ -34,8 +35,19 @@ class CHighCutFilterWeighted : public CHighCutFilter {
  public:
   using Design = CHighCutFilterDesign<Weights>;
   static constexpr std::uint16_t RING_LENGTH = Design::RING_LENGTH;
+  // Older inputs each output reads besides the newest.
+  static constexpr std::uint32_t OLDER = Design::OLDER;
 
-  std::int16_t Filter(std::int16_t sample) override;
+  // Defined here, so that the measuring loops, which call it through the
+  // concrete class, can inline it.
+  std::int16_t Filter(std::int16_t sample) override {
+    m_History[m_Position] = sample;
+    const std::int32_t sum = Design::Sum([this, sample](std::size_t k) -> std::int16_t {
+      return k == 0 ? sample : m_History[(m_Position - k) & Design::RING_MASK];
+    });
+    m_Position = static_cast<std::uint16_t>((m_Position + 1) & Design::RING_MASK);
+    return static_cast<std::int16_t>(sum / Design::DIVISOR);
+  }
   std::uint16_t GetDelay() const override { return Design::DELAY; }
   void Reset() override;
 
@@ -67,6 +79,22 @@ class CHighCutFilterWeighted : public CHighCutFilter {
 // Compiled once for both tables, in HighCutFilter.cpp.
 extern template class CHighCutFilterWeighted<HIGH_CUT_TYPE_A_WEIGHTS>;
 extern template class CHighCutFilterWeighted<HIGH_CUT_TYPE_B_WEIGHTS>;
+
+// The samples as they are, in the shape of the filters' concrete classes, so
+// that the measuring loops treat "no filter" as one more filter: no history,
+// every output its input.
+class CUnfiltered {
+ public:
+  static constexpr std::uint16_t RING_LENGTH = 1;
+  static constexpr std::uint32_t OLDER = 0;
+
+  std::int16_t Filter(std::int16_t sample) const { return sample; }
+  void ResetAt(std::uint32_t) const {}
+  // Lowers min and raises max to the extremes of in[0..count), count >= 1,
+  // and returns the last sample.
+  std::int16_t FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min, std::int16_t& max,
+                          std::uint32_t readableBefore) const;
+};
 
 // Filter Type A, weights HIGH_CUT_TYPE_A_WEIGHTS.
 class CHighCutFilterTypeA final : public CHighCutFilterWeighted<HIGH_CUT_TYPE_A_WEIGHTS> {};

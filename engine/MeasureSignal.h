@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "engine/BehaviorOnSystem.h"
+#include "engine/ColumnRule.h"
 #include "engine/HighCutFilter.h"
 
 // Selectors of SetBehavior: the source to measure. Any value other than
@@ -54,18 +55,20 @@ class CMeasureSignal {
   // Takes count samples (at least one); 0 means until Stop, which only a
   // second thread could call, so a single-threaded caller passes >= 1.
   void Measure(std::uint16_t count) {
-    // The one place where the path is chosen (inline, so that a column
-    // of one sample costs no more than the per-sample loop itself). A
-    // count of 0 stays on the per-sample loop, which alone watches for
-    // Stop.
-    if (count >= FAST_PATH_MIN_COUNT && FastPathApplies()) {
-      MeasureBlocks(count);
-    } else if (m_pBehavior != nullptr) {
-      MeasurePerSample(count);
+    if (count == 1) {
+      // A column of one sample, the finest resolution: inline, so that it
+      // costs no more than a plain per-sample loop over the same source
+      // and filter.
+      WithSource([&](auto& source) {
+        WithAppliedFilter([&](auto& filter) { TakeOneSample(source, filter); });
+        m_Running = 0;
+      });
+    } else {
+      MeasureCounted(count);
     }
   }
   // Hands out the current column, trimmed against the previous one.
-  void GetDisplayData(T_DATASET_FOR_DISPLAY* out);
+  void GetDisplayData(T_DATASET_FOR_DISPLAY* out) { HandOutColumn(m_Min, m_Max, m_LastMin, m_LastMax, out); }
   // Delay in samples of the applied filter, 0 when none is applied.
   std::uint16_t GetDelay() const;
   // Makes a Measure in progress return after its current sample.
@@ -91,20 +94,71 @@ class CMeasureSignal {
   // them; the engine itself never uses it.
   friend struct MeasureStateReader;
 
-  void MeasurePerSample(std::uint16_t count);
-  template <typename Source>
-  void MeasureEachSample(Source& source, std::uint16_t count);
-  template <typename Source>
-  void TakeOneSample(Source& source);
-  void MeasureBlocks(std::uint16_t count);
-  template <typename Source>
-  void SeekSource(Source& source, std::uint32_t sample);
-  template <typename Source, typename Filter>
-  void SeekFiltered(Source& source, Filter& filter, std::uint32_t sample);
-  // A source is selected and has samples to hand out in spans.
-  bool FastPathApplies() const {
-    return m_pBehavior == &m_VirtualDemo || (m_pBehavior == &m_VirtualSystem && m_VirtualSystem.Size() > 0);
+  // Calls visit with the selected source as its own class (nothing before
+  // SetBehavior), so that the loops can inline its calls.
+  template <typename Visit>
+  void WithSource(Visit&& visit) {
+    if (m_pBehavior == &m_VirtualSystem) {
+      visit(m_VirtualSystem);
+    } else if (m_pBehavior == &m_VirtualDemo) {
+      visit(m_VirtualDemo);
+    }
   }
+  // The filters that SetFilter selects, each with its selector: the one
+  // list of them, which selecting and measuring both go through.
+  template <typename Visit>
+  void ForEachFilter(Visit&& visit) {
+    visit(FILTER_TYPE_A, m_FilterTypeA);
+    visit(FILTER_TYPE_B, m_FilterTypeB);
+  }
+  // Calls visit with the applied filter as its own class, or with
+  // CUnfiltered while no filter is applied.
+  template <typename Visit>
+  void WithAppliedFilter(Visit&& visit) {
+    if (m_FilterOn != 1) {
+      CUnfiltered unfiltered;
+      visit(unfiltered);
+      return;
+    }
+    ForEachFilter([this, &visit](std::uint16_t, auto& filter) {
+      if (m_pFilter == &filter) {
+        visit(filter);
+      }
+    });
+  }
+
+  // One sample through the filter into the extremes.
+  template <typename Source, typename Filter>
+  void TakeOneSample(Source& source, Filter& filter) {
+    // The members are read before the sample is taken: the filter's stores
+    // into its ring could otherwise make the compiler read them again.
+    const std::uint16_t hasValue = m_HasValue;
+    const std::int16_t max = m_Max;
+    const std::int16_t min = m_Min;
+    const std::int16_t value = filter.Filter(source.GetSignal());
+    m_Value = value;
+    if (hasValue == 0) {
+      // The first sample after a reset stands in for the previous column.
+      m_Max = value;
+      m_Min = value;
+      m_LastMin = value;
+      m_LastMax = value;
+      m_HasValue = 1;
+    } else {
+      // Selections, which compile without branches: the comparisons follow
+      // the signal and would often mispredict.
+      m_Max = value > max ? value : max;
+      m_Min = value < min ? value : min;
+    }
+  }
+  // Measure for every count but 1.
+  void MeasureCounted(std::uint16_t count);
+  template <typename Source, typename Filter>
+  void MeasureUntilStop(Source& source, Filter& filter);
+  template <typename Source, typename Filter>
+  void MeasureEachSample(Source& source, Filter& filter, std::uint32_t count);
+  template <typename Source, typename Filter>
+  void MeasureSpans(Source& source, Filter& filter, std::uint32_t count);
 
   std::uint16_t m_FilterOn;
   std::uint16_t m_HasValue;

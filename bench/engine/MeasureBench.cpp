@@ -1,9 +1,12 @@
 // Samples per second of CMeasureSignal::Measure, one column per iteration,
-// for each source and filter at several samples per column, beside the
-// plain per-sample reference of the tests measured in the same run; Seeks
-// per second to far positions; and the difference traces
-// (CMeasureDifference), which cost about what the traces of the signals they
-// subtract cost together.
+// for each source and filter at several samples per column, beside, in the
+// same run, the plain per-sample reference of the tests (virtual calls, out
+// of line) and a plain per-sample loop written here over the engine's own
+// source and filter classes (everything inline, the column's extremes and
+// trim in locals): the bound a column of one sample is held to. Seeks per
+// second to far positions; and the difference traces (CMeasureDifference),
+// which cost about what the traces of the signals they subtract cost
+// together.
 
 #include <benchmark/benchmark.h>
 
@@ -46,6 +49,42 @@ void MeasureColumns(benchmark::State& state, std::uint16_t behavior, std::uint16
   }
   measure.Stop();
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perColumn);
+}
+
+// The plain loop: per column, perColumn samples from the source through the
+// filter into the running extremes in locals, then the column handed out by
+// the rule GetDisplayData follows.
+template <typename Source, typename Filter>
+void PlainLoop(benchmark::State& state, std::uint16_t perColumn) {
+  Source source;
+  source.SetSignalData(kBufferLength, Buffer().data());
+  Filter filter;
+  std::int16_t value = filter.Filter(source.GetSignal());
+  std::int16_t min = value, max = value, lastMin = value, lastMax = value;
+  T_DATASET_FOR_DISPLAY column{};
+  for (auto _ : state) {
+    for (std::uint16_t i = 0; i < perColumn; ++i) {
+      value = filter.Filter(source.GetSignal());
+      max = value > max ? value : max;
+      min = value < min ? value : min;
+    }
+    HandOutColumn(min, max, lastMin, lastMax, &column);
+    benchmark::DoNotOptimize(column);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perColumn);
+}
+
+template <typename Source>
+void RegisterPlainLoops(const std::string& sourceName) {
+  for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}}) {
+    const std::string suffix = "/r:" + std::to_string(r);
+    benchmark::RegisterBenchmark(("Measure/loop/" + sourceName + "/none" + suffix).c_str(),
+                                 PlainLoop<Source, CUnfiltered>, r);
+    benchmark::RegisterBenchmark(("Measure/loop/" + sourceName + "/TypeA" + suffix).c_str(),
+                                 PlainLoop<Source, CHighCutFilterTypeA>, r);
+    benchmark::RegisterBenchmark(("Measure/loop/" + sourceName + "/TypeB" + suffix).c_str(),
+                                 PlainLoop<Source, CHighCutFilterTypeB>, r);
+  }
 }
 
 // Seeks per second to far positions (around 4e9, each a different one),
@@ -114,6 +153,8 @@ const int kRegistered = [] {
                                    SeekAndColumn, source.value, filter.value);
     }
   }
+  RegisterPlainLoops<CBehaviorOnVirtualSystem>("buffer");
+  RegisterPlainLoops<CBehaviorOnVirtualDemo>("demo");
   return 0;
 }();
 

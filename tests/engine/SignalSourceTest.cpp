@@ -28,8 +28,6 @@ TEST(DemoWaveTable, IsThousandTimesSineRoundedDown) {
   }
   EXPECT_EQ(DEMO_WAVE_TABLE[11], -310);
   EXPECT_EQ(DEMO_WAVE_TABLE[9], 309);
-  EXPECT_EQ(DEMO_WAVE_MIN, -1000);
-  EXPECT_EQ(DEMO_WAVE_MAX, 1000);
 }
 
 struct SourceCase {
