@@ -150,10 +150,11 @@ class PaintBoxWidget : public ClickableWidget {
   void paintEvent(QPaintEvent* event) override {
     // The window may have moved to a screen of another ratio.
     Fit();
+    // OnPaint draws first, so that the image is copied to the screen once
+    // with what it drew.
+    painted_();
     QPainter painter(this);
     painter.setClipRegion(event->region());
-    painter.drawImage(QPoint(0, 0), vcl::ImageOf(*canvas_));
-    painted_();
     painter.drawImage(QPoint(0, 0), vcl::ImageOf(*canvas_));
   }
 

@@ -4,10 +4,46 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <optional>
 
 #include "vcl/Qt_p.h"
 #include "vcl/Raster_p.h"
+
+// The canvas font as text is drawn with it, resolved once: smoothed, in gray
+// levels only (a 12-pixel bold drawn without smoothing fills in the counters
+// of its digits; sub-pixel smoothing would fringe the labels with colour),
+// and its metrics. Resolving a face goes through the font database, far
+// dearer than drawing a label, so the canvas keeps it while the font's face,
+// size and styles stay as they were.
+class vcl::CanvasFont {
+ public:
+  explicit CanvasFont(const TFont& font) : font_(font), qfont_(Resolve(font)), metrics_(qfont_) {}
+
+  bool Serves(const TFont& font) const {
+    return font.Name() == font_.Name() && font.Height() == font_.Height() && font.Style() == font_.Style() &&
+           font.Charset() == font_.Charset();
+  }
+  const QFont& Font() const { return qfont_; }
+  const QFontMetrics& Metrics() const { return metrics_; }
+
+ private:
+  static QFont Resolve(const TFont& font) {
+    QFont qfont = vcl::ToQFont(font);
+    qfont.setStyleStrategy(
+        static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
+    return qfont;
+  }
+
+  TFont font_;
+  QFont qfont_;
+  QFontMetrics metrics_;
+};
+
+namespace {
+// The canvas's pen as the rasteriser draws with it, for the lines of one call.
+vcl::LinePen LinePenOf(QImage& image, const TPen& pen) {
+  return vcl::LinePen(image, pen.Width(), vcl::ToQColor(pen.Color()).rgb());
+}
+}  // namespace
 
 TCanvas::TCanvas() : image_(std::make_unique<vcl::CanvasImage>()) {}
 
@@ -15,10 +51,6 @@ TCanvas::~TCanvas() = default;
 
 void TCanvas::Changed() {
   if (changed_) changed_();
-}
-
-void TCanvas::DrawLine(TPoint a, TPoint b) {
-  vcl::DrawLine(*image_, a, b, pen_.Width(), vcl::ToQColor(pen_.Color()).rgb());
 }
 
 void TCanvas::Report(TCanvasOperation::Kind kind, std::vector<TPoint> points, String text) const {
@@ -38,7 +70,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   vcl::FillPixels(*image_, x1, y1, x2, y2, vcl::ToQColor(brush_.Color()).rgb());
   const TPoint corners[] = {Point(x1, y1), Point(x2 - 1, y1), Point(x2 - 1, y2 - 1), Point(x1, y2 - 1)};
-  for (int i = 0; i < 4; ++i) DrawLine(corners[i], corners[(i + 1) % 4]);
+  const vcl::LinePen line = LinePenOf(*image_, pen_);
+  for (int i = 0; i < 4; ++i) line.Line(corners[i], corners[(i + 1) % 4]);
   Changed();
 }
 
@@ -49,7 +82,7 @@ void TCanvas::MoveTo(int x, int y) {
 
 void TCanvas::LineTo(int x, int y) {
   if (hook_) Report(TCanvasOperation::LineTo, {Point(x, y)});
-  DrawLine(penPos_, Point(x, y));
+  LinePenOf(*image_, pen_).Line(penPos_, Point(x, y));
   penPos_ = Point(x, y);
   Changed();
 }
@@ -58,60 +91,42 @@ void TCanvas::Polyline(const TPoint* Points, int lastIndex) {
   if (hook_)
     Report(TCanvasOperation::Polyline,
            lastIndex >= 0 ? std::vector<TPoint>(Points, Points + lastIndex + 1) : std::vector<TPoint>());
-  for (int i = 0; i < lastIndex; ++i) DrawLine(Points[i], Points[i + 1]);
+  const vcl::LinePen line = LinePenOf(*image_, pen_);
+  for (int i = 0; i < lastIndex; ++i) line.Line(Points[i], Points[i + 1]);
   Changed();
 }
 
-namespace {
-
-// The canvas font as text is drawn with it: smoothed, in gray levels only. A
-// 12-pixel bold drawn without smoothing fills in the counters of its digits;
-// sub-pixel smoothing would fringe the labels with colour.
-QFont TextFont(const TFont& font) {
-  QFont qfont = vcl::ToQFont(font);
-  qfont.setStyleStrategy(
-      static_cast<QFont::StyleStrategy>(QFont::PreferAntialias | QFont::NoSubpixelAntialias));
-  return qfont;
+const vcl::CanvasFont* TCanvas::TextFont() {
+  if (!QGuiApplication::instance()) return nullptr;
+  if (!textFont_ || !textFont_->Serves(font_)) textFont_ = std::make_unique<vcl::CanvasFont>(font_);
+  return textFont_.get();
 }
-
-// The extent of a text: in the font's metrics, or without an application
-// (no font engine) a cell of half the height per byte.
-TSize Extent(const TFont& font, const QFontMetrics* metrics, const String& text) {
-  if (!metrics) {
-    const int height = font.Height() < 0 ? -font.Height() : font.Height();
-    return TSize{static_cast<int>(text.size()) * height / 2, height};
-  }
-  return TSize{metrics->horizontalAdvance(vcl::ToQString(text)), metrics->height()};
-}
-
-}  // namespace
 
 TSize TCanvas::TextExtent(const String& text) {
-  if (!QGuiApplication::instance()) return Extent(font_, nullptr, text);
-  const QFontMetrics metrics(TextFont(font_));
-  return Extent(font_, &metrics, text);
+  // Without an application (no font engine) a cell of half the height per
+  // byte.
+  const vcl::CanvasFont* font = TextFont();
+  if (!font) {
+    const int height = font_.Height() < 0 ? -font_.Height() : font_.Height();
+    return TSize{static_cast<int>(text.size()) * height / 2, height};
+  }
+  return TSize{font->Metrics().horizontalAdvance(vcl::ToQString(text)), font->Metrics().height()};
 }
 
 void TCanvas::TextOut(int x, int y, const String& text) {
   if (hook_) Report(TCanvasOperation::TextOut, {Point(x, y)}, text);
-  // One font serves the extent and the drawing.
-  std::optional<QFont> font;
-  std::optional<QFontMetrics> metrics;
-  if (QGuiApplication::instance()) {
-    font = TextFont(font_);
-    metrics.emplace(*font);
-  }
-  const TSize extent = Extent(font_, metrics ? &*metrics : nullptr, text);
+  const TSize extent = TextExtent(text);
   vcl::FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,
                   vcl::ToQColor(brush_.Color()).rgb());
+  const vcl::CanvasFont* font = TextFont();
   if (!image_->isNull() && font) {
     // The painter works in logical pixels and renders the glyphs at the
     // image's device pixel ratio.
     QPainter painter(image_.get());
     painter.setRenderHint(QPainter::TextAntialiasing, true);
-    painter.setFont(*font);
+    painter.setFont(font->Font());
     painter.setPen(vcl::ToQColor(font_.Color()));
-    painter.drawText(x, y + metrics->ascent(), vcl::ToQString(text));
+    painter.drawText(x, y + font->Metrics().ascent(), vcl::ToQString(text));
   }
   penPos_ = Point(x + extent.cx, y);
   Changed();

@@ -34,7 +34,8 @@
 
 namespace vcl {
 class CanvasImage;
-}
+class CanvasFont;
+}  // namespace vcl
 
 // 0x00BBGGRR, or a system colour with the top byte 0xFF and the colour index
 // in the low byte.
@@ -178,8 +179,8 @@ class TCanvas {
   friend class TPaintBox;
   friend class vcl::CanvasImage;
   void Changed();
-  // One line with the pen, from a to b without b.
-  void DrawLine(TPoint a, TPoint b);
+  // The font as text is drawn with it; nullptr without an application.
+  const vcl::CanvasFont* TextFont();
 
   // Hands a drawing call to the operation hook; called only while one is set,
   // so drawing without a hook builds no record.
@@ -190,6 +191,7 @@ class TCanvas {
   TFont font_;
   TPoint penPos_;
   std::function<void(const TCanvasOperation&)> hook_;
-  std::function<void()> changed_;            // the paint box's repaint request
-  std::unique_ptr<vcl::CanvasImage> image_;  // the paint box's image, private to the layer
+  std::function<void()> changed_;              // the paint box's repaint request
+  std::unique_ptr<vcl::CanvasImage> image_;    // the paint box's image, private to the layer
+  std::unique_ptr<vcl::CanvasFont> textFont_;  // the font last resolved
 };

@@ -4,6 +4,7 @@
 
 #include <QFontInfo>
 #include <algorithm>
+#include <functional>
 #include <set>
 #include <utility>
 
@@ -153,6 +154,33 @@ TEST_F(CanvasTest, TextUsesTheMappedGothicFaceOnTheBrushColour) {
     }
   EXPECT_GT(ink, 20);
   EXPECT_EQ(canvas->PenPos(), Point(3 + extent.cx, 4));
+}
+
+// The canvas keeps the font it resolved while the font stays the same; a
+// change of face, height or style is measured in the new font, as a canvas
+// that never drew before measures it.
+TEST_F(CanvasTest, TextFollowsEveryChangeOfTheFont) {
+  const struct {
+    const char* name;
+    std::function<void(TFont&)> change;
+  } cases[] = {
+      {"height", [](TFont& font) { font.SetHeight(-20); }},
+      {"size by cell", [](TFont& font) { font.SetHeight(16); }},
+      {"style", [](TFont& font) { font.SetStyle(fsBold | fsItalic); }},
+      {"face", [](TFont& font) { font.SetName("DejaVu Sans"); }},
+      {"back to the first", [](TFont& font) { font = TFont(); }},
+  };
+  const String text = "-1.2E+3 Wj";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    canvas->TextExtent(text);  // resolves the font before the change
+    c.change(*canvas->Font());
+    TCanvas fresh;
+    fresh.Font()->Assign(*canvas->Font());
+    const TSize kept = canvas->TextExtent(text), measured = fresh.TextExtent(text);
+    EXPECT_EQ(kept.cx, measured.cx);
+    EXPECT_EQ(kept.cy, measured.cy);
+  }
 }
 
 // The axis labels' glyphs in the window's font (the layouts' gothic face at
