@@ -47,8 +47,7 @@ ProgramRun RunWithTheDialogs(const QTemporaryDir& root, const QStringList& inFro
   environment.insert("SIGMETRA_PROBE_FILE", root.filePath("signal/samples.csv"));
   // In a sanitizer build the probe is loaded before the sanitizer's run
   // time, and the leak check cannot run under ptrace.
-  environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") +
-                                         ":verify_asan_link_order=0" +
+  environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":verify_asan_link_order=0" +
                                          (inFront.isEmpty() ? "" : ":detect_leaks=0"));
   QProcess process;
   process.setProcessEnvironment(environment);
@@ -137,10 +136,9 @@ std::vector<std::string> ChangingCalls(const QString& log) {
     const std::string call = line.substr(start, paren - start);
     const std::string arguments = line.substr(paren + 1, result - paren - 1);
     if (call.rfind("open", 0) == 0) {
-      const bool writes = arguments.find("O_WRONLY") != std::string::npos ||
-                          arguments.find("O_RDWR") != std::string::npos ||
-                          arguments.find("O_CREAT") != std::string::npos ||
-                          arguments.find("O_TRUNC") != std::string::npos;
+      const bool writes =
+          arguments.find("O_WRONLY") != std::string::npos || arguments.find("O_RDWR") != std::string::npos ||
+          arguments.find("O_CREAT") != std::string::npos || arguments.find("O_TRUNC") != std::string::npos;
       // Devices (/dev/null, a terminal) are opened for writing without
       // writing a file.
       if (!writes || arguments.find("\"/dev/") != std::string::npos) continue;
@@ -158,7 +156,8 @@ TEST(NothingKept, ARunThroughTheDialogsCreatesWritesRenamesAndRemovesNothing) {
   QTemporaryDir root;
   PrepareRoot(root);
   const QString log = QDir(root.path()).filePath("strace.log");
-  const ProgramRun run = RunWithTheDialogs(root, {strace, "-f", "-o", log, "-e", QString("trace=") + kChangingCalls});
+  const ProgramRun run =
+      RunWithTheDialogs(root, {strace, "-f", "-o", log, "-e", QString("trace=") + kChangingCalls});
   ExpectTheDialogsWereUsed(run);
   for (const std::string& call : ChangingCalls(log)) ADD_FAILURE() << "the run called " << call;
   for (const std::string& entry : NewEntries(root.filePath("home"))) ADD_FAILURE() << "written: " << entry;
