@@ -1,6 +1,7 @@
 #include "gui/GraphPlot.h"
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 namespace {
@@ -11,11 +12,57 @@ const char* const Y_AXIS_LABELS[7] = {"3000", "2000", "1000", "0", "-1000", "-20
 
 constexpr int WHEEL_NOTCH = 120;
 
+// The texts of the X-axis labels of the values. At the signal's start they
+// are the described ones, two significant digits each; away from it as many
+// digits as it takes for the seven to differ, and no more (values too close
+// for any precision keep two).
+std::array<String, 7> XLabelTexts(const std::array<double, 7>& values, bool atStart) {
+  constexpr int DESCRIBED_PRECISION = 2, MOST_PRECISION = 17;
+  std::array<String, 7> texts;
+  for (int precision = DESCRIBED_PRECISION; precision <= MOST_PRECISION; ++precision) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+      texts[i] = FloatToStrF(values[i], ffExponent, precision, 1);
+    if (atStart) return texts;
+    bool differ = true;
+    for (std::size_t i = 1; i < texts.size(); ++i) differ = differ && texts[i] != texts[i - 1];
+    if (differ) return texts;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i)
+    texts[i] = FloatToStrF(values[i], ffExponent, DESCRIBED_PRECISION, 1);
+  return texts;
+}
+
+// The samples of a span of `count` from sample `first`: "Sample a" or
+// "Samples a - b"; in a signal of `length` samples (0: endless) a span that
+// runs past the last sample names the samples up to the last one and says
+// how many wrapped to the start, and one that starts past it says so.
+String SampleSpan(std::uint64_t first, std::uint16_t count, std::uint64_t length) {
+  const std::uint64_t last = first + count - 1;
+  if (length == 0 || last < length)
+    return count == 1 ? "Sample " + std::to_string(first)
+                      : "Samples " + std::to_string(first) + " - " + std::to_string(last);
+  if (first >= length)
+    return "Past the last sample " + std::to_string(length - 1) + ": " + std::to_string(count) +
+           " wrapped to the start";
+  const String inside = first == length - 1
+                            ? "Sample " + std::to_string(first)
+                            : "Samples " + std::to_string(first) + " - " + std::to_string(length - 1);
+  return inside + " and " + std::to_string(last - length + 1) + " wrapped to the start";
+}
+
+String Range(std::int16_t min, std::int16_t max) {
+  return std::to_string(min) + " to " + std::to_string(max);
+}
+
 }  // namespace
+
+TViewExtent TGraphPlot::Extent(const TGraphSignal& signal) const {
+  return TViewExtent(signal.Length(), signal.Demo ? 1 : PlotColumnCount());
+}
 
 std::uint32_t TGraphPlot::ViewFirstSample(std::int32_t resolution, const TGraphSignal& signal) const {
   if (View.AtStart() || resolution < 1 || resolution > MAX_RESOLUTION) return 0;
-  return View.FirstSample(static_cast<std::uint16_t>(resolution), signal.Length());
+  return View.FirstSample(static_cast<std::uint16_t>(resolution), Extent(signal));
 }
 
 int TGraphPlot::PlotColumnCount() const {
@@ -31,6 +78,7 @@ void TGraphPlot::DrawGraphFrame(const TGraphRequest& request) {
   // Nothing to read out until this redraw has drawn its traces.
   DrawnGraph.ColumnCount = 0;
   for (TDrawnTrace& trace : DrawnGraph.Traces) trace.Shown = false;
+  readoutKept_ = false;
 
   canvas->Brush()->SetColor(clGray);
   canvas->FillRect(Rect(0, 0, width, height));
@@ -51,13 +99,20 @@ void TGraphPlot::DrawGraphFrame(const TGraphRequest& request) {
     canvas->LineTo(YTickRight(width), y);
   }
 
+  std::array<double, 7> values;
+  bool atStart = true;
   for (int i = 0; i < 7; ++i) {
     // Read for every label: a text that is no integer stops the drawing here,
     // after the vertical axis, and the redraw answers with a beep.
     const std::int32_t resolution = ResolutionInteger(request.ResolutionText);
     // The labels count samples from the start of the signal.
-    const double value = ViewFirstSample(resolution, request.Signal) + XLabelValue(resolution, width, i);
-    const String text = FloatToStrF(value, ffExponent, 2, 1);
+    const std::uint32_t first = ViewFirstSample(resolution, request.Signal);
+    atStart = atStart && first == 0;
+    values[static_cast<std::size_t>(i)] = first + XLabelValue(resolution, width, i);
+  }
+  const std::array<String, 7> texts = XLabelTexts(values, atStart);
+  for (int i = 0; i < 7; ++i) {
+    const String& text = texts[static_cast<std::size_t>(i)];
     const TSize extent = canvas->TextExtent(text);
     canvas->TextOut(XLabelX(width, i, extent.cx), XLabelY(height, extent.cy), text);
     const int x = static_cast<int>(DivisionX(width, i));
@@ -88,44 +143,58 @@ void TGraphPlot::DrawTrace(std::size_t index, const TTraceRequest& trace,
 
   TDrawnTrace& drawn = DrawnGraph.Traces[index];
   drawn.Caption = trace.Caption;
+  drawn.Filter = trace.Filter;
+  drawn.Delay = delay;
   drawn.Columns.assign(columns.begin() + delay, columns.end());
   drawn.Shown = true;
+  readoutKept_ = false;
   DrawnGraph.FirstSample = firstSample;
   DrawnGraph.Resolution = resolution;
   DrawnGraph.ColumnCount = static_cast<int>(shown);
 }
 
 TGraphInput TGraphPlot::ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
-                                  std::uint64_t length) {
+                                  const TViewExtent& extent) {
   TGraphInput input;
   if (newResolution == resolution) return input;
-  View.Zoom(resolution, newResolution, column, length);
+  View.Zoom(resolution, newResolution, column, extent);
   input.Resolution = newResolution;
   return input;
 }
 
-TGraphInput TGraphPlot::MouseDown(TMouseButton button, int x, const TGraphRequest& request) {
+TGraphInput TGraphPlot::MouseDown(TMouseButton button, int x, int y, const TGraphRequest& request) {
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
   if (button != mbLeft || resolution == 0) return {};
   dragging_ = true;
-  dragX_ = x;
-  dragOffset_ = View.Offset(resolution, request.Signal.Length());
+  pointerX_ = dragX_ = x;
+  pointerY_ = y;
+  dragOffset_ = View.Offset(resolution, Extent(request.Signal));
+  dragResolution_ = resolution;
   return {};
 }
 
 // While the left button is held, the signal follows the pointer: a pointer
-// moved d pixels to the right shows the signal d columns further left.
+// moved d pixels to the right shows the signal d columns further left. The
+// drag counts columns of one resolution: when the resolution changed while
+// the button is held (a key, the wheel, the box), it goes on from where the
+// pointer was, one column per pixel of the new resolution.
 TGraphInput TGraphPlot::MouseMove(TShiftState shift, int x, int y, const TGraphRequest& request) {
+  const int previousX = pointerX_;
   pointerX_ = x;
   pointerY_ = y;
   if (dragging_ && !shift.Contains(ssLeft)) dragging_ = false;  // released outside the window
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
   TGraphInput input;
   if (dragging_ && resolution != 0) {
-    const std::uint64_t length = request.Signal.Length();
-    const std::uint32_t before = View.Offset(resolution, length);
-    View.MoveTo(static_cast<std::int64_t>(dragOffset_) - (x - dragX_), resolution, length);
-    input.Moved = View.Offset(resolution, length) != before;
+    const TViewExtent extent = Extent(request.Signal);
+    const std::uint32_t before = View.Offset(resolution, extent);
+    if (resolution != dragResolution_) {
+      dragX_ = previousX;
+      dragOffset_ = before;
+      dragResolution_ = resolution;
+    }
+    View.MoveTo(static_cast<std::int64_t>(dragOffset_) - (x - dragX_), resolution, extent);
+    input.Moved = View.Offset(resolution, extent) != before;
   }
   return input;
 }
@@ -144,7 +213,7 @@ TGraphInput TGraphPlot::MouseWheel(int wheelDelta, int x, const TGraphRequest& r
   if (notches == 0 || resolution == 0) return {};
   const int column = std::clamp(x - GraphGeometry::LeftEdge(box_->Width()), 0, PlotColumnCount() - 1);
   return ZoomAbout(resolution, TGraphView::ZoomedResolution(resolution, notches), column,
-                   request.Signal.Length());
+                   Extent(request.Signal));
 }
 
 // Left and Right move a tenth of the plot, Page Up and Page Down a page,
@@ -154,7 +223,7 @@ TGraphInput TGraphPlot::KeyDown(std::uint16_t key, TShiftState shift, const TGra
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
   if (shift.Contains(ssCtrl) || shift.Contains(ssAlt) || resolution == 0) return {};
   const bool demo = request.Signal.Demo;
-  const std::uint64_t length = request.Signal.Length();
+  const TViewExtent length = Extent(request.Signal);
   const int columns = PlotColumnCount();
   const int tenth = std::max(columns / 10, 1);
   const std::uint32_t before = View.Offset(resolution, length);
@@ -176,7 +245,7 @@ TGraphInput TGraphPlot::KeyDown(std::uint16_t key, TShiftState shift, const TGra
       View.Reset();
       break;
     case VK_END:
-      if (!demo) View.MoveToEnd(resolution, columns, length);
+      if (!demo) View.MoveToEnd(resolution, length);
       break;
     case VK_ADD:
     case VK_OEM_PLUS:
@@ -187,9 +256,9 @@ TGraphInput TGraphPlot::KeyDown(std::uint16_t key, TShiftState shift, const TGra
       input = ZoomAbout(resolution, TGraphView::ZoomedResolution(resolution, -1), (columns - 1) / 2, length);
       break;
     case 'F':
-      if (demo || length == 0) break;
+      if (demo || length.Length == 0) break;
       View.Reset();
-      input.Resolution = TGraphView::FitResolution(length, columns);
+      input.Resolution = TGraphView::FitResolution(length.Length, columns);
       input.Moved = true;  // redrawn even when the fit changes nothing
       break;
     default:
@@ -200,20 +269,59 @@ TGraphInput TGraphPlot::KeyDown(std::uint16_t key, TShiftState shift, const TGra
   return input;
 }
 
-String TGraphPlot::Readout() const {
-  return dragging_ || pointerX_ < 0 ? String() : DrawnGraph.Readout(pointerX_, pointerY_);
+T_DATASET_FOR_DISPLAY TGraphPlot::MeasureSamples(const TGraphSignal& signal, std::uint16_t filter,
+                                                 std::uint64_t first, std::uint16_t count) {
+  readoutMeasure_.SetBehavior(signal.Demo ? SOURCE_DEMO : SOURCE_BUFFER);
+  if (!signal.Demo) readoutMeasure_.SetSignalData(signal.Count, signal.Data);
+  readoutMeasure_.SetFilter(filter);
+  // Seek takes a 32-bit sample. Both signals repeat (the demo's table, a
+  // file from its start), so a later sample is brought back by whole periods
+  // to one of the same phase that still lies far past the longest filter's
+  // history: the source, the filter's inputs and so the samples are the same.
+  constexpr std::uint64_t FAR = std::uint64_t{1} << 31;
+  const std::uint64_t period = signal.Demo ? DEMO_WAVE_LENGTH : static_cast<std::uint64_t>(signal.Count);
+  if (first > std::numeric_limits<std::uint32_t>::max()) first -= (first - FAR) / period * period;
+  readoutMeasure_.Seek(static_cast<std::uint32_t>(first));
+  // One sample at a time with fresh extremes: each column then holds that
+  // sample alone, untrimmed.
+  T_DATASET_FOR_DISPLAY sample{}, extremes{};
+  for (std::uint32_t n = 0; n < count; ++n) {
+    readoutMeasure_.ResetMeasure();
+    readoutMeasure_.Measure(1);
+    readoutMeasure_.GetDisplayData(&sample);
+    extremes.Min = n == 0 ? sample.Min : std::min(extremes.Min, sample.Min);
+    extremes.Max = n == 0 ? sample.Max : std::max(extremes.Max, sample.Max);
+  }
+  readoutMeasure_.Stop();
+  return extremes;
 }
 
-String TDrawnGraph::Readout(int x, int y) const {
-  const int column = x - Left;
-  if (ColumnCount == 0 || column < 0 || column >= ColumnCount || y < Top || y > Bottom) return String();
-  const std::uint64_t first = FirstSample + std::uint64_t{Resolution} * static_cast<std::uint64_t>(column);
-  String text = "Samples " + std::to_string(first) + " - " + std::to_string(first + Resolution - 1);
-  for (const TDrawnTrace& trace : Traces) {
+String TGraphPlot::Readout(const TGraphSignal& signal) {
+  const TDrawnGraph& drawn = DrawnGraph;
+  const int column = pointerX_ - drawn.Left;
+  if (dragging_ || pointerX_ < 0 || drawn.ColumnCount == 0 || column < 0 || column >= drawn.ColumnCount ||
+      pointerY_ < drawn.Top || pointerY_ > drawn.Bottom || signal != drawn.Signal)
+    return String();
+  if (readoutKept_ && readoutColumn_ == column) return readoutText_;
+
+  const std::uint16_t r = drawn.Resolution;
+  const std::uint64_t length = signal.Demo ? 0 : signal.Length();  // the demo has no end
+  const std::uint64_t first = drawn.FirstSample + std::uint64_t{r} * static_cast<std::uint64_t>(column);
+  String text = SampleSpan(first, r, length);
+  for (const TDrawnTrace& trace : drawn.Traces) {
     if (!trace.Shown || static_cast<std::size_t>(column) >= trace.Columns.size()) continue;
+    // A corrected trace shows in this column the samples `Delay` columns on.
+    const std::uint64_t traceFirst = first + std::uint64_t{r} * trace.Delay;
+    const T_DATASET_FOR_DISPLAY samples = MeasureSamples(signal, trace.Filter, traceFirst, r);
     const T_DATASET_FOR_DISPLAY& shown = trace.Columns[static_cast<std::size_t>(column)];
     text +=
-        "\n" + trace.Caption + "   Min " + std::to_string(shown.Min) + "   Max " + std::to_string(shown.Max);
+        "\n" + trace.Caption + "   " +
+        (r == 1 ? "sample " + std::to_string(samples.Max) : "samples " + Range(samples.Min, samples.Max)) +
+        "   drawn " + Range(shown.Min, shown.Max);
+    if (trace.Delay > 0) text += "   (" + SampleSpan(traceFirst, r, length) + ")";
   }
+  readoutKept_ = true;
+  readoutColumn_ = column;
+  readoutText_ = text;
   return text;
 }

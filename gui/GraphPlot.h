@@ -39,6 +39,10 @@ struct TGraphSignal {
   }
   // There is something to measure.
   bool Present() const { return Demo || Data; }
+  friend bool operator==(const TGraphSignal& a, const TGraphSignal& b) {
+    return a.Demo == b.Demo && a.Data == b.Data && a.Count == b.Count;
+  }
+  friend bool operator!=(const TGraphSignal& a, const TGraphSignal& b) { return !(a == b); }
 };
 
 // One frame's trace in a request: whether it is shown, its filter (the
@@ -61,27 +65,28 @@ struct TGraphRequest {
   std::array<TTraceRequest, 3> Traces;  // the frames none, Type A, Type B
 };
 
-// One trace as the last redraw drew it: its frame's caption and the columns
-// shown, one per plot column.
+// One trace as the last redraw drew it: its frame's caption, its filter, the
+// columns it dropped for the delay correction and the columns shown, one per
+// plot column.
 struct TDrawnTrace {
   bool Shown = false;
   String Caption;
+  std::uint16_t Filter = FILTER_NONE;
+  std::uint16_t Delay = 0;
   std::vector<T_DATASET_FOR_DISPLAY> Columns;
 };
 
-// The last redraw: the plot's place in the signal and on the paint box, and
-// the traces of the three frames (none, Type A, Type B). Kept member by
-// member, so that a window that has drawn once records without allocating.
+// The last redraw: the signal it measured, the plot's place in the signal
+// and on the paint box, and the traces of the three frames (none, Type A,
+// Type B). Kept member by member, so that a window that has drawn once
+// records without allocating.
 struct TDrawnGraph {
+  TGraphSignal Signal;
   std::uint32_t FirstSample = 0;  // the sample of the first column
   std::uint16_t Resolution = 1;
   int Left = 0, Top = 0, Bottom = 0;  // the plot, in paint box pixels
   int ColumnCount = 0;                // 0: nothing to read out
   std::array<TDrawnTrace, 3> Traces;
-
-  // The readout of the plot column under (x, y): its first and last sample
-  // and each shown trace's Min and Max there; empty outside the plot.
-  String Readout(int x, int y) const;
 };
 
 // What an input on the graph means for the window.
@@ -124,15 +129,28 @@ class TGraphPlot {
   // with the pointer; the wheel zooms about the column under the pointer;
   // the keys move, zoom and fit. None of them does anything while the
   // request's resolution text holds no resolution.
-  TGraphInput MouseDown(TMouseButton button, int x, const TGraphRequest& request);
+  TGraphInput MouseDown(TMouseButton button, int x, int y, const TGraphRequest& request);
   TGraphInput MouseMove(TShiftState shift, int x, int y, const TGraphRequest& request);
   void MouseUp(TMouseButton button);
   TGraphInput MouseWheel(int wheelDelta, int x, const TGraphRequest& request);
   TGraphInput KeyDown(std::uint16_t key, TShiftState shift, const TGraphRequest& request);
 
-  // The readout under the pointer: empty while dragging, with the pointer
-  // unknown or outside the plot, and before anything was drawn.
-  String Readout() const;
+  // The readout of the plot column under the pointer: the column's samples
+  // (saying how many of them wrapped to the signal's start when it runs past
+  // the last sample), and for each shown trace the smallest and largest of
+  // those samples through the trace's filter as the trace took them (at
+  // r = 1 the sample's value) beside the range that its drawn column shows,
+  // the measurement's carried and trimmed extremes. The samples are measured
+  // here, at most MAX_RESOLUTION per trace, with a measuring object of the
+  // plot's own, so the window's one is left as the redraw left it; a column
+  // is measured once until the next redraw. Empty while dragging, with the
+  // pointer unknown or outside the plot, before anything was drawn, and
+  // while `signal` is not the one last drawn.
+  String Readout(const TGraphSignal& signal);
+
+  // The view's extent for a signal: the last page of the plot's columns for
+  // a file, every 32-bit sample count in demo mode.
+  TViewExtent Extent(const TGraphSignal& signal) const;
 
  private:
   // The first sample of the view at a resolution; 0 while the view is at
@@ -146,14 +164,24 @@ class TGraphPlot {
                  std::uint32_t firstSample, std::uint16_t resolution);
   // Zooms to a new resolution about a plot column.
   TGraphInput ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
-                        std::uint64_t length);
+                        const TViewExtent& extent);
+  // The smallest and largest of `count` samples from sample `first` of the
+  // signal through a filter, as a measurement from the signal's start takes
+  // them.
+  T_DATASET_FOR_DISPLAY MeasureSamples(const TGraphSignal& signal, std::uint16_t filter, std::uint64_t first,
+                                       std::uint16_t count);
 
   TPaintBox* box_ = nullptr;
   bool dragging_ = false;
-  int dragX_ = 0;                      // where the drag began, and the view's
-  std::uint32_t dragOffset_ = 0;       // first column then
+  int dragX_ = 0;                      // where the drag began or was last re-based,
+  std::uint32_t dragOffset_ = 0;       // the view's first column then
+  std::uint16_t dragResolution_ = 1;   // and the resolution it counts columns of
   int wheelRest_ = 0;                  // wheel turns short of a whole notch
   int pointerX_ = -1, pointerY_ = -1;  // the pointer over the graph, -1 when not known
+  CMeasureSignal readoutMeasure_;      // measures the readout's samples
+  bool readoutKept_ = false;           // readoutText_ holds the readout of
+  int readoutColumn_ = 0;              // this column since the last redraw
+  String readoutText_;
 };
 
 template <typename Measurer>
@@ -163,6 +191,7 @@ void TGraphPlot::DrawWaves(const TGraphRequest& request, Measurer& measure,
   if (!request.Signal.Present()) return;  // file mode with no file: nothing to measure
   const int width = box_->Width();
   const int height = box_->Height();
+  DrawnGraph.Signal = request.Signal;
   DrawnGraph.Left = GraphGeometry::LeftEdge(width);
   DrawnGraph.Top = GraphGeometry::TopEdge(height);
   DrawnGraph.Bottom = GraphGeometry::BottomEdge(height);

@@ -133,12 +133,14 @@ void TFormMainWindow::TimerTimer(TObject* /*Sender*/) {
       const TGraphRequest request = GraphRequest();
       GraphPlot.DrawGraphFrame(request);
       GraphPlot.DrawWaves(request, *MeasureSignal, DisplayData, DisplayDataList);
-      UpdateReadout();
     } catch (...) {
       Beep();
     }
   }
   Timer->SetEnabled(false);
+  // The readout follows every redraw, also one that failed and drew nothing
+  // to read out.
+  UpdateReadout();
 }
 
 void TFormMainWindow::UpdateCaption() {

@@ -34,11 +34,11 @@ void TFormMainWindow::ApplyGraphInput(const TGraphInput& input) {
   if (input.Resolution != 0 || input.Moved) RequestRedraw();
 }
 
-void TFormMainWindow::UpdateReadout() { ImageGraph->SetHint(GraphPlot.Readout()); }
+void TFormMainWindow::UpdateReadout() { ImageGraph->SetHint(GraphPlot.Readout(GraphRequest().Signal)); }
 
 void TFormMainWindow::ImageGraphMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/,
-                                          int X, int /*Y*/) {
-  ApplyGraphInput(GraphPlot.MouseDown(Button, X, GraphRequest()));
+                                          int X, int Y) {
+  ApplyGraphInput(GraphPlot.MouseDown(Button, X, Y, GraphRequest()));
   UpdateReadout();
 }
 

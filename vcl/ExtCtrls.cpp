@@ -1,13 +1,16 @@
 #include "vcl/ExtCtrls.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWidget>
+#include <cmath>
 
 #include "vcl/ComponentClass_p.h"
 #include "vcl/Events_p.h"
@@ -128,8 +131,17 @@ void FitImage(QImage& image, int width, int height, double ratio, const QColor& 
   image = std::move(resized);
 }
 
+// The logical pixel that holds a pointer position. At a fractional screen
+// scale a position falls between logical pixels; rounding it would give two
+// device pixels of one logical pixel to two neighbours, so it is floored.
+QPoint LogicalPixel(const QPointF& position) {
+  return QPoint(static_cast<int>(std::floor(position.x())), static_cast<int>(std::floor(position.y())));
+}
+
 // Shows the canvas image and raises the box's input events. Opaque, so that
 // Qt never paints what lies beneath it (the form) when the box repaints.
+// A tooltip (the box's hint) on screen follows every change of the hint and
+// goes when the pointer leaves the box.
 class PaintBoxWidget : public ClickableWidget {
  public:
   PaintBoxWidget(TPaintBox* box, TCanvas* canvas, std::function<void()> painted)
@@ -158,10 +170,26 @@ class PaintBoxWidget : public ClickableWidget {
     painter.drawImage(QPoint(0, 0), vcl::ImageOf(*canvas_));
   }
 
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::ToolTipChange && QToolTip::isVisible() && underMouse()) {
+      // Qt leaves a shown tooltip as it is when the text changes.
+      if (toolTip().isEmpty())
+        QToolTip::hideText();
+      else
+        QToolTip::showText(mapToGlobal(pointer_), toolTip(), this);
+    }
+    return ClickableWidget::event(event);
+  }
+  void leaveEvent(QEvent* event) override {
+    QToolTip::hideText();
+    ClickableWidget::leaveEvent(event);
+  }
+
   void mousePressEvent(QMouseEvent* event) override { Pressed(event, 0); }
   void mouseDoubleClickEvent(QMouseEvent* event) override { Pressed(event, ssDouble); }
   void mouseMoveEvent(QMouseEvent* event) override {
-    const QPoint at = event->position().toPoint();
+    const QPoint at = LogicalPixel(event->position());
+    pointer_ = at;
     vcl::Raise(box_->OnMouseMove, box_, vcl::ShiftState(event->modifiers(), event->buttons()), at.x(),
                at.y());
   }
@@ -169,13 +197,13 @@ class PaintBoxWidget : public ClickableWidget {
     ClickableWidget::mouseReleaseEvent(event);
     TMouseButton button;
     if (!MouseButton(event->button(), button)) return;
-    const QPoint at = event->position().toPoint();
+    const QPoint at = LogicalPixel(event->position());
     vcl::Raise(box_->OnMouseUp, box_, button, vcl::ShiftState(event->modifiers(), event->buttons()), at.x(),
                at.y());
   }
   void wheelEvent(QWheelEvent* event) override {
     bool handled = false;
-    const QPoint at = event->position().toPoint();
+    const QPoint at = LogicalPixel(event->position());
     vcl::Raise(box_->OnMouseWheel, box_, vcl::ShiftState(event->modifiers(), event->buttons()),
                event->angleDelta().y(), Point(at.x(), at.y()), handled);
     event->setAccepted(handled);
@@ -193,13 +221,15 @@ class PaintBoxWidget : public ClickableWidget {
     if (!MouseButton(event->button(), button)) return;
     TShiftState shift = vcl::ShiftState(event->modifiers(), event->buttons());
     shift.Flags |= extra;
-    const QPoint at = event->position().toPoint();
+    const QPoint at = LogicalPixel(event->position());
+    pointer_ = at;
     vcl::Raise(box_->OnMouseDown, box_, button, shift, at.x(), at.y());
   }
 
   TPaintBox* box_;
   TCanvas* canvas_;
   std::function<void()> painted_;
+  QPoint pointer_;  // where the pointer was last seen over the box
 };
 
 }  // namespace

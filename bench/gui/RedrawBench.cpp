@@ -143,8 +143,9 @@ void RedrawAtView(benchmark::State& state, const char* resolution, bool lastPage
   const int columns = static_cast<int>(GraphGeometry::LastColumn(1920, 0)) + 1;
   TGraphView& view = Form->GraphPlot.View;
   view.Reset();
-  if (lastPage) view.MoveToEnd(r, columns, kLongFileSamples);
-  const std::uint32_t first = view.FirstSample(r, kLongFileSamples);
+  const TViewExtent extent(kLongFileSamples, columns);
+  if (lastPage) view.MoveToEnd(r, extent);
+  const std::uint32_t first = view.FirstSample(r, extent);
   const unsigned long beeps = Seams::BeepCount();
   for (auto _ : state) Form->TimerTimer(Form);
   if (Seams::BeepCount() != beeps) state.SkipWithError("the redraw failed and beeped");
