@@ -88,7 +88,7 @@ class TFormMainWindow : public TForm {
   // none); the buffer source of MeasureSignal borrows them.
   TSampleArray SignalData;
   int SignalDataCount = 0;
-  // How every load reads its file; a test makes a load slow through OnChunk.
+  // How every load reads its file.
   TSignalFileOptions LoadOptions;
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;

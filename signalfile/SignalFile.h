@@ -18,19 +18,28 @@
 //   - the file is read in chunks of a fixed size and each line is converted
 //     straight from its chunk; neither the whole file nor a list of its lines
 //     is ever held, and nothing is allocated per line;
-//   - nothing after the line that ends reading is read, so a read error
+//   - nothing after the line that ends reading is converted, so a read error
 //     beyond it goes unnoticed;
 //   - memory running out while samples are collected ends reading too, and
 //     the samples collected so far remain (the plain reading would have none);
 //   - reading stops after 2147483647 samples (the window's 32-bit count), as
 //     if the next line were invalid.
+//
+// A large file is read on every core the process may run on: the file is cut
+// into byte ranges that each begin at a line start, the lines of every range
+// are counted, and then each range is converted into its own place of one
+// array of exactly the lines counted; the first range that ends before its
+// last line (an invalid line, a NUL) ends the samples. The result is the same
+// samples as reading the file from its start on one thread. Should anything
+// of that fail (memory, a thread, a read), the file is read again on one
+// thread, which keeps as many samples as memory holds.
+//
 // Qt-free: standard library and the run-time pieces only.
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 
 #include "vcl/SysUtils.h"
@@ -54,28 +63,33 @@ class TSignalSamples {
   static constexpr size_t DefaultBlockSize = 256 * 1024;  // minimum growth in samples (512 KiB)
 
   explicit TSignalSamples(size_t blockSize = DefaultBlockSize) noexcept
-      : minimumStep_(blockSize ? blockSize : 1) {}
+      : FMinimumStep(blockSize ? blockSize : 1) {}
   TSignalSamples(const TSignalSamples&) = delete;
   TSignalSamples& operator=(const TSignalSamples&) = delete;
   ~TSignalSamples() { Clear(); }
 
-  size_t Count() const noexcept { return count_; }
+  size_t Count() const noexcept { return FCount; }
   // Writes the Count() samples in order to out.
   void CopyTo(int16_t* out) const noexcept;
 
   void Add(int16_t sample) {
-    if (count_ == capacity_) Grow();
-    data_[count_++] = sample;
+    if (FCount == FCapacity) Grow();
+    FData[FCount++] = sample;
   }
   // Room for appending in place: the free places after the samples (grown
   // first when there are none; std::bad_alloc as for Add). Commit(n) then
   // takes the first n of them as samples.
   size_t Reserve(int16_t*& places) {
-    if (count_ == capacity_) Grow();
-    places = data_ + count_;
-    return capacity_ - count_;
+    if (FCount == FCapacity) Grow();
+    places = FData + FCount;
+    return FCapacity - FCount;
   }
-  void Commit(size_t n) noexcept { count_ += n; }
+  void Commit(size_t n) noexcept { FCount += n; }
+  // Replaces the buffer, emptied, by one with room for exactly capacity
+  // samples, whose places Places() gives; false (and no buffer) when memory
+  // cannot be had.
+  bool ReserveExactly(size_t capacity) noexcept;
+  int16_t* Places() noexcept { return FData; }
   // Releases the buffer.
   void Clear() noexcept;
   // Hands over the samples in an array of exactly Count() of them (the
@@ -88,31 +102,38 @@ class TSignalSamples {
   // Makes room for at least one more sample, or throws std::bad_alloc.
   void Grow();
 
-  size_t minimumStep_;
-  int16_t* data_ = nullptr;
-  size_t capacity_ = 0;  // samples the buffer has room for
-  size_t count_ = 0;
+  size_t FMinimumStep;
+  int16_t* FData = nullptr;
+  size_t FCapacity = 0;  // samples the buffer has room for
+  size_t FCount = 0;
 };
 
 // Progress and cancellation of a load that runs on another thread.
 struct TSignalFileProgress {
-  std::atomic<std::uint64_t> FileSize{0};   // set once the file is open
-  std::atomic<std::uint64_t> BytesRead{0};  // updated after every chunk
-  std::atomic<bool> Cancel{
-      false};  // set by another thread: reading ends before the next chunk, as if the next line were invalid
+  std::atomic<std::uint64_t> FileSize{0};  // set once the file is open
+  // Updated after every chunk. A file read on several threads is read
+  // twice (its lines counted, then converted): this is half the bytes of
+  // both, so it still runs from 0 to FileSize.
+  std::atomic<std::uint64_t> BytesRead{0};
+  // Set by another thread: reading ends before the next chunk, as if the
+  // next line were invalid; the samples kept are the file's first ones.
+  std::atomic<bool> Cancel{false};
 };
 
 struct TSignalFileOptions {
   static constexpr size_t DefaultMaxSamples = 2147483647;
+  static constexpr size_t DefaultChunkSize = 1024 * 1024;
 
-  size_t ChunkSize = 1024 * 1024;  // bytes read and converted at a time
+  size_t ChunkSize = DefaultChunkSize;  // bytes read and converted at a time, per thread
   size_t MaxSamples = DefaultMaxSamples;
+  // Threads that read a text file: 0 chooses (one for a file of less than
+  // 16 MiB, else one per core the process may run on, each range at least
+  // 4 MiB); any other number is used as given, up to MaxThreads.
+  unsigned Threads = 0;
+  static constexpr unsigned MaxThreads = 64;
   // Where the reading reports its progress and looks for Cancel; none when
   // null. With Cancel set, the samples read so far remain the result.
   TSignalFileProgress* Progress = nullptr;
-  // Called on the reading thread after every chunk with the bytes read so
-  // far; empty in the program (a test makes a load slow with it).
-  std::function<void(std::uint64_t bytesRead)> OnChunk;
 };
 
 // Replaces samples with those of the signal file fileName, by the rules

@@ -1,11 +1,14 @@
 // Loading generated signal files of 10 and 100 million lines (LF and CR LF,
-// random 16-bit samples): ReadSignalFile plus taking the window's final array
-// from the samples read, beside numpy.loadtxt on the same file.
+// random 16-bit samples): ReadSignalFile on one thread and on every core
+// plus taking the window's final array from the samples read, beside dd
+// reading the same file to /dev/null (the page cache's own speed) and
+// numpy.loadtxt.
 //
-// Every load runs in a fresh process (a forked child for ours, python3 for
-// numpy), which times the load alone and reports its peak resident memory
-// (VmHWM). The files are generated once into $SIGMETRA_BENCH_DIR (default
-// /tmp/sigmetra-bench) and reused; the loads read them from the page cache.
+// Every load runs in a fresh process (a forked child for ours, dd and
+// python3 for the others), which times the load alone and reports its peak
+// resident memory (VmHWM). The files are generated once into
+// $SIGMETRA_BENCH_DIR (default /tmp/sigmetra-bench) and reused; the loads
+// read them from the page cache.
 //
 //   bench_signalfile                       every row
 //   bench_signalfile --benchmark_filter=10M
@@ -99,7 +102,7 @@ struct TLoadResult {
   double fileBytes = 0;
 };
 
-std::map<std::string, TLoadResult> ours, numpy;
+std::map<std::string, TLoadResult> oneThread, allThreads, dd, numpy;
 
 // The figures of one load, ours or numpy's, in the benchmark's counters.
 void Report(benchmark::State& state, const std::string& path, TLoadResult& result) {
@@ -112,10 +115,12 @@ void Report(benchmark::State& state, const std::string& path, TLoadResult& resul
 
 // Our load as the window does it: the streamed read, then the samples'
 // buffer taken as the array of exactly the samples read.
-void LoadInChild(const std::string& path, int pipeOut) {
+void LoadInChild(const std::string& path, unsigned threads, int pipeOut) {
   const auto start = std::chrono::steady_clock::now();
   TSignalSamples samples;
-  ReadSignalFile(path, samples);
+  TSignalFileOptions options;
+  options.Threads = threads;
+  ReadSignalFile(path, samples, options);
   const size_t count = samples.Count();
   const TSampleArray data = samples.TakeExact();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -128,7 +133,8 @@ void LoadInChild(const std::string& path, int pipeOut) {
   _exit(0);
 }
 
-void BM_ReadSignalFile(benchmark::State& state, const TBenchFile& file) {
+// threads: 1, or 0 for the reader's own choice (every core for these files).
+void BM_ReadSignalFile(benchmark::State& state, const TBenchFile& file, unsigned threads) {
   const std::string path = EnsureFile(file);
   TLoadResult result;
   for (auto _ : state) {
@@ -140,7 +146,7 @@ void BM_ReadSignalFile(benchmark::State& state, const TBenchFile& file) {
     const pid_t child = fork();
     if (child == 0) {
       close(fds[0]);
-      LoadInChild(path, fds[1]);
+      LoadInChild(path, threads, fds[1]);
     }
     close(fds[1]);
     const bool complete = read(fds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
@@ -154,7 +160,7 @@ void BM_ReadSignalFile(benchmark::State& state, const TBenchFile& file) {
     state.SetIterationTime(result.seconds);
   }
   Report(state, path, result);
-  ours[file.name] = result;
+  (threads == 1 ? oneThread : allThreads)[file.name] = result;
 }
 
 const char kNumpyScript[] = R"(
@@ -190,6 +196,24 @@ std::string PythonWithNumpy() {
   return "";
 }
 
+// dd copying the file from the page cache to /dev/null in 1 MiB blocks.
+void BM_Dd(benchmark::State& state, const TBenchFile& file) {
+  const std::string path = EnsureFile(file);
+  const std::string command = "dd if='" + path + "' of=/dev/null bs=1M 2>/dev/null && echo done";
+  TLoadResult result;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    if (Run(command).rfind("done", 0) != 0) {
+      state.SkipWithError("dd failed");
+      return;
+    }
+    result.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    state.SetIterationTime(result.seconds);
+  }
+  Report(state, path, result);
+  dd[file.name] = result;
+}
+
 void BM_NumpyLoadtxt(benchmark::State& state, const TBenchFile& file) {
   const std::string path = EnsureFile(file);
   const std::string script = BenchDirectory() + "/loadtxt.py";
@@ -212,26 +236,31 @@ void BM_NumpyLoadtxt(benchmark::State& state, const TBenchFile& file) {
   numpy[file.name] = result;
 }
 
+double MegabytesPerSecond(const TLoadResult& r) { return r.fileBytes / 1e6 / r.seconds; }
+
 void PrintSummary() {
-  std::printf("\n%-10s %9s %12s %12s %7s %13s %9s\n", "file", "MB", "ours MB/s", "numpy MB/s", "ratio",
-              "ours peak MB", "RSS/file");
+  std::printf("\n%-10s %6s %11s %11s %9s %11s %11s %9s %9s\n", "file", "MB", "1 thread", "all threads", "dd",
+              "vs dd", "numpy", "peak MB", "RSS/file");
   for (const TBenchFile& file : kFiles) {
-    const auto mine = ours.find(file.name);
-    if (mine == ours.end()) continue;
-    const TLoadResult& r = mine->second;
-    const double mbps = r.fileBytes / 1e6 / r.seconds;
-    const auto theirs = numpy.find(file.name);
-    char numpyRate[32] = "-", ratio[32] = "-";
-    if (theirs != numpy.end()) {
-      const double theirMbps = theirs->second.fileBytes / 1e6 / theirs->second.seconds;
-      std::snprintf(numpyRate, sizeof numpyRate, "%.0f", theirMbps);
-      std::snprintf(ratio, sizeof ratio, "%.1fx", mbps / theirMbps);
+    const auto all = allThreads.find(file.name);
+    if (all == allThreads.end()) continue;
+    const TLoadResult& r = all->second;
+    char one[32] = "-", copy[32] = "-", times[32] = "-", loadtxt[32] = "-";
+    if (const auto it = oneThread.find(file.name); it != oneThread.end())
+      std::snprintf(one, sizeof one, "%.0f", MegabytesPerSecond(it->second));
+    if (const auto it = dd.find(file.name); it != dd.end()) {
+      std::snprintf(copy, sizeof copy, "%.0f", MegabytesPerSecond(it->second));
+      std::snprintf(times, sizeof times, "%.2fx", r.seconds / it->second.seconds);
     }
-    std::printf("%-10s %9.0f %12.0f %12s %7s %13.0f %9.2f\n", file.name, r.fileBytes / 1e6, mbps, numpyRate,
-                ratio, static_cast<double>(r.peakKiB) / 1024,
+    if (const auto it = numpy.find(file.name); it != numpy.end())
+      std::snprintf(loadtxt, sizeof loadtxt, "%.0f", MegabytesPerSecond(it->second));
+    std::printf("%-10s %6.0f %11s %11.0f %9s %11s %11s %9.0f %9.2f\n", file.name, r.fileBytes / 1e6, one,
+                MegabytesPerSecond(r), copy, times, loadtxt, static_cast<double>(r.peakKiB) / 1024,
                 static_cast<double>(r.peakKiB) * 1024 / r.fileBytes);
   }
-  std::printf("Targets on the 100M files: at least 1200 MB/s, RSS/file at most 0.35, ratio at least 4x.\n");
+  std::printf(
+      "MB/s; \"vs dd\": the time of all threads over dd's. Targets on the 100M files: all threads at least "
+      "4500 MB/s and at most 3x dd's time, RSS/file at most 0.36.\n");
 }
 
 }  // namespace
@@ -239,8 +268,14 @@ void PrintSummary() {
 int main(int argc, char** argv) {
   for (const TBenchFile& file : kFiles) {
     const int repeats = file.lines > 10'000'000 ? 1 : 3;
-    benchmark::RegisterBenchmark((std::string("ReadSignalFile/") + file.name).c_str(), BM_ReadSignalFile,
-                                 file)
+    for (unsigned threads : {1u, 0u}) {
+      const std::string name = std::string("ReadSignalFile/") + (threads == 1 ? "1-thread/" : "all-threads/");
+      benchmark::RegisterBenchmark((name + file.name).c_str(), BM_ReadSignalFile, file, threads)
+          ->UseManualTime()
+          ->Iterations(3)
+          ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RegisterBenchmark((std::string("Dd/") + file.name).c_str(), BM_Dd, file)
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);

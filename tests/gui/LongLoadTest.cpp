@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "signalfile/SignalFileSeams_p.h"
 #include "tests/support/MeasureState.h"
 #include "tests/support/TestFolder.h"
 
@@ -35,7 +36,7 @@ class LongLoadTest : public WindowFixture {
     // chunk until the test releases it (or, should the test never do so,
     // until a deadline, so that a fault fails instead of hanging).
     Form->LoadOptions.ChunkSize = kLinesPerChunk * kLineLength;
-    Form->LoadOptions.OnChunk = [this](std::uint64_t) {
+    Seams::SignalFileChunkRead() = [this](std::uint64_t) {
       ++Chunks;
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (!Released && std::chrono::steady_clock::now() < deadline)
@@ -46,6 +47,7 @@ class LongLoadTest : public WindowFixture {
 
   void TearDown() override {
     Seams::ProgressDialogShown() = nullptr;
+    Seams::SignalFileChunkRead() = nullptr;
     WindowFixture::TearDown();
   }
 
@@ -169,7 +171,7 @@ TEST_F(LongLoadTest, ShortLoadShowsNoDialogAndHandlesNoEventMeanwhile) {
   std::atomic<bool> posted{false};
   bool handled = false, handledDuringLoad = false;
   // Posted to the window's thread from the reading thread, after the first chunk.
-  Form->LoadOptions.OnChunk = [&](std::uint64_t) {
+  Seams::SignalFileChunkRead() = [&](std::uint64_t) {
     if (posted.exchange(true)) return;
     QMetaObject::invokeMethod(
         qApp,

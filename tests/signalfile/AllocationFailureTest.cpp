@@ -21,6 +21,7 @@ namespace {
 // From the Nth allocation on, every allocation fails: memory has run out
 // and stays out. 0: none fails.
 std::atomic<long> failFromAllocation{0};
+std::atomic<bool> onlyOneFails{false};  // only the Nth fails, not those after it
 std::atomic<long> allocations{0};
 std::atomic<bool> failed{false};
 std::atomic<long> liveAllocations{0};
@@ -32,7 +33,7 @@ std::vector<std::size_t>* reallocations = nullptr;
 
 bool NextAllocationFails() {
   const long n = ++allocations;
-  if (failFromAllocation > 0 && n >= failFromAllocation) {
+  if (failFromAllocation > 0 && (onlyOneFails ? n == failFromAllocation : n >= failFromAllocation)) {
     failed = true;
     return true;
   }
@@ -78,6 +79,7 @@ class StoreMemoryTest : public testing::Test {
   }
   static void Disarm() {
     failFromAllocation = 0;
+    onlyOneFails = false;
     allocations = 0;
     failed = false;
   }
@@ -220,6 +222,46 @@ TEST_F(StoreMemoryTest, TakeExactShrinksToTheCountOrFailsKeepingTheSamples) {
       reallocations = nullptr;
     }
     EXPECT_EQ(liveAllocations, liveBefore) << "leak";
+  }
+}
+
+// On several threads: the chunk buffers, the threads and the array of all
+// the lines are had before any line is converted; when one of them cannot be
+// had the file is read on one thread, which keeps the samples it could.
+TEST_F(StoreMemoryTest, MemoryFailureOnSeveralThreadsKeepsAStartOfTheFile) {
+  String text;
+  for (int i = 0; i < 3000; ++i) text += std::to_string(i * 37 - 20000) + "\n";
+  const TestFolder folder;
+  const String path = folder.Write("allocation_threads.csv", text);
+  const std::vector<int16_t> all = PlainReadSignalFile(path);
+  for (bool failuresGoOn : {true, false}) {
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE("allocation " + std::to_string(n) + (failuresGoOn ? " and all after it fail" : " fails"));
+      ASSERT_LT(n, 1000) << "the read never completes";
+      const long liveBefore = liveAllocations;
+      std::vector<int16_t> read;
+      bool readFailed = false;
+      {
+        TSignalSamples samples(64);
+        TSignalFileOptions options;
+        options.ChunkSize = 256;
+        options.Threads = 4;
+        FailFrom(n);
+        onlyOneFails = !failuresGoOn;
+        ReadSignalFile(path, samples, options);
+        readFailed = failed;
+        Disarm();
+        read = Take(samples);
+      }
+      EXPECT_EQ(liveAllocations - (read.empty() ? 0 : 1), liveBefore)
+          << "allocations of the read were not released";
+      ASSERT_LE(read.size(), all.size());
+      EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin()));
+      if (!failuresGoOn || !readFailed) {
+        EXPECT_EQ(read, all) << "a single failure lost samples";
+      }
+      if (!readFailed) break;
+    }
   }
 }
 

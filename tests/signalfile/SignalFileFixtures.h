@@ -6,9 +6,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "signalfile/SignalFile.h"
+#include "signalfile/SignalFileSeams_p.h"
 #include "tests/support/PlainSignalReading.h"
 #include "tests/support/TestFolder.h"
 
@@ -19,10 +22,23 @@ inline std::vector<int16_t> SamplesOf(const TSignalSamples& samples) {
 }
 
 inline std::vector<int16_t> StreamReadSignalFile(const String& fileName, size_t chunkSize,
-                                                 size_t blockSize = TSignalSamples::DefaultBlockSize) {
+                                                 size_t blockSize = TSignalSamples::DefaultBlockSize,
+                                                 unsigned threads = 0) {
   TSignalSamples samples(blockSize);
   TSignalFileOptions options;
   options.ChunkSize = chunkSize;
+  options.Threads = threads;
   ReadSignalFile(fileName, samples, options);
   return SamplesOf(samples);
 }
+
+// Sets the reader's chunk hook for as long as it lives.
+class ChunkReadHook {
+ public:
+  explicit ChunkReadHook(std::function<void(std::uint64_t)> hook) {
+    Seams::SignalFileChunkRead() = std::move(hook);
+  }
+  ~ChunkReadHook() { Seams::SignalFileChunkRead() = nullptr; }
+  ChunkReadHook(const ChunkReadHook&) = delete;
+  ChunkReadHook& operator=(const ChunkReadHook&) = delete;
+};

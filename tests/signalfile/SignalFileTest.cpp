@@ -96,6 +96,12 @@ TEST(ReadSignalFile, FilesTableAtEveryChunkSize) {
       SCOPED_TRACE("chunk size " + std::to_string(chunk));
       ASSERT_EQ(StreamReadSignalFile(path, chunk), c.samples);
     }
+    // Range ends fall on every byte of a short file too.
+    for (unsigned threads : {2u, 3u, 7u, 64u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      for (size_t chunk : {size_t{3}, size_t{80}, TSignalFileOptions::DefaultChunkSize})
+        ASSERT_EQ(StreamReadSignalFile(path, chunk, 2, threads), c.samples) << "chunk size " << chunk;
+    }
   }
 }
 
@@ -159,6 +165,8 @@ TEST(ReadSignalFile, MatchesThePlainReadingOnRandomFiles) {
     for (size_t chunk : {1, 2, 3, 4, 7, 13, 64, 1000, 1 << 20}) {
       SCOPED_TRACE("chunk size " + std::to_string(chunk));
       ASSERT_EQ(StreamReadSignalFile(path, chunk, 1 + rng() % 70), plain);
+      const auto threads = static_cast<unsigned>(2 + rng() % 15);
+      ASSERT_EQ(StreamReadSignalFile(path, chunk, 1, threads), plain) << threads << " threads";
     }
   }
 }
@@ -260,11 +268,11 @@ TEST(ReadSignalFile, ReportsProgressAndEndsBeforeTheNextChunkWhenCancelled) {
     TSignalFileOptions options;
     options.ChunkSize = kChunk;
     options.Progress = &progress;
-    options.OnChunk = [&](std::uint64_t bytesRead) {
+    const ChunkReadHook hook([&](std::uint64_t bytesRead) {
       reported.push_back(bytesRead);
       EXPECT_EQ(progress.BytesRead, bytesRead);
       if (reported.size() == k) progress.Cancel = true;
-    };
+    });
     TSignalSamples samples(2);
     ReadSignalFile(path, samples, options);
 
@@ -291,12 +299,12 @@ TEST(ReadSignalFile, CancelFromAnotherThreadKeepsTheSamplesReadSoFar) {
   options.ChunkSize = kChunk;
   options.Progress = &progress;
   // The load waits after its first chunk until it is cancelled.
-  options.OnChunk = [&](std::uint64_t) {
+  const ChunkReadHook hook([&](std::uint64_t) {
     std::unique_lock<std::mutex> lock(mutex);
     firstChunkRead = true;
     changed.notify_all();
     ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(30), [&] { return progress.Cancel.load(); }));
-  };
+  });
   TSignalSamples samples;
   std::thread load([&] { ReadSignalFile(path, samples, options); });
   {
@@ -319,12 +327,15 @@ TEST(ReadSignalFile, StopsAtTheSampleLimit) {
     std::vector<int16_t> samples;
   };
   for (const LimitCase& c : {LimitCase{0, {}}, LimitCase{3, {1, 2, 3}}, LimitCase{4, {1, 2, 3, 4}}}) {
-    SCOPED_TRACE("limit " + std::to_string(c.limit));
-    TSignalSamples samples;
-    TSignalFileOptions options;
-    options.MaxSamples = c.limit;
-    ReadSignalFile(path, samples, options);
-    EXPECT_EQ(SamplesOf(samples), c.samples);
+    for (unsigned threads : {0u, 3u}) {
+      SCOPED_TRACE("limit " + std::to_string(c.limit) + ", threads " + std::to_string(threads));
+      TSignalSamples samples;
+      TSignalFileOptions options;
+      options.MaxSamples = c.limit;
+      options.Threads = threads;
+      ReadSignalFile(path, samples, options);
+      EXPECT_EQ(SamplesOf(samples), c.samples);
+    }
   }
 }
 
@@ -336,12 +347,68 @@ TEST(ReadSignalFile, ReadsNoChunkAfterTheLineThatEndsReading) {
   TSignalFileOptions options;
   options.ChunkSize = 6;  // the first chunk ends with the invalid line
   options.Progress = &progress;
-  options.OnChunk = [&](std::uint64_t) { ++chunks; };
+  const ChunkReadHook hook([&](std::uint64_t) { ++chunks; });
   TSignalSamples samples;
   ReadSignalFile(path, samples, options);
   EXPECT_EQ(SamplesOf(samples), (std::vector<int16_t>{1, 2}));
   EXPECT_EQ(chunks, 1);
   EXPECT_EQ(progress.BytesRead, 6u);
+}
+
+// On several threads the file is read twice (lines counted, then
+// converted): the progress runs to the file's size once, and a cancel at any
+// chunk of either reading keeps the file's first samples, none after a gap.
+TEST(ReadSignalFile, CancelOnSeveralThreadsKeepsAStartOfTheFile) {
+  std::mt19937 rng(7);
+  String text;
+  for (int i = 0; i < 3000; ++i)
+    text += std::to_string(static_cast<int16_t>(rng())) + (i % 5 ? "\n" : "\r\n");
+  const TestFolder folder;
+  const String path = folder.Write("cancel_threads.csv", text);
+  const std::vector<int16_t> all = PlainReadSignalFile(path);
+  constexpr size_t kChunk = 512;
+  size_t chunks = 0;  // of a read that is never cancelled
+  size_t lastKept = 0;
+  for (size_t k = 0;; ++k) {
+    SCOPED_TRACE("cancelled after chunk " + std::to_string(k));
+    ASSERT_LT(k, 1000u) << "the read never ends";
+    TSignalFileProgress progress;
+    progress.Cancel = k == 0;
+    std::atomic<size_t> reported{0};
+    std::atomic<bool> backwards{false};
+    const ChunkReadHook hook([&](std::uint64_t) {
+      static thread_local std::uint64_t seen = 0;
+      static thread_local size_t seenInRead = ~size_t{0};
+      if (seenInRead != k) {
+        seen = 0;
+        seenInRead = k;
+      }
+      const std::uint64_t now = progress.BytesRead;
+      if (now < seen) backwards = true;
+      seen = now;
+      if (++reported == k) progress.Cancel = true;
+    });
+    TSignalFileOptions options;
+    options.ChunkSize = kChunk;
+    options.Threads = 4;
+    options.Progress = &progress;
+    TSignalSamples samples;
+    ReadSignalFile(path, samples, options);
+    const std::vector<int16_t> read = SamplesOf(samples);
+    EXPECT_FALSE(backwards) << "the progress went back";
+    EXPECT_LE(progress.BytesRead, text.size());
+    ASSERT_LE(read.size(), all.size());
+    EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin())) << "not the file's first samples";
+    if (k > 0 && !progress.Cancel) {
+      EXPECT_EQ(read, all);
+      EXPECT_EQ(progress.BytesRead, text.size());
+      chunks = reported;
+      break;
+    }
+    lastKept = std::max(lastKept, read.size());
+  }
+  EXPECT_GE(chunks, 2 * text.size() / kChunk) << "not read twice";
+  EXPECT_GT(lastKept, 0u) << "no cancel kept samples";
 }
 
 }  // namespace

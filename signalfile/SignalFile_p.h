@@ -1,0 +1,40 @@
+#pragma once
+// Private to the signal file reader: what its readers of each kind share.
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <utility>
+
+#include "signalfile/SignalFile.h"
+
+namespace SignalFile {
+
+// Closes a file descriptor when it goes.
+class TFileDescriptor {
+ public:
+  explicit TFileDescriptor(int fd) noexcept : FFd(fd) {}
+  TFileDescriptor(const TFileDescriptor&) = delete;
+  TFileDescriptor& operator=(const TFileDescriptor&) = delete;
+  ~TFileDescriptor();
+  int Get() const noexcept { return FFd; }
+  // Hands the descriptor over: it is no longer closed here.
+  int Release() noexcept { return std::exchange(FFd, -1); }
+
+ private:
+  int FFd;
+};
+
+// Reads up to size bytes at offset, fewer only at the end of the file; -1
+// on an error, a read that would have to wait among them.
+ssize_t ReadFullAt(int fd, char* buffer, size_t size, std::uint64_t offset) noexcept;
+
+// Reports a chunk read: the progress's BytesRead and the test hook.
+void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept;
+
+// The text reading of the open regular file fd of size bytes, from its
+// start, into samples (emptied first).
+void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
+                        const TSignalFileOptions& options) noexcept;
+
+}  // namespace SignalFile

@@ -1,0 +1,583 @@
+// The text reading of a signal file: one integer per line, on one thread or
+// on several.
+#include <sched.h>
+#include <sys/mman.h>
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <new>
+#include <thread>
+
+#include "signalfile/SignalFileSeams_p.h"
+#include "signalfile/SignalFile_p.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace SignalFile {
+namespace {
+
+// The value of the 1 to 8 decimal digits that end at end, read with the
+// eight bytes before end (the caller guarantees them and that the last count
+// are digits), without a branch per digit: the digits' values kept in the
+// top bytes (little-endian: the last digit is the highest byte), the bytes
+// before them cleared, then combined 2, 4 and 8 at a time.
+inline uint32_t DecimalValue(const char* end, size_t count) noexcept {
+  static constexpr uint64_t DigitMasks[9] = {0,
+                                             0x0F00000000000000u,
+                                             0x0F0F000000000000u,
+                                             0x0F0F0F0000000000u,
+                                             0x0F0F0F0F00000000u,
+                                             0x0F0F0F0F0F000000u,
+                                             0x0F0F0F0F0F0F0000u,
+                                             0x0F0F0F0F0F0F0F00u,
+                                             0x0F0F0F0F0F0F0F0Fu};
+  uint64_t word;
+  std::memcpy(&word, end - 8, sizeof word);
+  uint64_t v = word & DigitMasks[count];
+  v = (v * (10 * 256 + 1)) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFu) * (100 * 65536 + 1)) >> 16;
+  return static_cast<uint32_t>(((v & 0x0000FFFF0000FFFFu) * ((10000ull << 32) + 1)) >> 32);
+}
+
+#if defined(__SSE2__) && defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+constexpr bool HasBlockPath = true;
+
+uint64_t Bits(__m128i bytes) noexcept { return static_cast<uint32_t>(_mm_movemask_epi8(bytes)); }
+
+// Bit masks of the 64 bytes at p: which are CR, LF, minus and digits.
+struct TByteMasks {
+  uint64_t CR = 0, LF = 0, Minus = 0, Digits = 0;
+
+  explicit TByteMasks(const char* p) noexcept {
+    for (int i = 0; i < 4; ++i) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      // Digits become -128 to -119, every other byte is above.
+      const __m128i shifted = _mm_sub_epi8(bytes, _mm_set1_epi8('0' - 128));
+      const int shift = 16 * i;
+      CR |= Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'))) << shift;
+      LF |= Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'))) << shift;
+      Minus |= Bits(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('-'))) << shift;
+      Digits |= Bits(_mm_cmplt_epi8(shifted, _mm_set1_epi8(-128 + 10))) << shift;
+    }
+  }
+};
+
+#else
+constexpr bool HasBlockPath = false;
+struct TByteMasks {
+  uint64_t CR = 0, LF = 0, Minus = 0, Digits = 0;
+  explicit TByteMasks(const char*) noexcept {}
+};
+#endif
+
+// A fixed run of places that one range of the file fills: the part of
+// TSignalSamples that the line reader uses, never grown.
+class TSampleSpan {
+ public:
+  TSampleSpan(int16_t* places, size_t capacity) noexcept : FPlaces(places), FCapacity(capacity) {}
+  size_t Count() const noexcept { return FCount; }
+  void Add(int16_t sample) noexcept { FPlaces[FCount++] = sample; }
+  size_t Reserve(int16_t*& places) noexcept {
+    places = FPlaces + FCount;
+    return FCapacity - FCount;
+  }
+  void Commit(size_t n) noexcept { FCount += n; }
+
+ private:
+  int16_t* FPlaces;
+  size_t FCapacity;
+  size_t FCount = 0;
+};
+
+// Converts the lines of a text handed over chunk by chunk into samples,
+// appended to a TSignalSamples or written into a TSampleSpan (TSink).
+template <class TSink>
+class TLineReader {
+ public:
+  TLineReader(TSink& samples, size_t maxSamples) noexcept : FSamples(samples), FMaxSamples(maxSamples) {}
+
+  // Reads the complete lines of [p, last); with final set, last ends the
+  // text, as a NUL byte does anywhere. Returns where the first line not read
+  // begins (a line whose end is not yet in [p, last), a CR at last counting
+  // as unfinished since an LF may follow), or null once reading has ended:
+  // the end of the text, an invalid line, the sample limit or memory
+  // running out.
+  const char* ReadLines(const char* p, const char* last, bool final) noexcept {
+    try {
+      for (;;) {
+        p = ReadShortLines(p, last);
+        if (!p) return nullptr;
+        // One line the general way: up to its line end or the end of the text.
+        const char* end = p;
+        while (end != last && *end != '\r' && *end != '\n' && *end != '\0') ++end;
+        if (end == last && !final) return p;                      // it goes on in the next chunk
+        if (!final && *end == '\r' && end + 1 == last) return p;  // an LF may follow
+        if (end == last || *end == '\0') {
+          if (end != p) ReadLine(p, end);  // a last line without a line end
+          return nullptr;
+        }
+        if (!ReadLine(p, end)) return nullptr;
+        p = end + 1;
+        if (*end == '\r' && p != last && *p == '\n') ++p;
+      }
+    } catch (const std::bad_alloc&) {
+      return nullptr;  // what was collected stays
+    }
+  }
+
+ private:
+  // Converts one line and appends its sample; false when the line is
+  // invalid or the limit is reached.
+  bool ReadLine(const char* first, const char* last) {
+    int32_t value;
+    if (FSamples.Count() >= FMaxSamples || !TryStrToInt(first, last, value)) return false;
+    // The low 16 bits as a signed sample: plain truncation, no clamping.
+    FSamples.Add(static_cast<int16_t>(static_cast<uint16_t>(value)));
+    return true;
+  }
+
+  // Reads lines by the fast path of short decimal lines (an optional minus
+  // and up to eight bytes in all) while it applies; returns where it stopped
+  // (p at a line start), or null when the sample limit is reached. The bytes
+  // are classified 64 at a time and the lines among them checked all at
+  // once, so each line is converted on its own rather than after the one
+  // before it; 80 bytes ahead cover the 64 and every read past them, so the
+  // end of the text is left to the general path.
+  const char* ReadShortLines(const char* p, const char* last) {
+    if (!HasBlockPath) return p;
+    for (;;) {
+      if (FSamples.Count() >= FMaxSamples) return nullptr;
+      int16_t* places;
+      const size_t room = std::min(FSamples.Reserve(places), FMaxSamples - FSamples.Count());
+      size_t n = 0;
+      bool fast = true;
+      // At most 64 lines end in 64 bytes; with less room left, the general
+      // path fills the buffer to its last place.
+      while (fast && room - n >= 64 && last - p >= 80) {
+        const TByteMasks bytes(p);
+        const uint64_t lineEnds = bytes.CR | bytes.LF;
+        const uint64_t lfAfter =
+            (bytes.LF >> 1) | (uint64_t{p[64] == '\n'} << 63);  // bit i: byte i + 1 is LF
+        // A line ends at its last line-end byte (an LF, or a CR that no LF
+        // follows); its text stops at its first (the CR of a CR LF).
+        uint64_t ends = bytes.LF | (bytes.CR & ~lfAfter);
+        uint64_t textEnds = bytes.CR | (bytes.LF & ~(bytes.CR << 1));
+        const uint64_t starts = (ends << 1) | 1;
+        if (ends == 0) {  // a line of 64 bytes or more
+          fast = false;
+          break;
+        }
+        // The lines whose end is among the 64 bytes must hold nothing but
+        // digits after an optional minus: no other byte, no empty line, no
+        // minus alone.
+        const uint64_t signs = bytes.Minus & starts;
+        const uint64_t bad =
+            (~(bytes.Digits | lineEnds | signs) | (starts & lineEnds) | (signs & (lineEnds >> 1))) &
+            (~uint64_t{0} >> __builtin_clzll(ends));
+        if (bad) {
+          // Only the lines before the first bad byte, the rest the general way.
+          ends &= (uint64_t{1} << __builtin_ctzll(bad)) - 1;
+          fast = false;
+        }
+        unsigned start = 0;
+        for (; ends != 0; ends &= ends - 1, textEnds &= textEnds - 1) {
+          const auto end = static_cast<unsigned>(__builtin_ctzll(textEnds));
+          const unsigned negative = (bytes.Minus >> start) & 1;
+          const unsigned count = end - start - negative;
+          if (count > 8) {
+            fast = false;
+            break;
+          }
+          const uint32_t magnitude = DecimalValue(p + end, count);
+          // The low 16 bits as a signed sample: plain truncation.
+          places[n++] = static_cast<int16_t>((magnitude ^ (0 - negative)) + negative);
+          start = static_cast<unsigned>(__builtin_ctzll(ends)) + 1;
+        }
+        p += start;  // the line after the last one read
+      }
+      FSamples.Commit(n);
+      if (!fast || n == 0 || last - p < 80) return p;
+    }
+  }
+
+  TSink& FSamples;
+  size_t FMaxSamples;
+};
+
+// A line longer than this, carried from one chunk to the next, is first
+// shortened; one still longer cannot be a number.
+constexpr size_t CarryRoom = 64;
+// Before the text of a chunk buffer: eight bytes, which the fast path may
+// read (and ignores), and room for the carried line.
+constexpr size_t BufferFront = 8;
+
+// Shortens the beginning of an unfinished line to the form that converts
+// exactly as it would, whatever follows: leading blanks dropped, and a run
+// of zeros after the sign or prefix cut to two (two, not one, so that "00"
+// followed by "x1" stays invalid while "0" followed by "x1" is a prefix).
+// Every valid line is short in that form. Returns the new length.
+size_t ShortenLine(char* line, size_t length) noexcept {
+  const char* p = line;
+  const char* const last = line + length;
+  while (p != last && *p == ' ') ++p;
+  const char* zeros = p;
+  if (zeros != last && (*zeros == '+' || *zeros == '-' || *zeros == '$' || *zeros == 'x' || *zeros == 'X')) {
+    ++zeros;
+  } else if (last - zeros >= 2 && zeros[0] == '0' && (zeros[1] == 'x' || zeros[1] == 'X')) {
+    zeros += 2;
+  }
+  const char* digits = zeros;
+  while (digits != last && *digits == '0') ++digits;
+  char* out = std::copy(p, std::min(zeros + 2, digits), line);
+  return static_cast<size_t>(std::copy(digits, last, out) - line);
+}
+
+enum class TReadEnd {
+  Ended,      // the text, a line or the sample limit ended the reading
+  Stopped,    // cancelled, or told to stop after a chunk
+  ReadFailed  // the file could not be read
+};
+
+// Reads a text chunk after chunk and converts its lines with reader.
+// readChunk(to, size) reads the next up to size bytes (fewer only at the
+// end of the text; -1 on an error); afterChunk(bytes) follows every chunk
+// and returns false to stop. text has BufferFront bytes before it and room
+// for CarryRoom + chunkSize bytes.
+template <class TSink, class TReadChunk, class TAfterChunk>
+TReadEnd ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t chunkSize, TReadChunk&& readChunk,
+                           TAfterChunk&& afterChunk, const TSignalFileProgress* progress) noexcept {
+  size_t carried = 0;
+  for (;;) {
+    if (progress && progress->Cancel) {
+      // The lines whose end was read count; an unfinished one is dropped.
+      if (carried > 0 && text[carried - 1] == '\r') reader.ReadLines(text, text + carried, true);
+      return TReadEnd::Stopped;
+    }
+    const ssize_t read = readChunk(text + carried, chunkSize);
+    if (read < 0) return TReadEnd::ReadFailed;
+    const bool final = static_cast<size_t>(read) < chunkSize;
+    const char* const last = text + carried + read;
+    const char* const rest = reader.ReadLines(text, last, final);
+    const bool goOn = afterChunk(static_cast<size_t>(read));
+    if (!rest || final) return TReadEnd::Ended;
+    if (!goOn) return TReadEnd::Stopped;
+    carried = static_cast<size_t>(last - rest);
+    std::memmove(text, rest, carried);
+    if (carried > CarryRoom) {
+      carried = ShortenLine(text, carried);
+      if (carried > CarryRoom) return TReadEnd::Ended;  // too long to be a number
+    }
+  }
+}
+
+size_t ClampedChunkSize(const TSignalFileOptions& options) noexcept {
+  // Each chunk is read behind the unfinished line of the one before it; a
+  // chunk of at most half the address space keeps the buffer's size exact.
+  return std::clamp<size_t>(options.ChunkSize, 1, PTRDIFF_MAX / 2);
+}
+
+// The whole file on this thread, to its end, whatever its size said.
+void ReadOnOneThread(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+  samples.Clear();
+  const size_t chunkSize = ClampedChunkSize(options);
+  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[BufferFront + CarryRoom + chunkSize]);
+  if (!buffer) return;  // nothing of the file was read: no samples
+  std::memset(buffer.get(), 0, BufferFront);
+  TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
+  std::uint64_t bytesRead = 0;
+  const TReadEnd end = ReadLinesInChunks(
+      reader, buffer.get() + BufferFront, chunkSize,
+      [&](char* to, size_t size) { return ReadFullAt(fd, to, size, bytesRead); },
+      [&](size_t bytes) {
+        bytesRead += bytes;
+        ReportChunk(options.Progress, bytesRead);
+        return true;
+      },
+      options.Progress);
+  if (end == TReadEnd::ReadFailed) samples.Clear();  // a file that cannot be read yields no samples
+}
+
+// ---- Several threads ----
+
+// Whether a line begins at position p of a text: after an LF, or after a CR
+// that no LF follows (before is the byte before p, after the byte at p).
+bool IsLineStart(char before, bool atEnd, char after) noexcept {
+  return before == '\n' || (before == '\r' && (atEnd || after != '\n'));
+}
+
+// The first line start at or after position from (0 < from <= size) of the
+// file; size when none follows. -1 (as all ones) when the file cannot be read.
+std::uint64_t LineStartFrom(int fd, std::uint64_t from, std::uint64_t size, char* buffer,
+                            size_t bufferSize) noexcept {
+  std::uint64_t position = from - 1;  // of buffer[0]
+  char before = 0;                    // the byte before buffer[0], once there is one
+  bool first = true;
+  while (position < size) {
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(bufferSize, size - position));
+    const ssize_t read = ReadFullAt(fd, buffer, want, position);
+    if (read != static_cast<ssize_t>(want)) return ~std::uint64_t{0};
+    for (size_t i = 0; i < want; ++i) {
+      if (!first && IsLineStart(before, false, buffer[i])) return position + i;
+      first = false;
+      before = buffer[i];
+    }
+    position += want;
+  }
+  return size;  // the last byte of the file: a line starts at its end only after a line end
+}
+
+// One range of the file and what its reading found.
+struct TRange {
+  std::uint64_t First = 0, Last = 0;  // bytes [First, Last), First at a line start
+  std::uint64_t Lines = 0;            // counted: lines that end in the range, or the text's last
+  bool TextEnds = false;              // a NUL in the range ends the text
+  bool Failed = false;                // a read failed
+  size_t Offset = 0;                  // where its samples go
+  size_t Capacity = 0;                // places for them (its lines, up to the limit)
+  size_t Converted = 0;               // samples converted
+};
+
+// Counts the lines that end in bytes [p, p + n) into lines and returns the
+// count of bytes before the first NUL (n when there is none). afterCR says
+// whether the byte before p is a CR, atLineStart whether a line starts at
+// p; both are updated for the byte after the bytes counted. A line ends at
+// every CR and every LF, less the LFs of CR LF pairs.
+size_t CountLines(const char* p, size_t n, bool& atLineStart, bool& afterCR, std::uint64_t& lines) noexcept {
+  const void* nul = std::memchr(p, '\0', n);
+  const size_t text = nul ? static_cast<size_t>(static_cast<const char*>(nul) - p) : n;
+  if (text == 0) return 0;
+  std::int64_t count = afterCR && p[0] == '\n' ? -1 : 0;  // the LF of a pair begun before p
+  size_t i = 0;
+#if defined(__SSE2__)
+  // 16 bytes at a time, each 1 for a line-end byte and -1 more for a CR
+  // that an LF follows, summed in bytes for at most 255 steps.
+  while (i + 16 < text) {
+    __m128i sums = _mm_setzero_si128();
+    for (int step = 0; step < 255 && i + 16 < text; ++step, i += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+      const __m128i next = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+      const __m128i cr = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\r'));
+      const __m128i lf = _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\n'));
+      const __m128i pair = _mm_and_si128(cr, _mm_cmpeq_epi8(next, _mm_set1_epi8('\n')));
+      sums = _mm_add_epi8(_mm_sub_epi8(sums, _mm_or_si128(cr, lf)), pair);
+    }
+    const __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+    count += _mm_cvtsi128_si32(total) + _mm_cvtsi128_si32(_mm_srli_si128(total, 8));
+  }
+#endif
+  for (; i < text; ++i) {
+    if (p[i] == '\n') ++count;
+    if (p[i] == '\r') count += i + 1 < text && p[i + 1] == '\n' ? 0 : 1;
+  }
+  lines += static_cast<std::uint64_t>(count);
+  const char last = p[text - 1];
+  atLineStart = last == '\r' || last == '\n';
+  afterCR = last == '\r';
+  return text;
+}
+
+// Reports a chunk read by one of several threads, which have read processed
+// bytes in all in both passes: half of that, never less than reported before.
+void ReportProgress(TSignalFileProgress* progress, std::uint64_t processed) noexcept {
+  const std::uint64_t bytesRead = processed / 2;
+  if (progress) {
+    std::uint64_t known = progress->BytesRead.load();
+    while (known < bytesRead && !progress->BytesRead.compare_exchange_weak(known, bytesRead)) {
+    }
+  }
+  if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
+}
+
+// Counts the lines of range, reading it into buffer in chunks.
+void CountRange(int fd, TRange& range, char* buffer, size_t chunkSize, const TSignalFileOptions& options,
+                std::atomic<std::uint64_t>& processed) noexcept {
+  bool atLineStart = true, afterCR = false;
+  for (std::uint64_t position = range.First; position < range.Last;) {
+    if (options.Progress && options.Progress->Cancel) return;
+    const size_t want = static_cast<size_t>(std::min<std::uint64_t>(chunkSize, range.Last - position));
+    if (ReadFullAt(fd, buffer, want, position) != static_cast<ssize_t>(want)) {
+      range.Failed = true;
+      return;
+    }
+    const size_t text = CountLines(buffer, want, atLineStart, afterCR, range.Lines);
+    position += want;
+    ReportProgress(options.Progress, processed += want);
+    if (text < want) {
+      range.TextEnds = true;
+      break;
+    }
+  }
+  if (!atLineStart) ++range.Lines;  // a line that the end of the text or a NUL ends
+}
+
+// Converts the lines of range into its places, reading it into buffer in
+// chunks; stops early once firstShort names an earlier range.
+void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* buffer, size_t chunkSize,
+                  const TSignalFileOptions& options, std::atomic<std::uint64_t>& processed,
+                  std::atomic<size_t>& firstShort) noexcept {
+  TSampleSpan span(places + range.Offset, range.Capacity);
+  TLineReader<TSampleSpan> reader(span, range.Capacity);
+  std::uint64_t position = range.First;
+  const TReadEnd end = ReadLinesInChunks(
+      reader, buffer, chunkSize,
+      [&](char* to, size_t size) -> ssize_t {
+        const size_t want = static_cast<size_t>(std::min<std::uint64_t>(size, range.Last - position));
+        const ssize_t read = ReadFullAt(fd, to, want, position);
+        if (read != static_cast<ssize_t>(want)) return -1;  // the file shrank or failed
+        position += want;
+        return read;
+      },
+      [&](size_t bytes) {
+        ReportProgress(options.Progress, processed += bytes);
+        return firstShort.load(std::memory_order_relaxed) > index;
+      },
+      options.Progress);
+  range.Failed = end == TReadEnd::ReadFailed;
+  range.Converted = span.Count();
+  if (range.Converted < range.Capacity) {
+    // The samples end here (or earlier): later ranges need not go on.
+    size_t known = firstShort.load();
+    while (known > index && !firstShort.compare_exchange_weak(known, index)) {
+    }
+  }
+}
+
+// Asks for large pages for a large array that several threads fill at once:
+// far fewer page faults, which they would otherwise take in turn. Only a
+// hint; the array is the same either way.
+void AdviseLargePages(void* array, size_t bytes) noexcept {
+#if defined(MADV_HUGEPAGE)
+  constexpr uintptr_t Page = 4096;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(array) + Page - 1) & ~(Page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(array) + bytes) & ~(Page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)array;
+  (void)bytes;
+#endif
+}
+
+// Runs work(i) for every i below count: 0 here, the others on threads of
+// their own, and any whose thread cannot be started here afterwards.
+template <class TWork>
+void RunEverywhere(size_t count, TWork& work) noexcept {
+  std::array<std::thread, TSignalFileOptions::MaxThreads> threads;
+  for (size_t i = 1; i < count; ++i) {
+    try {
+      threads[i] = std::thread([&work, i] { work(i); });
+    } catch (...) {
+      // No thread to be had: this one reads the range below.
+    }
+  }
+  work(0);
+  for (size_t i = 1; i < count; ++i) {
+    if (threads[i].joinable()) {
+      threads[i].join();
+    } else {
+      work(i);
+    }
+  }
+}
+
+// Reads the file on threads ranges; false when that could not be done (no
+// memory, a read that failed), and samples are then empty.
+bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& samples,
+                   const TSignalFileOptions& options) noexcept {
+  samples.Clear();
+  const size_t chunkSize = ClampedChunkSize(options);
+  const size_t stride = BufferFront + CarryRoom + chunkSize;
+  if (stride > PTRDIFF_MAX / threads) return false;
+  const std::unique_ptr<char[]> buffers(new (std::nothrow) char[stride * threads]);
+  if (!buffers) return false;
+  auto textOf = [&](size_t i) {
+    char* const buffer = buffers.get() + i * stride;
+    std::memset(buffer, 0, BufferFront);
+    return buffer + BufferFront;
+  };
+
+  // The ranges: equal parts, each moved on to the next line start.
+  std::array<TRange, TSignalFileOptions::MaxThreads> ranges;
+  std::uint64_t first = 0;
+  for (size_t i = 0; i < threads; ++i) {
+    std::uint64_t last = size;
+    if (i + 1 < threads) {
+      const std::uint64_t part = size / threads * (i + 1) + size % threads * (i + 1) / threads;
+      last = part <= first ? first : LineStartFrom(fd, part, size, buffers.get(), chunkSize);
+      if (last > size) return false;
+    }
+    ranges[i].First = first;
+    ranges[i].Last = last;
+    first = last;
+  }
+
+  std::atomic<std::uint64_t> processed{0};
+  auto count = [&](size_t i) { CountRange(fd, ranges[i], textOf(i), chunkSize, options, processed); };
+  RunEverywhere(threads, count);
+  if (options.Progress && options.Progress->Cancel) return true;  // nothing converted yet
+
+  // Where each range's samples go, up to the limit and the end of the text.
+  size_t total = 0;
+  const size_t limit = std::min(options.MaxSamples, TSignalFileOptions::DefaultMaxSamples);
+  for (size_t i = 0; i < threads; ++i) {
+    if (ranges[i].Failed) return false;
+    ranges[i].Offset = total;
+    ranges[i].Capacity = static_cast<size_t>(std::min<std::uint64_t>(ranges[i].Lines, limit - total));
+    total += ranges[i].Capacity;
+    if (ranges[i].TextEnds) break;
+  }
+  if (total == 0) return true;
+  if (!samples.ReserveExactly(total)) return false;
+  AdviseLargePages(samples.Places(), total * sizeof(int16_t));
+
+  std::atomic<size_t> firstShort{threads};
+  auto convert = [&](size_t i) {
+    if (ranges[i].Capacity > 0)
+      ConvertRange(fd, ranges[i], i, samples.Places(), textOf(i), chunkSize, options, processed, firstShort);
+  };
+  RunEverywhere(threads, convert);
+
+  // The samples: every range up to the first that ended short, and what
+  // that one converted.
+  size_t kept = 0;
+  for (size_t i = 0; i < threads && kept < total; ++i) {
+    if (ranges[i].Failed) {
+      samples.Clear();
+      return false;
+    }
+    kept = ranges[i].Offset + ranges[i].Converted;
+    if (ranges[i].Converted < ranges[i].Capacity) break;
+  }
+  samples.Commit(kept);
+  return true;
+}
+
+// The cores this process may run on.
+size_t Cores() noexcept {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(std::max(CPU_COUNT(&set), 1));
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+constexpr std::uint64_t SmallFileSize = 16 << 20;  // below it, one thread is as quick as many
+constexpr std::uint64_t MinRangeSize = 4 << 20;
+
+size_t ThreadsFor(std::uint64_t size, const TSignalFileOptions& options) noexcept {
+  if (options.Threads > 0) return std::min<size_t>(options.Threads, TSignalFileOptions::MaxThreads);
+  if (size < SmallFileSize) return 1;
+  return static_cast<size_t>(
+      std::min<std::uint64_t>({Cores(), size / MinRangeSize, TSignalFileOptions::MaxThreads}));
+}
+
+}  // namespace
+
+void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
+                        const TSignalFileOptions& options) noexcept {
+  const size_t threads = ThreadsFor(size, options);
+  if (threads > 1 && ReadOnThreads(fd, size, threads, samples, options)) return;
+  ReadOnOneThread(fd, samples, options);  // also again, when the threads could not read it
+}
+
+}  // namespace SignalFile
