@@ -2,18 +2,25 @@
 // reading of the file's rules (tests/support/PlainSignalReading.h), which
 // shares no parsing code with the reader.
 //
-// Input: one byte choosing the chunk size and one the block size of the
-// sample store, then the text, which the reader reads from a file in memory.
+// Input: five bytes choosing the chunk size, the block size of the sample
+// store, the number of threads (1 to 8), the sample limit (none, or 0 to
+// 254) and a cancel point (never, or after the Nth chunk read), then the
+// text, which the reader reads from a file in memory. Uncancelled, the
+// samples are the plain reading's up to the limit; cancelled, they are a
+// start of those.
 
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "signalfile/SignalFile.h"
+#include "signalfile/SignalFileSeams_p.h"
 #include "tests/support/PlainSignalReading.h"
 
 namespace {
@@ -21,6 +28,7 @@ namespace {
 // Small chunks put chunk ends everywhere; the sizes around 80 bytes meet the
 // edge of the 64-byte line-end search.
 const size_t kChunkSizes[] = {1, 2, 3, 5, 8, 13, 64, 79, 80, 81, 100, 128, 200, 4096};
+constexpr size_t kHeader = 5;
 
 // The file the reader reads: one in memory, rewritten for every input.
 int TextFile() {
@@ -32,19 +40,36 @@ int TextFile() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 2) return 0;
-  const char* first = reinterpret_cast<const char*>(data + 2);
+  if (size < kHeader) return 0;
+  const char* first = reinterpret_cast<const char*>(data + kHeader);
   const char* last = reinterpret_cast<const char*>(data + size);
   const int fd = TextFile();
-  if (ftruncate(fd, 0) != 0 || pwrite(fd, first, size - 2, 0) != static_cast<ssize_t>(size - 2)) std::abort();
+  if (ftruncate(fd, 0) != 0 || pwrite(fd, first, size - kHeader, 0) != static_cast<ssize_t>(size - kHeader))
+    std::abort();
 
   TSignalSamples samples(1 + data[1] % 64);
+  TSignalFileProgress progress;
   TSignalFileOptions options;
   options.ChunkSize = kChunkSizes[data[0] % (sizeof kChunkSizes / sizeof *kChunkSizes)];
+  options.Threads = 1 + data[2] % 8;
+  if (data[3] != 255) options.MaxSamples = data[3];
+  options.Progress = &progress;
+  const unsigned cancelAfter = data[4] % 32;  // 0: never
+  std::atomic<unsigned> chunks{0};
+  Seams::SignalFileChunkRead() = [&](std::uint64_t) {
+    if (++chunks == cancelAfter) progress.Cancel = true;
+  };
   ReadSignalFile("/proc/self/fd/" + std::to_string(fd), samples, options);
+  Seams::SignalFileChunkRead() = nullptr;
 
   std::vector<int16_t> read(samples.Count());
   samples.CopyTo(read.data());
-  if (read != PlainReadSignalText(first, last)) std::abort();
+  std::vector<int16_t> plain = PlainReadSignalText(first, last);
+  if (plain.size() > options.MaxSamples) plain.resize(options.MaxSamples);
+  if (progress.Cancel) {
+    if (read.size() > plain.size() || !std::equal(read.begin(), read.end(), plain.begin())) std::abort();
+  } else if (read != plain) {
+    std::abort();
+  }
   return 0;
 }
