@@ -18,6 +18,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("MenuItemFileOpenClick", handler(&TFormMainWindow::MenuItemFileOpenClick));
   PublishHandler("MenuItemFileExitClick", handler(&TFormMainWindow::MenuItemFileExitClick));
   PublishHandler("MenuItemModeDemoClick", handler(&TFormMainWindow::MenuItemModeDemoClick));
+  PublishHandler("MenuItemViewStatisticsClick", handler(&TFormMainWindow::MenuItemViewStatisticsClick));
   PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
   PublishHandler("TimerTimer", handler(&TFormMainWindow::TimerTimer));
@@ -53,6 +54,8 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemFileExit = FindChild<TMenuItem>("MenuItemFileExit");
   MenuItemMode = FindChild<TMenuItem>("MenuItemMode");
   MenuItemModeDemo = FindChild<TMenuItem>("MenuItemModeDemo");
+  MenuItemView = FindChild<TMenuItem>("MenuItemView");
+  MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
   FrameFilterSettingTypeA = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeA");
   FrameFilterSettingTypeB = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeB");
@@ -65,11 +68,16 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
 
 // FormDestroy deletes the measuring object; this only covers a form that is
 // deleted without its destroy event. SignalData goes with the form.
-TFormMainWindow::~TFormMainWindow() { delete MeasureSignal; }
+TFormMainWindow::~TFormMainWindow() {
+  // The statistics window goes after the samples it may still be reading.
+  if (FormStatistics) FormStatistics->Settle();
+  delete MeasureSignal;
+}
 
 void TFormMainWindow::FormCreate(TObject* /*Sender*/) { MeasureSignal = new CMeasureSignal(); }
 
 void TFormMainWindow::FormDestroy(TObject* /*Sender*/) {
+  if (FormStatistics) FormStatistics->Settle();
   delete MeasureSignal;
   MeasureSignal = nullptr;
 }
@@ -138,9 +146,10 @@ void TFormMainWindow::TimerTimer(TObject* /*Sender*/) {
     }
   }
   Timer->SetEnabled(false);
-  // The readout follows every redraw, also one that failed and drew nothing
-  // to read out.
+  // The readout and the statistics follow every redraw, also one that
+  // failed and drew nothing to read out.
   UpdateReadout();
+  UpdateStatistics();
 }
 
 void TFormMainWindow::UpdateCaption() {

@@ -13,6 +13,7 @@
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphPlot.h"
+#include "gui/StatisticsWindow.h"
 #include "signalfile/SignalFile.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
@@ -38,6 +39,8 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemFileExit = nullptr;
   TMenuItem* MenuItemMode = nullptr;
   TMenuItem* MenuItemModeDemo = nullptr;
+  TMenuItem* MenuItemView = nullptr;
+  TMenuItem* MenuItemViewStatistics = nullptr;
   TFrameFilterSetting* FrameFilterSettingNone = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeA = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeB = nullptr;
@@ -57,6 +60,7 @@ class TFormMainWindow : public TForm {
   void MenuItemFileOpenClick(TObject* Sender);
   void MenuItemFileExitClick(TObject* Sender);
   void MenuItemModeDemoClick(TObject* Sender);
+  void MenuItemViewStatisticsClick(TObject* Sender);
   void UpDownTimeResolutionClick(TObject* Sender, TUDBtnType Button);
   void EditTimeResolutionChange(TObject* Sender);
   void UpdateGraphExecute(TObject* Sender);
@@ -96,6 +100,8 @@ class TFormMainWindow : public TForm {
   // MeasureSignal, DisplayData and DisplayDataList, keeps the view and what
   // it drew, and says what an input on it means.
   TGraphPlot GraphPlot;
+  // View > Statistics: made at its first opening, owned by the window.
+  TFormStatistics* FormStatistics = nullptr;
 
  private:
   // A redraw request: enables the one-shot timer. Requests made before it
@@ -109,6 +115,9 @@ class TFormMainWindow : public TForm {
   // view requests the redraw.
   void ApplyGraphInput(const TGraphInput& input);
   void UpdateReadout();
+  // Hands the statistics window, while it is shown, the traces and samples
+  // of the view as the last redraw drew them.
+  void UpdateStatistics();
 };
 
 extern TFormMainWindow* FormMainWindow;

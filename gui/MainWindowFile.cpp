@@ -73,7 +73,9 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
 
   TBusyCursor busy;
   // The source must never borrow a released array, also when this load
-  // fails: it gets an empty buffer as soon as the old array goes.
+  // fails: it gets an empty buffer as soon as the old array goes. The
+  // statistics read it on their own thread: they end first.
+  if (FormStatistics) FormStatistics->Settle();
   SignalData.reset();
   SignalDataCount = 0;
   MeasureSignal->SetSignalData(0, nullptr);

@@ -300,6 +300,8 @@ void TPaintBox::SetBounds(int left, int top, int width, int height) {
   static_cast<PaintBoxWidget*>(vcl::WidgetOf(*this))->Fit();
 }
 
+void TPaintBox::SetFocus() { vcl::WidgetOf(*this)->setFocus(); }
+
 void TPaintBox::FontChanged() {
   TControl::FontChanged();
   canvas_.Font()->Assign(*Font());

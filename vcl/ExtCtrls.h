@@ -52,6 +52,8 @@ class TPaintBox : public TControl {
   TCanvas* Canvas() { return &canvas_; }
 
   void SetBounds(int left, int top, int width, int height) override;
+  // Gives the box the keyboard focus, as a click does.
+  void SetFocus();
 
   // Raised when Qt paints the box, after the image is shown.
   TNotifyEvent OnPaint;

@@ -288,9 +288,13 @@ TEST_F(MainWindowTest, LayoutSetsCaptionsFontMenuAndTimer) {
   EXPECT_EQ(Form->EditTimeResolution->TabOrder(), 1);
 
   TMenuItem* bar = Form->MainMenu->Items();
-  ASSERT_EQ(bar->Count(), 2);
+  // The described File and Mode, then the addition View.
+  ASSERT_EQ(bar->Count(), 3);
   EXPECT_EQ(bar->Items(0), Form->MenuItemFile);
   EXPECT_EQ(bar->Items(1), Form->MenuItemMode);
+  EXPECT_EQ(bar->Items(2), Form->MenuItemView);
+  EXPECT_EQ(Form->MenuItemView->Caption(), "&View");
+  EXPECT_EQ(Form->MenuItemViewStatistics->Caption(), "&Statistics");
   EXPECT_EQ(Form->MenuItemFile->Caption(), "&File");
   ASSERT_EQ(Form->MenuItemFile->Count(), 3);
   EXPECT_EQ(Form->MenuItemFile->Items(0), Form->MenuItemFileOpen);

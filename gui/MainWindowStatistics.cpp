@@ -1,0 +1,40 @@
+// View > Statistics: the tool window that follows the view.
+
+#include "gui/MainWindow.h"
+
+void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
+  if (!FormStatistics) {
+    FormStatistics = new TFormStatistics(this);
+    FormStatistics->AfterConstruction();
+  }
+  FormStatistics->Show();
+  UpdateStatistics();
+}
+
+void TFormMainWindow::UpdateStatistics() {
+  if (!FormStatistics || !FormStatistics->Visible()) return;
+  const TGraphRequest request = GraphRequest();
+  const TDrawnGraph& drawn = GraphPlot.DrawnGraph;
+  std::vector<TStatisticsTrace> traces;
+  if (request.Signal.Present() && drawn.ColumnCount > 0) {
+    const TTraceSignal signal =
+        request.Signal.Demo
+            ? TTraceSignal::DemoSine()
+            : TTraceSignal::Buffer(request.Signal.Data, static_cast<std::uint64_t>(request.Signal.Count));
+    for (std::size_t index = 0; index < request.Traces.size(); ++index) {
+      if (!drawn.Traces[index].Shown) continue;
+      TStatisticsTrace trace;
+      trace.Caption = drawn.Traces[index].Caption;
+      trace.Stream.Signal = signal;
+      trace.Stream.Filter = request.Traces[index].Filter;
+      trace.Stream.CorrectDelay = request.Traces[index].CorrectDelay;
+      traces.push_back(trace);
+    }
+  }
+  // The samples of the view: as many columns as the plot shows, from its
+  // first sample.
+  const std::uint64_t first = drawn.FirstSample;
+  const std::uint64_t last =
+      first + std::uint64_t{drawn.Resolution} * static_cast<std::uint64_t>(drawn.ColumnCount);
+  FormStatistics->Follow(std::move(traces), first, last);
+}

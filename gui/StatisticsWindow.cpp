@@ -1,0 +1,133 @@
+#include "gui/StatisticsWindow.h"
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "vcl/Clipbrd.h"
+
+namespace {
+
+// The virtual key code of C, which Ctrl+C copies with.
+constexpr std::uint16_t KEY_C = 'C';
+constexpr int CELL_GAP = 12;
+constexpr int MARGIN = 6;
+
+}  // namespace
+
+TFormStatistics::TFormStatistics(TComponent* Owner) : TForm(Owner) {
+  auto handler = [this](void (TFormStatistics::*method)(TObject*)) {
+    return TNotifyEvent([this, method](TObject* sender) { (this->*method)(sender); });
+  };
+  PublishHandler("FormShow", handler(&TFormStatistics::FormShow));
+  PublishHandler("FormResize", handler(&TFormStatistics::FormResize));
+  PublishHandler("TimerResultsTimer", handler(&TFormStatistics::TimerResultsTimer));
+  PublishHandler("PaintBoxStatisticsKeyDown",
+                 TKeyEvent([this](TObject* sender, std::uint16_t& key, TShiftState shift) {
+                   PaintBoxStatisticsKeyDown(sender, key, shift);
+                 }));
+  LoadLayout("TFORMSTATISTICS");
+  PaintBoxStatistics = FindChild<TPaintBox>("PaintBoxStatistics");
+  TimerResults = FindChild<TTimer>("TimerResults");
+}
+
+TFormStatistics::~TFormStatistics() { Settle(); }
+
+void TFormStatistics::FormShow(TObject* /*Sender*/) {
+  Draw();
+  PaintBoxStatistics->SetFocus();
+}
+
+void TFormStatistics::FormResize(TObject* /*Sender*/) { Draw(); }
+
+void TFormStatistics::PaintBoxStatisticsKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift) {
+  if (Key == KEY_C && Shift.Contains(ssCtrl)) {
+    Clipboard()->SetAsText(Text());
+    Key = 0;
+  }
+}
+
+void TFormStatistics::TimerResultsTimer(TObject* /*Sender*/) {
+  if (pending_.valid() && pending_.wait_for(std::chrono::seconds(0)) == std::future_status::ready)
+    ShowResult();
+}
+
+void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t first, std::uint64_t last) {
+  Settle();
+  pending_ = std::async(std::launch::async, [traces = std::move(traces), first, last] {
+    std::vector<TRow> rows;
+    for (const TStatisticsTrace& trace : traces) {
+      TRow row;
+      row.Caption = trace.Caption;
+      row.First = first;
+      row.Last = std::min(last, trace.Stream.Length());
+      row.Statistics = ComputeTraceStatistics(trace.Stream, row.First, row.Last);
+      rows.push_back(row);
+    }
+    return rows;
+  });
+  TimerResults->SetEnabled(true);
+}
+
+void TFormStatistics::Settle() {
+  if (pending_.valid()) ShowResult();
+}
+
+void TFormStatistics::ShowResult() {
+  rows_ = pending_.get();
+  TimerResults->SetEnabled(false);
+  Draw();
+}
+
+std::vector<std::vector<String>> TFormStatistics::Cells() const {
+  std::vector<std::vector<String>> cells = {
+      {"Trace", "First", "Last", "Samples", "Min", "Min at", "Max", "Max at", "Peak-to-peak", "Mean", "RMS"}};
+  for (const TRow& row : rows_) {
+    const TTraceStatistics& s = row.Statistics;
+    if (s.Count == 0) {
+      cells.push_back({row.Caption, std::to_string(row.First), "", "0", "", "", "", "", "", "", ""});
+      continue;
+    }
+    cells.push_back({row.Caption, std::to_string(row.First), std::to_string(row.Last - 1),
+                     std::to_string(s.Count), std::to_string(s.Min), std::to_string(s.MinAt),
+                     std::to_string(s.Max), std::to_string(s.MaxAt), std::to_string(s.PeakToPeak()),
+                     s.MeanText(), s.RmsText()});
+  }
+  return cells;
+}
+
+String TFormStatistics::Text() const {
+  String text;
+  for (const std::vector<String>& line : Cells()) {
+    for (std::size_t i = 0; i < line.size(); ++i) text += (i ? "\t" : "") + line[i];
+    text += "\n";
+  }
+  return text;
+}
+
+void TFormStatistics::Draw() {
+  TCanvas* canvas = PaintBoxStatistics->Canvas();
+  canvas->Brush()->SetColor(Color());
+  canvas->FillRect(Rect(0, 0, PaintBoxStatistics->Width(), PaintBoxStatistics->Height()));
+  const std::vector<std::vector<String>> cells = Cells();
+  // Each column as wide as its widest cell; numbers end at the column's
+  // right edge, the captions start at its left.
+  std::vector<int> widths(cells[0].size(), 0);
+  int lineHeight = 0;
+  for (const std::vector<String>& line : cells) {
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const TSize extent = canvas->TextExtent(line[i]);
+      widths[i] = std::max(widths[i], extent.cx);
+      lineHeight = std::max(lineHeight, extent.cy);
+    }
+  }
+  for (std::size_t l = 0; l < cells.size(); ++l) {
+    int x = MARGIN;
+    const int y = MARGIN + static_cast<int>(l) * (lineHeight + 4);
+    for (std::size_t i = 0; i < cells[l].size(); ++i) {
+      const int indent = i == 0 ? 0 : widths[i] - canvas->TextExtent(cells[l][i]).cx;
+      if (!cells[l][i].empty()) canvas->TextOut(x + indent, y, cells[l][i]);
+      x += widths[i] + CELL_GAP;
+    }
+  }
+}

@@ -1,0 +1,67 @@
+#pragma once
+// TFormStatistics: the small tool window of View > Statistics. It follows the
+// main window's view: after each redraw the window hands it the shown traces
+// and the samples of the view, and it shows for each trace the number of
+// samples, the minimum and the maximum with the sample of their first
+// occurrence, the peak-to-peak, the mean and the RMS, exact (the analysis that
+// `sigmetra stats` prints). They are computed on a worker thread, never on
+// the drawing path; a timer picks the result up. Ctrl+C copies them as
+// tab-separated text.
+
+#include <cstdint>
+#include <future>
+#include <vector>
+
+#include "analysis/TraceStatistics.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+
+// One shown trace: its frame's caption and the values it sees.
+struct TStatisticsTrace {
+  String Caption;
+  TTraceStream Stream;
+};
+
+class TFormStatistics : public TForm {
+ public:
+  TPaintBox* PaintBoxStatistics = nullptr;
+  TTimer* TimerResults = nullptr;
+
+  explicit TFormStatistics(TComponent* Owner);
+  // Waits for a computation that still runs.
+  ~TFormStatistics() override;
+
+  void FormShow(TObject* Sender);
+  void FormResize(TObject* Sender);
+  void PaintBoxStatisticsKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+  void TimerResultsTimer(TObject* Sender);
+
+  // Starts the statistics of every trace over the samples first ... last - 1
+  // (each trace's up to the end of its values) on a worker thread, after
+  // waiting for the one before, if it still runs. The traces' signal must
+  // stay until Settle.
+  void Follow(std::vector<TStatisticsTrace> traces, std::uint64_t first, std::uint64_t last);
+  // Waits until no computation runs: before the samples it reads go.
+  void Settle();
+  // A computation runs or its result has not been shown yet.
+  bool Pending() const { return pending_.valid(); }
+  // What the window shows, as tab-separated text: a header line, then a
+  // line per trace.
+  String Text() const;
+
+ private:
+  struct TRow {
+    String Caption;
+    std::uint64_t First = 0;
+    std::uint64_t Last = 0;  // one past the last sample
+    TTraceStatistics Statistics;
+  };
+  // The cells of the header and of each row.
+  std::vector<std::vector<String>> Cells() const;
+  void Draw();
+  // Takes a finished computation's rows and shows them.
+  void ShowResult();
+
+  std::future<std::vector<TRow>> pending_;
+  std::vector<TRow> rows_;
+};

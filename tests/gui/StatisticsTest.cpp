@@ -1,0 +1,132 @@
+// View > Statistics: the tool window follows the view, its figures are those
+// `sigmetra stats` prints for the same file and range, and Ctrl+C copies
+// them.
+
+#include <QKeyEvent>
+#include <sstream>
+
+#include "WindowFixture.h"
+#include "tests/console/ChildProcess.h"
+#include "tests/support/RandomSamples.h"
+#include "tests/support/TestFolder.h"
+#include "vcl/Clipbrd.h"
+
+namespace {
+
+class StatisticsTest : public WindowFixture {
+ protected:
+  void SetUp() override {
+    WindowFixture::SetUp();
+    ASSERT_NO_FATAL_FAILURE(ShowAndSettle());
+  }
+
+  String LoadRandomFile(std::size_t count) {
+    std::string lines;
+    for (std::int16_t s : RandomSamples(count, 21)) lines += std::to_string(s) + "\n";
+    const String path = Folder.Write("signal.csv", lines);
+    if (Form->MenuItemModeDemo->Checked()) ChooseMenuItem(Form->MenuItemModeDemo);
+    Form->LoadSignalFile(path);
+    return path;
+  }
+
+  // Opens the statistics window and waits for the figures of the view.
+  void OpenStatistics() {
+    ChooseMenuItem(Form->MenuItemViewStatistics);
+    ASSERT_NE(Form->FormStatistics, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return !Form->FormStatistics->Pending(); }));
+  }
+
+  // The window's rows: its copied text split into cells, header first.
+  std::vector<std::vector<std::string>> Rows() const {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(Form->FormStatistics->Text());
+    for (std::string line; std::getline(lines, line);) {
+      std::vector<std::string> cells;
+      std::istringstream fields(line);
+      for (std::string cell; std::getline(fields, cell, '\t');) cells.push_back(cell);
+      rows.push_back(cells);
+    }
+    return rows;
+  }
+
+  TestFolder Folder;
+};
+
+// Each shown trace's row, run through `sigmetra stats` for its filter,
+// correction and range: the same numbers to the last digit.
+TEST_F(StatisticsTest, FiguresAreThoseOfTheCommandLineForTheViewsSamples) {
+  const String file = LoadRandomFile(20000);
+  for (int tag : {0, 1, 2}) Frame(tag)->CheckBoxShowWave->SetChecked(true);
+  Frame(2)->CheckBoxCorrectDelay->SetChecked(true);
+  Form->EditTimeResolution->SetText("7");
+  ASSERT_TRUE(WaitForRedraw());
+  Form->GraphPlot.View.MoveToEnd(7,
+                                 TViewExtent(20000, 322));  // the last page: the view ends at the file's end
+  ASSERT_NO_FATAL_FAILURE(Redraw());
+  ASSERT_NO_FATAL_FAILURE(OpenStatistics());
+
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  EXPECT_EQ(rows[0][0], "Trace");
+  const char* const filters[] = {"none", "A", "B"};
+  for (int tag : {0, 1, 2}) {
+    const std::vector<std::string>& row = rows[static_cast<std::size_t>(tag) + 1];
+    SCOPED_TRACE(row[0]);
+    ASSERT_EQ(row.size(), 11u);
+    EXPECT_EQ(row[0], Frame(tag)->GroupBoxFilterType->Caption());
+    EXPECT_EQ(row[1], std::to_string(Form->GraphPlot.DrawnGraph.FirstSample));
+    std::vector<std::string> arguments = {
+        "stats", "--filter", filters[tag], "--from", row[1], "--to", std::to_string(std::stoull(row[2]) + 1),
+        file};
+    if (tag == 2) arguments.push_back("--correct-delay");
+    ChildProcess sigmetra(SIGMETRA_PATH, ChildProcess::Input::Closed, ChildProcess::OutputTo::Pipe, "",
+                          arguments);
+    ASSERT_TRUE(sigmetra.Wait(std::chrono::seconds(20)));
+    EXPECT_EQ(sigmetra.ExitStatus(), 0) << sigmetra.Errors();
+    EXPECT_EQ(sigmetra.Output(), "samples " + row[3] + "\nmin " + row[4] + " at " + row[5] + "\nmax " +
+                                     row[6] + " at " + row[7] + "\npeak-to-peak " + row[8] + "\nmean " +
+                                     row[9] + "\nrms " + row[10] + "\n");
+  }
+  // The last page ends at the file's end; with Type B's delay taken out
+  // the values end five samples earlier.
+  EXPECT_EQ(rows[1][2], "19999");
+  EXPECT_EQ(rows[3][2], "19994");
+}
+
+// A move of the view brings the figures of its new samples; a trace whose
+// Show box is cleared leaves the window at the next redraw.
+TEST_F(StatisticsTest, FollowsTheView) {
+  LoadRandomFile(5000);
+  Frame(1)->CheckBoxShowWave->SetChecked(true);
+  ASSERT_TRUE(WaitForRedraw());
+  ASSERT_NO_FATAL_FAILURE(OpenStatistics());
+  ASSERT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Rows()[1][1], "0");
+  EXPECT_EQ(Rows()[1][3], std::to_string(Form->GraphPlot.DrawnGraph.ColumnCount));
+
+  Form->GraphPlot.View.MoveTo(100, 1, TViewExtent(5000, 322));
+  ASSERT_NO_FATAL_FAILURE(Redraw());
+  ASSERT_TRUE(PumpUntil([&] { return !Form->FormStatistics->Pending(); }));
+  EXPECT_EQ(Rows()[1][1], "100");
+
+  Frame(0)->CheckBoxShowWave->SetChecked(true);
+  Frame(1)->CheckBoxShowWave->SetChecked(false);
+  ASSERT_NO_FATAL_FAILURE(Redraw());
+  ASSERT_TRUE(PumpUntil([&] { return !Form->FormStatistics->Pending(); }));
+  ASSERT_EQ(Rows().size(), 2u);
+  EXPECT_EQ(Rows()[1][0], Frame(0)->GroupBoxFilterType->Caption());
+}
+
+TEST_F(StatisticsTest, CtrlCCopiesTheTabSeparatedText) {
+  LoadRandomFile(3000);
+  Frame(0)->CheckBoxShowWave->SetChecked(true);
+  ASSERT_TRUE(WaitForRedraw());
+  ASSERT_NO_FATAL_FAILURE(OpenStatistics());
+  Clipboard()->SetAsText("");
+  QWidget* box = vcl::WidgetOf(*Form->FormStatistics->PaintBoxStatistics);
+  QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+  EXPECT_EQ(Clipboard()->AsText(), Form->FormStatistics->Text());
+  EXPECT_NE(Form->FormStatistics->Text().find("\t"), String::npos);
+}
+
+}  // namespace
