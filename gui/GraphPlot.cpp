@@ -76,9 +76,8 @@ void TGraphPlot::DrawGraphFrame(const TGraphRequest& request) {
   const int height = box_->Height();
 
   // Nothing to read out until this redraw has drawn its traces.
-  DrawnGraph.ColumnCount = 0;
+  ForgetDrawing();
   for (TDrawnTrace& trace : DrawnGraph.Traces) trace.Shown = false;
-  readoutKept_ = false;
 
   canvas->Brush()->SetColor(clGray);
   canvas->FillRect(Rect(0, 0, width, height));

@@ -148,6 +148,14 @@ class TGraphPlot {
   // while `signal` is not the one last drawn.
   String Readout(const TGraphSignal& signal);
 
+  // The signal last drawn is gone (a load released it): nothing is read out
+  // until the next redraw has drawn the new one, even where a new array
+  // happens to take the old one's place.
+  void ForgetDrawing() {
+    DrawnGraph.ColumnCount = 0;
+    readoutKept_ = false;
+  }
+
   // The view's extent for a signal: the last page of the plot's columns for
   // a file, every 32-bit sample count in demo mode.
   TViewExtent Extent(const TGraphSignal& signal) const;

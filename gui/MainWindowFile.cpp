@@ -80,6 +80,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   SignalDataCount = 0;
   MeasureSignal->SetSignalData(0, nullptr);
   GraphPlot.View.Reset();  // a new signal is shown from its start
+  GraphPlot.ForgetDrawing();
 
   TSignalSamples samples;
   auto read = [&] { ReadSignalFile(fileName, samples, options); };

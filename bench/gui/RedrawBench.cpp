@@ -9,6 +9,9 @@
 //   View/1920x1080/r:4096/...              r = 100 and r = 4096: the last page
 //                                          positions each trace first, in
 //                                          about a filter's length of steps
+//   Readout/1920x1080/r:65535/file         the readout for a pointer moved to
+//                                          another column: the column's
+//                                          samples of three traces measured
 //
 // Each row runs beside a row "plain": the window's own drawing of the frame
 // and the traces (TGraphPlot) with the plain per-sample reference of the
@@ -156,6 +159,28 @@ void RedrawAtView(benchmark::State& state, const char* resolution, bool lastPage
   state.SetItemsProcessed(state.iterations() * SamplesPerRedraw(1920, resolution));
 }
 
+// The readout under the pointer after the 1920 x 1080 redraw of three
+// traces over the file at r = 65535: every move to another column measures
+// that column's samples for each trace (3 x 65535 samples).
+void ReadoutOnPointerMove(benchmark::State& state) {
+  if (!Prepare(1920, 1080, false, "65535")) {
+    state.SkipWithError("the window could not be brought to this size, mode or resolution");
+    return;
+  }
+  Form->TimerTimer(Form);
+  const TGraphRequest request = Form->GraphRequest();
+  const TDrawnGraph& drawn = Form->GraphPlot.DrawnGraph;
+  int column = 0;
+  for (auto _ : state) {
+    Form->GraphPlot.MouseMove(TShiftState{}, drawn.Left + column, drawn.Top + 1, request);
+    const String readout = Form->GraphPlot.Readout(request.Signal);
+    if (readout.empty()) state.SkipWithError("no readout under the pointer");
+    benchmark::DoNotOptimize(readout.data());
+    column = (column + 1) % drawn.ColumnCount;
+  }
+  state.SetItemsProcessed(state.iterations() * 3 * 65535);
+}
+
 void RegisterRows() {
   struct Row {
     int width, height;
@@ -182,6 +207,9 @@ void RegisterRows() {
           ->UseRealTime();
     }
   }
+  benchmark::RegisterBenchmark("Readout/1920x1080/r:65535/file", ReadoutOnPointerMove)
+      ->Unit(benchmark::kMillisecond)
+      ->UseRealTime();
   for (const char* resolution : {"100", "4096"}) {
     for (bool lastPage : {false, true}) {
       const std::string name =

@@ -629,6 +629,13 @@ TEST_F(NavigationTest, ReadoutSaysWhatWrappedToTheStart) {
                        : "samples " + SampleRange(samples, c.first, static_cast<unsigned>(c.resolution))) +
                   "   drawn " + DrawnRange(drawn));
   }
+  // A new signal, even one of the same length, has no readout until it is drawn.
+  LoadFile(3);
+  GraphInput::Hover(Form->ImageGraph, 41, 100);
+  EXPECT_EQ(Form->ImageGraph->Hint(), "");
+  Redraw();
+  GraphInput::Hover(Form->ImageGraph, 40, 100);
+  EXPECT_EQ(Form->ImageGraph->Hint().substr(0, 13), "Samples 0 - 2");
 }
 
 // The tooltip on screen follows the readout: a redraw (here after Right)
