@@ -22,6 +22,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
   PublishHandler("TimerTimer", handler(&TFormMainWindow::TimerTimer));
+  PublishHandler("ImageGraphFrame", handler(&TFormMainWindow::ImageGraphFrame));
   PublishHandler("UpDownTimeResolutionClick", TUDClickEvent([this](TObject* sender, TUDBtnType button) {
                    UpDownTimeResolutionClick(sender, button);
                  }));
@@ -128,12 +129,27 @@ void TFormMainWindow::EditTimeResolutionChange(TObject* /*Sender*/) {
 
 void TFormMainWindow::UpdateGraphExecute(TObject* /*Sender*/) { RequestRedraw(); }
 
-// The one place that draws. Whatever fails in it is answered by a beep only;
-// what was drawn before the failure stays, and the next request redraws all.
+// The described redraw: at the timer, which it switches off again.
 void TFormMainWindow::TimerTimer(TObject* /*Sender*/) {
   // A load keeps the event loop running; the timer stays on and redraws at
   // its first event after the load, once for every request made meanwhile.
   if (Loading) return;
+  Redraw();
+  Timer->SetEnabled(false);
+}
+
+// Navigation's redraw; the timer stays as it is.
+void TFormMainWindow::ImageGraphFrame(TObject* /*Sender*/) {
+  if (!MeasureSignal) return;  // after the destroy event
+  if (Loading)
+    RequestRedraw();  // after the load
+  else
+    Redraw();
+}
+
+// The one place that draws. Whatever fails in it is answered by a beep only;
+// what was drawn before the failure stays, and the next request redraws all.
+void TFormMainWindow::Redraw() {
   {
     TBusyCursor busy;
     try {
@@ -145,7 +161,6 @@ void TFormMainWindow::TimerTimer(TObject* /*Sender*/) {
       Beep();
     }
   }
-  Timer->SetEnabled(false);
   // The readout and the statistics follow every redraw, also one that
   // failed and drew nothing to read out.
   UpdateReadout();

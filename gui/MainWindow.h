@@ -65,6 +65,8 @@ class TFormMainWindow : public TForm {
   void EditTimeResolutionChange(TObject* Sender);
   void UpdateGraphExecute(TObject* Sender);
   void TimerTimer(TObject* Sender);
+  // Navigation's redraw, at the display's pace (ImageGraph's OnFrame).
+  void ImageGraphFrame(TObject* Sender);
 
   void UpdateCaption();
   void LoadSignalFile(String fileName);
@@ -107,12 +109,15 @@ class TFormMainWindow : public TForm {
   // A redraw request: enables the one-shot timer. Requests made before it
   // fires are served by its one redraw.
   void RequestRedraw() { Timer->SetEnabled(true); }
+  // The redraw itself: caption, frame, traces, readout; a failure beeps.
+  void Redraw();
   // What File > Open does with the chosen name, also for a dropped file:
   // the name becomes FileName, its samples the signal, and a redraw follows.
   void OpenSignalFile(const String& fileName);
   // Does what an input on the graph asked for: a new resolution goes into
-  // the box as typed text (its change handler requests the redraw), a moved
-  // view requests the redraw.
+  // the box as typed text, and a new resolution or a moved view asks the
+  // graph for its next frame. The box's change event is the input's own, so
+  // the timer stays as it was before the input.
   void ApplyGraphInput(const TGraphInput& input);
   void UpdateReadout();
   // Hands the statistics window, while it is shown, the traces and samples

@@ -30,8 +30,11 @@ TGraphRequest TFormMainWindow::GraphRequest() const {
 }
 
 void TFormMainWindow::ApplyGraphInput(const TGraphInput& input) {
+  if (input.Resolution == 0 && !input.Moved) return;
+  const bool timerPending = Timer->Enabled();
   if (input.Resolution != 0) EditTimeResolution->SetText(std::to_string(input.Resolution));
-  if (input.Resolution != 0 || input.Moved) RequestRedraw();
+  if (!timerPending) Timer->SetEnabled(false);
+  ImageGraph->RequestFrame();
 }
 
 void TFormMainWindow::UpdateReadout() { ImageGraph->SetHint(GraphPlot.Readout(GraphRequest().Signal)); }

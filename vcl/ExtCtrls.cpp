@@ -1,11 +1,13 @@
 #include "vcl/ExtCtrls.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QScreen>
 #include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -236,6 +238,12 @@ class PaintBoxWidget : public ClickableWidget {
 
 namespace vcl {
 class TimerClock : public QTimer {};
+
+// A one-shot timer that keeps when the last frame began.
+class FrameClock : public QTimer {
+ public:
+  QElapsedTimer lastFrame;
+};
 }  // namespace vcl
 
 // ---- TPanel ----
@@ -278,7 +286,13 @@ void TPanel::ColorChanged() { vcl::WidgetOf(*this)->update(); }
 
 // ---- TPaintBox ----
 
-TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) {
+TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner), frame_(new vcl::FrameClock()) {
+  frame_->setSingleShot(true);
+  frame_->setTimerType(Qt::PreciseTimer);
+  QObject::connect(frame_, &QTimer::timeout, frame_, [this] {
+    frame_->lastFrame.start();
+    vcl::Raise(OnFrame, this);
+  });
   auto* widget = new PaintBoxWidget(this, &canvas_, [this] {
     // Drawing from OnPaint shows in this same paint; it must not ask for
     // another one.
@@ -293,7 +307,22 @@ TPaintBox::TPaintBox(TComponent* AOwner) : TControl(AOwner) {
   canvas_.Font()->Assign(*Font());
 }
 
-TPaintBox::~TPaintBox() { canvas_.changed_ = nullptr; }
+TPaintBox::~TPaintBox() {
+  canvas_.changed_ = nullptr;
+  delete frame_;
+}
+
+void TPaintBox::RequestFrame() {
+  if (frame_->isActive() || !QCoreApplication::instance()) return;
+  const QScreen* screen = vcl::WidgetOf(*this)->screen();
+  const double rate = screen && screen->refreshRate() > 0 ? screen->refreshRate() : 60.0;
+  const double interval = 1000.0 / rate;
+  const double since =
+      frame_->lastFrame.isValid() ? static_cast<double>(frame_->lastFrame.nsecsElapsed()) / 1e6 : interval;
+  frame_->start(since >= interval ? 0 : static_cast<int>(std::ceil(interval - since)));
+}
+
+bool TPaintBox::FramePending() const { return frame_->isActive(); }
 
 void TPaintBox::SetBounds(int left, int top, int width, int height) {
   TControl::SetBounds(left, top, width, height);
@@ -352,7 +381,8 @@ const ComponentClass& PaintBoxClass() {
       "TPaintBox", ControlClass, {},
       {Event("OnPaint", &TPaintBox::OnPaint), Event("OnMouseDown", &TPaintBox::OnMouseDown),
        Event("OnMouseMove", &TPaintBox::OnMouseMove), Event("OnMouseUp", &TPaintBox::OnMouseUp),
-       Event("OnMouseWheel", &TPaintBox::OnMouseWheel), Event("OnKeyDown", &TPaintBox::OnKeyDown)});
+       Event("OnMouseWheel", &TPaintBox::OnMouseWheel), Event("OnKeyDown", &TPaintBox::OnKeyDown),
+       Event("OnFrame", &TPaintBox::OnFrame)});
   return record;
 }
 const ComponentClass& TimerClass() {

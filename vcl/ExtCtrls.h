@@ -7,7 +7,8 @@
 // shown when Qt paints the box, which never raises the form's OnPaint;
 // OnClick, OnMouseDown, OnMouseMove (also with no button held), OnMouseUp,
 // OnMouseWheel, OnKeyDown; a click gives the box the keyboard focus, the
-// Tab key never does), TTimer (Enabled, Interval, OnTimer; periodic while enabled; a new
+// Tab key never does; RequestFrame and OnFrame, a redraw at the display's
+// pace), TTimer (Enabled, Interval, OnTimer; periodic while enabled; a new
 // Interval restarts the countdown).
 // Leaves out: images, splitters, radio groups, shapes.
 
@@ -15,7 +16,8 @@
 
 namespace vcl {
 class TimerClock;
-}
+class FrameClock;
+}  // namespace vcl
 
 enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
 
@@ -69,11 +71,22 @@ class TPaintBox : public TControl {
   // nothing, and a key left non-zero goes on to the parent.
   TKeyEvent OnKeyDown;
 
+  // Asks for OnFrame at the display's pace: at the next turn of the event
+  // loop when the last OnFrame began at least one refresh interval of the
+  // box's screen ago, else once that interval is up. Any number of requests
+  // before it is raised give one OnFrame, so it comes at most once per
+  // frame of the display.
+  void RequestFrame();
+  // Whether a requested OnFrame is still to come.
+  bool FramePending() const;
+  TNotifyEvent OnFrame;
+
  protected:
   void FontChanged() override;
 
  private:
   TCanvas canvas_;
+  vcl::FrameClock* frame_;  // the Qt timer of the next frame
 };
 
 // Enabling an enabled timer neither restarts its countdown nor queues a

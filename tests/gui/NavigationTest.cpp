@@ -328,6 +328,43 @@ TEST_F(NavigationTest, LabelsAwayFromTheStartTellTheDivisionsApart) {
   for (int i = 0; i < 7; ++i) EXPECT_EQ(texts[static_cast<std::size_t>(7 + i)].text, labels[i]) << i;
 }
 
+// Navigation redraws at the display's pace: a burst of keys or wheel notches
+// gives one redraw, drawn as the timer's redraw draws the same view, and it
+// neither starts nor stops the timer that the described changes enable.
+TEST_F(NavigationTest, ABurstOfNavigationGivesOneRedrawAndLeavesTheTimer) {
+  LoadFile(100000);
+  Frame(0)->CheckBoxShowWave->SetChecked(true);
+  SetResolution(10);
+  ClickWidget(Form->ImageGraph);
+  QWidget* graph = GraphWidget();
+  ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
+  const int redraws = Redraws, frames = FrameRedraws;
+  ClearOperations();
+  for (int i = 0; i < 5; ++i) GraphInput::Key(graph, Qt::Key_Right);
+  for (int i = 0; i < 3; ++i) GraphInput::Wheel(Form->ImageGraph, 40 + 100, 100, 120);
+  EXPECT_TRUE(FrameRequested());
+  ASSERT_TRUE(WaitForRedraw());
+  Pump(300);  // past the timer's 100 ms: nothing else comes
+  EXPECT_EQ(Redraws, redraws + 1);
+  EXPECT_EQ(FrameRedraws, frames + 1);
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "2") << "three notches in: 10, 8, 4, 2";
+  const std::vector<TCanvasOperation> framed = Operations;
+  Redraw();
+  ASSERT_EQ(Operations.size(), framed.size());
+  for (std::size_t i = 0; i < framed.size(); ++i)
+    EXPECT_EQ(Operations[i].points, framed[i].points) << "operation " << i;
+
+  // A described change before a step keeps its timer; both redraw.
+  Frame(1)->CheckBoxShowWave->SetChecked(true);
+  ASSERT_TRUE(Form->Timer->Enabled());
+  GraphInput::Key(graph, Qt::Key_Left);
+  EXPECT_TRUE(Form->Timer->Enabled()) << "the step stopped the described change's timer";
+  EXPECT_TRUE(Form->ImageGraph->FramePending());
+  const int before = Redraws;
+  ASSERT_TRUE(WaitForRedraw());
+  EXPECT_EQ(Redraws, before + 2) << "the step's frame and the timer's redraw";
+}
+
 // Dragging with the left button: the signal follows the pointer by whole
 // columns, within the file, and each step only requests the redraw.
 TEST_F(NavigationTest, DragMovesTheSignalWithThePointer) {
@@ -339,7 +376,7 @@ TEST_F(NavigationTest, DragMovesTheSignalWithThePointer) {
   GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, 200, 150, Qt::LeftButton, Qt::LeftButton);
   GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, 150, 150, Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(Offset(), 150u) << "50 pixels to the left show 50 columns further on";
-  EXPECT_TRUE(Form->Timer->Enabled());
+  EXPECT_TRUE(FrameRequested());
   EXPECT_TRUE(Operations.empty()) << "the handler drew";
   GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, 230, 150, Qt::NoButton, Qt::LeftButton);
   EXPECT_EQ(Offset(), 70u);
@@ -353,7 +390,7 @@ TEST_F(NavigationTest, DragMovesTheSignalWithThePointer) {
   // After the release the pointer moves without dragging.
   GraphInput::Hover(Form->ImageGraph, 100, 150);
   EXPECT_EQ(Offset(), 178u);
-  EXPECT_FALSE(Form->Timer->Enabled());
+  EXPECT_FALSE(RedrawRequested());
   // Other buttons do not drag.
   GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, 200, 150, Qt::RightButton, Qt::RightButton);
   GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, 100, 150, Qt::NoButton, Qt::RightButton);
@@ -384,13 +421,13 @@ TEST_F(NavigationTest, DragGoesOnOneColumnPerPixelAcrossAChangeOfResolution) {
 TEST_F(NavigationTest, WheelZoomsAboutThePointer) {
   SetResolution(8);
   Form->GraphPlot.View.MoveTo(1000, 8, Extent());
-  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
   const int x = 40 + 50;  // plot column 50, starting at sample (1000 + 50) * 8 = 8400
   EXPECT_TRUE(GraphInput::Wheel(Form->ImageGraph, x, 100, 120));
   EXPECT_EQ(Form->EditTimeResolution->Text(), "4");
   EXPECT_EQ(Form->UpDownTimeResolution->Position(), 4);
   EXPECT_EQ(Offset(), 8400u / 4 - 50);
-  EXPECT_TRUE(Form->Timer->Enabled());
+  EXPECT_TRUE(FrameRequested()) << "the box's change is the wheel's own";
   GraphInput::Wheel(Form->ImageGraph, x, 100, -120);
   EXPECT_EQ(Form->EditTimeResolution->Text(), "8");
   EXPECT_EQ(Offset(), 1000u);
@@ -406,10 +443,10 @@ TEST_F(NavigationTest, WheelZoomsAboutThePointer) {
 
   // The limits: not below 1, not above 65535, and no redraw when nothing changes.
   SetResolution(1);
-  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
   GraphInput::Wheel(Form->ImageGraph, x, 100, 120);
   EXPECT_EQ(Form->EditTimeResolution->Text(), "1");
-  EXPECT_FALSE(Form->Timer->Enabled());
+  EXPECT_FALSE(RedrawRequested());
   SetResolution(40000);
   GraphInput::Wheel(Form->ImageGraph, x, 100, -120);
   EXPECT_EQ(Form->EditTimeResolution->Text(), "65535");
@@ -417,7 +454,7 @@ TEST_F(NavigationTest, WheelZoomsAboutThePointer) {
   ASSERT_TRUE(WaitForRedraw());
   GraphInput::Wheel(Form->ImageGraph, x, 100, -120);
   EXPECT_EQ(Form->EditTimeResolution->Text(), "65535");
-  EXPECT_FALSE(Form->Timer->Enabled());
+  EXPECT_FALSE(RedrawRequested());
 }
 
 // Each key on the graph, after a click gave it the focus: 322 plot columns,
@@ -455,12 +492,13 @@ TEST_F(NavigationTest, KeysMoveZoomAndFit) {
     SetDemo(c.demo);
     SetResolution(10);
     Form->GraphPlot.View.MoveTo(1000, 10, Extent());
-    ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
     GraphInput::Key(focused, c.key, c.modifiers);
     EXPECT_EQ(Form->EditTimeResolution->Text(), std::to_string(c.resolution));
     EXPECT_EQ(Offset(), c.offset);
     const bool changed = c.resolution != 10 || c.offset != 1000;
-    EXPECT_EQ(Form->Timer->Enabled(), changed) << "a step requests the redraw, nothing else does";
+    EXPECT_EQ(FrameRequested(), changed) << "a step requests the redraw, nothing else does";
+    EXPECT_FALSE(Form->Timer->Enabled());
   }
   // Moves stop at the ends.
   SetDemo(false);
@@ -555,7 +593,7 @@ TEST_F(NavigationTest, ReadoutShowsTheColumnUnderThePointer) {
   EXPECT_EQ(QToolTip::text().toStdString(), expected);
   QToolTip::hideText();
   EXPECT_TRUE(Operations.empty());
-  EXPECT_FALSE(Form->Timer->Enabled());
+  EXPECT_FALSE(RedrawRequested());
   EXPECT_TRUE(MeasureStateOf(*Form->MeasureSignal) == before)
       << "the readout used the window's measuring object";
 
@@ -717,7 +755,7 @@ TEST_F(NavigationTest, DroppedFileOpensLikeFileOpenOutsideDemoMode) {
   Form->GraphPlot.View.MoveTo(50, 1, Extent());
   SetDemo(false);
   EXPECT_TRUE(Form->GraphPlot.View.AtStart()) << "a switch of demo mode";
-  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
   EXPECT_TRUE(GraphInput::DropFiles(Form, {first}));
   EXPECT_EQ(Form->FileName, first);
   EXPECT_EQ(Form->SignalDataCount, 300);
@@ -738,7 +776,7 @@ TEST_F(NavigationTest, DroppedFileOpensLikeFileOpenOutsideDemoMode) {
 TEST_F(NavigationTest, FileDroppedOnTheResolutionBoxOpensAndLeavesTheBox) {
   const String file = WriteFile(300, "on-the-box.csv");
   SetDemo(false);
-  ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
   Form->EditTimeResolution->SetText("7");
   ASSERT_TRUE(GraphInput::DropFilesOn(Form->EditTimeResolution, 5, 5, {file}));
   EXPECT_EQ(Form->FileName, file);

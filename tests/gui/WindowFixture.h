@@ -43,6 +43,14 @@ class WindowFixture : public ::testing::Test {
       ++Redraws;
       redraw(sender);
     };
+    // And navigation's redraws, at the display's pace.
+    TNotifyEvent frame = Form->ImageGraph->OnFrame;
+    ASSERT_TRUE(frame) << "the layout binds no handler to ImageGraph.OnFrame";
+    Form->ImageGraph->OnFrame = [this, frame](TObject* sender) {
+      ++Redraws;
+      ++FrameRedraws;
+      frame(sender);
+    };
     Form->ImageGraph->Canvas()->SetOperationHook([this](const TCanvasOperation& operation) {
       Operations.push_back(operation);
       CursorWhileDrawing = Screen->Cursor();
@@ -76,16 +84,22 @@ class WindowFixture : public ::testing::Test {
     ASSERT_TRUE(WaitForRedraw()) << "no first redraw after the show";
   }
 
-  // Lets a pending redraw run: true once a new redraw has run and the timer
-  // is off again.
+  // Whether a redraw is on its way: the timer's, or navigation's next frame.
+  bool RedrawRequested() const { return Form->Timer->Enabled() || Form->ImageGraph->FramePending(); }
+  // Whether navigation asked for its redraw at the display's pace and left
+  // the timer off.
+  bool FrameRequested() const { return Form->ImageGraph->FramePending() && !Form->Timer->Enabled(); }
+
+  // Lets a pending redraw run: true once a new redraw has run and none is on
+  // its way any more.
   bool WaitForRedraw(int deadlineMs = kDeadlineMs) {
     const int before = Redraws;
-    return PumpUntil([&] { return Redraws > before && !Form->Timer->Enabled(); }, deadlineMs);
+    return PumpUntil([&] { return Redraws > before && !RedrawRequested(); }, deadlineMs);
   }
 
   // One redraw through the timer, recording only what it draws.
   void Redraw() {
-    ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+    ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
     ClearOperations();
     Form->Timer->SetEnabled(true);
     ASSERT_TRUE(WaitForRedraw());
@@ -174,6 +188,7 @@ class WindowFixture : public ::testing::Test {
 
   TFormMainWindow* Form = nullptr;
   int Redraws = 0;
+  int FrameRedraws = 0;  // of them, navigation's
   std::vector<TCanvasOperation> Operations;
   // While true, every drawing operation on the graph throws.
   bool FailDrawing = false;

@@ -60,6 +60,10 @@ class TInputForm : public TForm {
                      if (TakeKeys) key = 0;
                    }));
     PublishHandler("PaintBoxClick", TNotifyEvent([this](TObject*) { Raised.push_back({"click"}); }));
+    PublishHandler("PaintBoxFrame", TNotifyEvent([this](TObject*) {
+                     ++Frames;
+                     if (Frames < FramesAsked) PaintBox->RequestFrame();
+                   }));
     PublishHandler("FormDragOverFiles",
                    TDragOverFilesEvent([this](TObject*, const TFileNames& files, bool& accept) {
                      Offered.push_back(files);
@@ -75,6 +79,8 @@ class TInputForm : public TForm {
   TPaintBox* PaintBox = nullptr;
   TEdit* Edit = nullptr;
   std::vector<TRaised> Raised;
+  int Frames = 0;
+  int FramesAsked = 0;  // OnFrame asks for the next frame until there were this many
   bool WheelHandled = true;
   bool TakeKeys = true;
   bool AcceptFiles = true;
@@ -205,6 +211,24 @@ TEST_F(InputEventsTest, KeysGiveTheirVirtualKeyCodes) {
     QApplication::sendEvent(box, &event);
     EXPECT_TRUE(form->Raised.empty()) << key;
   }
+}
+
+// Requests for a frame: a burst of them gives one OnFrame, and so does each
+// burst after it; a frame that asks for the next (a drag that goes on) gets
+// it.
+TEST_F(InputEventsTest, FrameRequestsOfABurstGiveOneFrame) {
+  for (int burst = 1; burst <= 3; ++burst) {
+    SCOPED_TRACE("burst " + std::to_string(burst));
+    for (int i = 0; i < 5; ++i) form->PaintBox->RequestFrame();
+    ASSERT_TRUE(PumpUntil([&] { return form->Frames == burst; }));
+    Pump(100);
+    EXPECT_EQ(form->Frames, burst) << "one frame for the whole burst";
+  }
+  form->FramesAsked = 8;
+  form->PaintBox->RequestFrame();
+  EXPECT_TRUE(PumpUntil([&] { return form->Frames == 8; }));
+  Pump(100);
+  EXPECT_EQ(form->Frames, 8);
 }
 
 // The hint is the widget's tooltip while ShowHint is set, shown when Qt asks
