@@ -39,7 +39,8 @@ std::uint32_t CBehaviorOnVirtualDemo::TakeSpan(std::uint32_t maxCount, const std
   return count;
 }
 
-CBehaviorOnVirtualSystem::CBehaviorOnVirtualSystem() : m_Index(0), m_Size(0), m_Data(nullptr) {}
+CBehaviorOnVirtualSystem::CBehaviorOnVirtualSystem()
+    : m_Index(0), m_Size(0), m_Data(nullptr), m_pSummary(nullptr) {}
 
 void CBehaviorOnVirtualSystem::SetSignalData(std::int32_t size, const std::int16_t* data) {
   // Keep "no samples" in one form so GetSignal has a single test.
@@ -51,6 +52,7 @@ void CBehaviorOnVirtualSystem::SetSignalData(std::int32_t size, const std::int16
     m_Data = data;
   }
   m_Index = 0;
+  m_pSummary = nullptr;
 }
 
 void CBehaviorOnVirtualSystem::Reset() { m_Index = 0; }

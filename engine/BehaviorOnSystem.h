@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/SignalSummary.h"
+
 // Signal sources: each hands out one sample per GetSignal call and repeats its
 // material without end. CMeasureSignal owns one of each and selects the
 // current one through a CBehaviorOnSystem pointer.
@@ -57,6 +59,9 @@ class CBehaviorOnVirtualDemo final : public CBehaviorOnSystem {
   // would. Returns the number of samples in the span (>= 1 for maxCount >= 1).
   std::uint32_t TakeSpan(std::uint32_t maxCount, const std::int16_t*& span);
 
+  // The demo takes and offers no summary: its period serves instead.
+  void SetSignalSummary(const CSignalSummary*) {}
+  const CSignalSummary* Summary() const { return nullptr; }
   // Samples before a span from TakeSpan that may be read; they are the
   // waveform's samples before it.
   std::uint32_t ReadableBefore(const std::int16_t*) const { return READABLE_BEFORE_SPAN; }
@@ -97,6 +102,15 @@ class CBehaviorOnVirtualSystem final : public CBehaviorOnSystem {
   }
   // The buffer repeats after its size.
   std::uint32_t Period() const { return m_Size; }
+  // Lends a summary of the buffer, or takes it back with nullptr. Kept only
+  // while it is complete and summarises exactly the buffer the source
+  // holds; SetSignalData takes it back.
+  void SetSignalSummary(const CSignalSummary* summary) {
+    const bool fits = summary != nullptr && m_Size > 0 && summary->Complete() && summary->Data() == m_Data &&
+                      summary->Size() == m_Size;
+    m_pSummary = fits ? summary : nullptr;
+  }
+  const CSignalSummary* Summary() const { return m_pSummary; }
   bool HasSamples() const { return m_Size > 0; }
 
   // Leaves the source where Reset and then sample GetSignal calls leave it;
@@ -111,6 +125,8 @@ class CBehaviorOnVirtualSystem final : public CBehaviorOnSystem {
   std::uint32_t m_Index;       // sample the next GetSignal returns
   std::uint32_t m_Size;        // samples in the buffer, 0 when there is none
   const std::int16_t* m_Data;  // the caller's buffer
+  // The caller's summary of it, or nullptr.
+  const CSignalSummary* m_pSummary;
 };
 
 // Defined here so that the measuring loops can inline them.

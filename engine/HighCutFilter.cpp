@@ -82,6 +82,24 @@ std::int16_t CHighCutFilterWeighted<Weights>::FilterSpan(const std::int16_t* in,
   return static_cast<std::int16_t>(lastSum / Design::DIVISOR);
 }
 
+template <const auto& Weights>
+void CHighCutFilterWeighted<Weights>::OutputExtremes(const std::int16_t* in, std::uint32_t count,
+                                                     std::int16_t& min, std::int16_t& max) {
+  if (count == 0) {
+    return;
+  }
+  std::int32_t minSum = std::numeric_limits<std::int32_t>::max();
+  std::int32_t maxSum = std::numeric_limits<std::int32_t>::min();
+  sigmetra::kernels::Kernels().SumExtremesOf<Weights>()(in, count, minSum, maxSum);
+  min = std::min(min, static_cast<std::int16_t>(minSum / Design::DIVISOR));
+  max = std::max(max, static_cast<std::int16_t>(maxSum / Design::DIVISOR));
+}
+
+void CUnfiltered::OutputExtremes(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
+                                 std::int16_t& max) {
+  sigmetra::kernels::Kernels().widenExtremes(in, count, min, max);
+}
+
 std::int16_t CUnfiltered::FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
                                      std::int16_t& max, std::uint32_t) const {
   sigmetra::kernels::Kernels().widenExtremes(in, count, min, max);

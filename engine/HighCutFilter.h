@@ -63,6 +63,11 @@ class CHighCutFilterWeighted : public CHighCutFilter {
   // Leaves the filter as Reset and then inputs Filter calls with 0 leave
   // it: an empty history, the ring position advanced by inputs.
   void ResetAt(std::uint32_t inputs);
+  // Lowers min and raises max to the extremes of the outputs at in[0 ..
+  // count), each computed from in[i - OLDER .. i] (readable): the outputs
+  // of a run whose history is its own samples. Touches no filter state.
+  static void OutputExtremes(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
+                             std::int16_t& max);
 
   const std::array<std::int16_t, RING_LENGTH>& History() const { return m_History; }
   std::uint16_t Position() const { return m_Position; }
@@ -90,6 +95,10 @@ class CUnfiltered {
 
   std::int16_t Filter(std::int16_t sample) const { return sample; }
   void ResetAt(std::uint32_t) const {}
+  std::uint16_t Position() const { return 0; }
+  // Lowers min and raises max to the extremes of in[0 .. count).
+  static void OutputExtremes(const std::int16_t* in, std::uint32_t count, std::int16_t& min,
+                             std::int16_t& max);
   // Lowers min and raises max to the extremes of in[0..count), count >= 1,
   // and returns the last sample.
   std::int16_t FilterSpan(const std::int16_t* in, std::uint32_t count, std::int16_t& min, std::int16_t& max,

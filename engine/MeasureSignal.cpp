@@ -162,9 +162,10 @@ void CMeasureSignal::MeasureEachSample(Source& source, Filter& filter, std::uint
 }
 
 // Same effect as MeasureEachSample on a source with samples: contiguous
-// spans of source samples go through the block form of the filter, and a
+// spans of source samples go through the block form of the filter, a
 // repeating source takes no more samples than it takes to see every output
-// and end where `count` samples end.
+// and end where `count` samples end, and a source with a summary answers a
+// long column from it.
 template <typename Source, typename Filter>
 void CMeasureSignal::MeasureSpans(Source& source, Filter& filter, std::uint32_t count) {
   m_Running = 1;
@@ -174,11 +175,43 @@ void CMeasureSignal::MeasureSpans(Source& source, Filter& filter, std::uint32_t 
     TakeOneSample(source, filter);
     --left;
   }
-  while (left > 0) {
-    const std::int16_t* span = nullptr;
-    const std::uint32_t taken = source.TakeSpan(left, span);
-    m_Value = filter.FilterSpan(span, taken, m_Min, m_Max, source.ReadableBefore(span));
-    left -= taken;
+  const CSignalSummary* summary = source.Summary();
+  if (summary != nullptr && left >= SUMMARY_MIN_COUNT) {
+    // The filter's history may be anything: the first OLDER samples go
+    // through it, after which it holds the source's own samples and the
+    // outputs are those of the summarised stream.
+    TakeSpans(source, filter, Filter::OLDER);
+    TakeSummarised(source, filter, *summary, left - Filter::OLDER);
+  } else {
+    TakeSpans(source, filter, left);
   }
   m_Running = 0;
+}
+
+template <typename Source, typename Filter>
+void CMeasureSignal::TakeSpans(Source& source, Filter& filter, std::uint32_t count) {
+  while (count > 0) {
+    const std::int16_t* span = nullptr;
+    const std::uint32_t taken = source.TakeSpan(count, span);
+    m_Value = filter.FilterSpan(span, taken, m_Min, m_Max, source.ReadableBefore(span));
+    count -= taken;
+  }
+}
+
+// count >= RING_LENGTH samples whose outputs are the summary's stream: their
+// extremes from the summary; then the source, the ring, its position and
+// the latest output left as count samples leave them. Only the last
+// RING_LENGTH samples leave a trace there, so the empty ring is placed where
+// the others would have left it and only those go through.
+template <typename Source, typename Filter>
+void CMeasureSignal::TakeSummarised(Source& source, Filter& filter, const CSignalSummary& summary,
+                                    std::uint32_t count) {
+  constexpr std::uint32_t ring = Filter::RING_LENGTH;
+  const std::uint32_t first = source.Index();
+  summary.Extremes<Filter>(first, count, m_Min, m_Max);
+  source.Seek(first + (count - ring));
+  filter.ResetAt(filter.Position() + (count - ring));
+  for (std::uint32_t i = 0; i < ring; ++i) {
+    m_Value = filter.Filter(source.GetSignal());
+  }
 }

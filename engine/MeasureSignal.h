@@ -39,6 +39,8 @@ class CMeasureSignal {
   // Shortest Measure count that goes through the block-wise fast path;
   // shorter counts take the per-sample loop, where blocks would not pay.
   static constexpr std::uint16_t FAST_PATH_MIN_COUNT = 16;
+  // Shortest Measure count that a lent summary answers.
+  static constexpr std::uint16_t SUMMARY_MIN_COUNT = 1024;
 
   CMeasureSignal();
   CMeasureSignal(const CMeasureSignal&) = delete;
@@ -52,6 +54,14 @@ class CMeasureSignal {
   void SetFilter(std::uint16_t type);
   // Passes the buffer to the current source; the demo source ignores it.
   void SetSignalData(std::int32_t count, const std::int16_t* data);
+  // Lends the current source a complete summary of the buffer it holds
+  // (nullptr takes it back); the demo source ignores it, and the buffer
+  // source keeps it only while it summarises exactly its buffer, until the
+  // next SetSignalData. Long columns then cost about count / BLOCK_LENGTH
+  // steps instead of count, with the same results.
+  void SetSignalSummary(const CSignalSummary* summary) {
+    WithSource([summary](auto& source) { source.SetSignalSummary(summary); });
+  }
   // Takes count samples (at least one); 0 means until Stop, which only a
   // second thread could call, so a single-threaded caller passes >= 1.
   void Measure(std::uint16_t count) {
@@ -159,6 +169,10 @@ class CMeasureSignal {
   void MeasureEachSample(Source& source, Filter& filter, std::uint32_t count);
   template <typename Source, typename Filter>
   void MeasureSpans(Source& source, Filter& filter, std::uint32_t count);
+  template <typename Source, typename Filter>
+  void TakeSpans(Source& source, Filter& filter, std::uint32_t count);
+  template <typename Source, typename Filter>
+  void TakeSummarised(Source& source, Filter& filter, const CSignalSummary& summary, std::uint32_t count);
 
   std::uint16_t m_FilterOn;
   std::uint16_t m_HasValue;

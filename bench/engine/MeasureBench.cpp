@@ -12,34 +12,74 @@
 
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
 #include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
+#include "engine/SignalSummary.h"
 
 namespace {
 
 constexpr std::int32_t kBufferLength = 1000000;
 
+std::vector<std::int16_t> RandomSamples(std::size_t count);
+
 const std::vector<std::int16_t>& Buffer() {
-  static const std::vector<std::int16_t> buffer = [] {
-    std::vector<std::int16_t> samples(kBufferLength);
-    std::mt19937 random(1);
-    for (auto& x : samples) {
-      x = static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
-    }
-    return samples;
-  }();
+  static const std::vector<std::int16_t> buffer = RandomSamples(kBufferLength);
   return buffer;
 }
 
+std::vector<std::int16_t> RandomSamples(std::size_t count) {
+  std::vector<std::int16_t> samples(count);
+  std::mt19937 random(1);
+  for (auto& x : samples) {
+    x = static_cast<std::int16_t>(static_cast<int>(random() % 65536) - 32768);
+  }
+  return samples;
+}
+
+// The summary of Buffer(), built once.
+const CSignalSummary& BufferSummary() {
+  static std::vector<std::int16_t> storage(CSignalSummary::StorageLength(kBufferLength));
+  static const CSignalSummary summary = [] {
+    CSignalSummary built(Buffer().data(), kBufferLength, storage.data());
+    built.BuildNext(built.BlockCount());
+    return built;
+  }();
+  return summary;
+}
+
+// Building the summary of state.range(0) samples, as a load does after
+// reading them: samples per second, and the storage it takes beside the
+// samples' memory.
+void BuildSummary(benchmark::State& state) {
+  const auto samples = RandomSamples(static_cast<std::size_t>(state.range(0)));
+  const auto size = static_cast<std::int32_t>(samples.size());
+  std::vector<std::int16_t> storage(CSignalSummary::StorageLength(size));
+  for (auto _ : state) {
+    CSignalSummary summary(samples.data(), size, storage.data());
+    summary.BuildNext(summary.BlockCount());
+    benchmark::DoNotOptimize(storage.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) * 2);
+  state.counters["storage_MB"] = static_cast<double>(storage.size() * sizeof(std::int16_t)) / 1e6;
+  state.counters["storage_of_samples"] = static_cast<double>(storage.size()) / static_cast<double>(size);
+}
+
+// Columns of perColumn samples; with `summarised`, the engine is lent the
+// buffer's summary.
 template <typename Measuring>
 void MeasureColumns(benchmark::State& state, std::uint16_t behavior, std::uint16_t filter,
-                    std::uint16_t perColumn) {
+                    std::uint16_t perColumn, bool summarised) {
   Measuring measure;
   measure.SetBehavior(behavior);
   measure.SetSignalData(kBufferLength, Buffer().data());
+  if constexpr (std::is_same_v<Measuring, CMeasureSignal>) {
+    measure.SetSignalSummary(summarised ? &BufferSummary() : nullptr);
+  }
   measure.SetFilter(filter);
   T_DATASET_FOR_DISPLAY column{};
   for (auto _ : state) {
@@ -142,17 +182,27 @@ const int kRegistered = [] {
       }
     }
     for (const Selector& filter : filters) {
-      for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}, std::uint16_t{65535}}) {
+      for (std::uint16_t r :
+           {std::uint16_t{1}, std::uint16_t{100}, std::uint16_t{4096}, std::uint16_t{65535}}) {
         const std::string name = std::string(source.name) + "/" + filter.name + "/r:" + std::to_string(r);
         benchmark::RegisterBenchmark(("Measure/engine/" + name).c_str(), MeasureColumns<CMeasureSignal>,
-                                     source.value, filter.value, r);
+                                     source.value, filter.value, r, false);
+        if (source.value == SOURCE_BUFFER) {
+          benchmark::RegisterBenchmark(("Measure/summarised/" + name).c_str(), MeasureColumns<CMeasureSignal>,
+                                       source.value, filter.value, r, true);
+        }
         benchmark::RegisterBenchmark(("Measure/reference/" + name).c_str(),
-                                     MeasureColumns<reference::MeasureSignal>, source.value, filter.value, r);
+                                     MeasureColumns<reference::MeasureSignal>, source.value, filter.value, r,
+                                     false);
       }
       benchmark::RegisterBenchmark(("Seek/engine/" + std::string(source.name) + "/" + filter.name).c_str(),
                                    SeekAndColumn, source.value, filter.value);
     }
   }
+  benchmark::RegisterBenchmark("Summary/build", BuildSummary)
+      ->Arg(10000000)
+      ->Arg(100000000)
+      ->Unit(benchmark::kMillisecond);
   RegisterPlainLoops<CBehaviorOnVirtualSystem>("buffer");
   RegisterPlainLoops<CBehaviorOnVirtualDemo>("demo");
   return 0;

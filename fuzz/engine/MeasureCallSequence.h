@@ -20,6 +20,7 @@
 
 #include "ReferenceMeasureSignal.h"
 #include "engine/MeasureSignal.h"
+#include "engine/SignalSummary.h"
 
 namespace measure_call_sequence {
 
@@ -47,13 +48,15 @@ constexpr std::uint32_t SAMPLE_BUDGET = 1u << 16;
 }  // namespace measure_call_sequence
 
 // Runs the sequence; false on the first disagreement or column with
-// Min > Max.
-inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size) {
+// Min > Max. With `summarised`, every SetSignalData is followed by one more
+// byte that lends the engine a summary of the buffer, complete (0), none
+// (1) or one block short of complete (2), and the samples may be longer.
+inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size, bool summarised = false) {
   using measure_call_sequence::Input;
   using measure_call_sequence::SAMPLE_BUDGET;
   Input input(data, size);
-  const std::uint32_t length =
-      std::min<std::uint32_t>(input.Word() % 5000, static_cast<std::uint32_t>(input.Left() / 2));
+  const std::uint32_t length = std::min<std::uint32_t>(input.Word() % (summarised ? 30000 : 5000),
+                                                       static_cast<std::uint32_t>(input.Left() / 2));
   std::vector<std::int16_t> samples(length);
   for (auto& s : samples) {
     s = static_cast<std::int16_t>(input.Word());
@@ -61,6 +64,8 @@ inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size
 
   // Buffers handed to the engine stay alive until the end: it borrows them.
   std::deque<std::vector<std::int16_t>> buffers;
+  std::deque<std::vector<std::int16_t>> summaryStorage;
+  std::deque<CSignalSummary> summaries;
   CMeasureSignal engine;
   reference::MeasureSignal plain;
   std::uint32_t budget = SAMPLE_BUDGET;
@@ -100,6 +105,15 @@ inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size
         }
         engine.SetSignalData(bufferSize, pointer);
         plain.SetSignalData(bufferSize, pointer);
+        if (summarised) {
+          const std::uint8_t lend = input.Byte() % 3;
+          summaryStorage.emplace_back(CSignalSummary::StorageLength(bufferSize));
+          summaries.emplace_back(pointer, bufferSize, summaryStorage.back().data());
+          CSignalSummary& summary = summaries.back();
+          summary.BuildNext(lend == 2 && summary.BlockCount() > 0 ? summary.BlockCount() - 1
+                                                                  : summary.BlockCount());
+          engine.SetSignalSummary(lend == 1 ? nullptr : &summary);
+        }
         break;
       }
       case 8: {

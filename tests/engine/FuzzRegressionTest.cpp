@@ -34,17 +34,25 @@ TEST(MeasureFuzzRegression, FoundInputsAgreeWithTheReference) {
   }
 }
 
-TEST(MeasureFuzzRegression, SeedCorpusAgreesWithTheReference) {
+void ExpectCorpusAgreesWithTheReference(const char* folder, bool summarised) {
   int replayed = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(SIGMETRA_MEASURE_CORPUS)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
     SCOPED_TRACE(entry.path().filename().string());
     std::ifstream file(entry.path(), std::ios::binary);
     const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
                                           std::istreambuf_iterator<char>());
-    EXPECT_TRUE(ReplayMeasureCallSequence(bytes.data(), bytes.size()));
+    EXPECT_TRUE(ReplayMeasureCallSequence(bytes.data(), bytes.size(), summarised));
     ++replayed;
   }
   EXPECT_GT(replayed, 0);
+}
+
+TEST(MeasureFuzzRegression, SeedCorpusAgreesWithTheReference) {
+  ExpectCorpusAgreesWithTheReference(SIGMETRA_MEASURE_CORPUS, false);
+}
+
+TEST(MeasureFuzzRegression, SummarySeedCorpusAgreesWithTheReference) {
+  ExpectCorpusAgreesWithTheReference(SIGMETRA_SUMMARY_CORPUS, true);
 }
 
 }  // namespace
