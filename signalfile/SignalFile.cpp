@@ -1,6 +1,7 @@
 #include "signalfile/SignalFile.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -103,6 +104,18 @@ ssize_t ReadFullAt(int fd, char* buffer, size_t size, std::uint64_t offset) noex
   return static_cast<ssize_t>(done);
 }
 
+void AdviseLargePages(void* array, size_t bytes) noexcept {
+#if defined(MADV_HUGEPAGE)
+  constexpr uintptr_t Page = 4096;
+  const uintptr_t first = (reinterpret_cast<uintptr_t>(array) + Page - 1) & ~(Page - 1);
+  const uintptr_t last = (reinterpret_cast<uintptr_t>(array) + bytes) & ~(Page - 1);
+  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+  (void)array;
+  (void)bytes;
+#endif
+}
+
 void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept {
   if (progress) progress->BytesRead = bytesRead;
   if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
@@ -128,6 +141,14 @@ int OpenRegularFile(const String& fileName, std::uint64_t& size) noexcept {
   return file.Release();
 }
 
+// Whether the name ends in .raw or .pcm, in any case.
+bool HasRawName(const String& fileName) noexcept {
+  if (fileName.size() < 4) return false;
+  String extension = fileName.substr(fileName.size() - 4);
+  for (char& c : extension) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return extension == ".raw" || extension == ".pcm";
+}
+
 }  // namespace
 
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
@@ -137,5 +158,11 @@ void ReadSignalFile(const String& fileName, TSignalSamples& samples,
   const SignalFile::TFileDescriptor file(OpenRegularFile(fileName, fileSize));
   if (file.Get() < 0) return;
   if (options.Progress) options.Progress->FileSize = fileSize;
-  SignalFile::ReadTextSignalFile(file.Get(), fileSize, samples, options);
+  // By content first: a sound file whatever its name.
+  if (SignalFile::ReadSoundSignalFile(file.Get(), fileSize, samples, options)) return;
+  if (HasRawName(fileName)) {
+    SignalFile::ReadRawSignalFile(file.Get(), fileSize, samples, options);
+  } else {
+    SignalFile::ReadTextSignalFile(file.Get(), fileSize, samples, options);
+  }
 }

@@ -41,6 +41,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 #include "vcl/SysUtils.h"
 
@@ -136,8 +137,25 @@ struct TSignalFileOptions {
   TSignalFileProgress* Progress = nullptr;
 };
 
-// Replaces samples with those of the signal file fileName, by the rules
-// above. Reports nothing: a file that is missing, unreadable or malformed
+// Replaces samples with those of the signal file fileName: the one entry
+// point for every kind of file. Which reading applies is decided by the
+// file's content first, then by its name:
+//   - a sound file that libsndfile recognises by its header (WAV, RF64, W64,
+//     AIFF, FLAC, Ogg ... whatever the installed library reads), whatever
+//     its name: its samples as libsndfile's 16-bit reading gives them (16-bit
+//     PCM exactly, other formats converted by libsndfile), the first channel
+//     of several; a damaged file gives the samples before the damage;
+//   - else a name ending in .raw or .pcm (in any case): signed 16-bit
+//     little-endian samples, one channel, an odd last byte ignored;
+//   - else the text reading above.
+// Only a regular file is ever read. Progress, Cancel, the sample limit and
+// memory running out work alike for all three: the samples read so far
+// remain. Reports nothing: a file that is missing, unreadable or malformed
 // just yields fewer samples or none.
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options = {}) noexcept;
+
+// The file name extensions of the sound formats that the installed
+// libsndfile reads (without the dot, raw samples left out), for the open
+// dialog's entry.
+std::vector<String> SoundFileExtensions();

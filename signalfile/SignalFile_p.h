@@ -29,6 +29,11 @@ class TFileDescriptor {
 // on an error, a read that would have to wait among them.
 ssize_t ReadFullAt(int fd, char* buffer, size_t size, std::uint64_t offset) noexcept;
 
+// Asks for large pages for a large array that is about to be filled: far
+// fewer page faults (which several threads would otherwise take in turn).
+// Only a hint; the array is the same either way.
+void AdviseLargePages(void* array, size_t bytes) noexcept;
+
 // Reports a chunk read: the progress's BytesRead and the test hook.
 void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept;
 
@@ -36,5 +41,16 @@ void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcep
 // start, into samples (emptied first).
 void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
                         const TSignalFileOptions& options) noexcept;
+
+// The reading of the open regular file fd of size bytes as a sound file,
+// into samples (emptied first): false, with nothing read, when libsndfile
+// does not recognise its content.
+bool ReadSoundSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
+                         const TSignalFileOptions& options) noexcept;
+
+// The reading of the open regular file fd of size bytes as raw signed
+// 16-bit little-endian samples, into samples (emptied first).
+void ReadRawSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
+                       const TSignalFileOptions& options) noexcept;
 
 }  // namespace SignalFile

@@ -1,7 +1,6 @@
 // The text reading of a signal file: one integer per line, on one thread or
 // on several.
 #include <sched.h>
-#include <sys/mman.h>
 
 #include <algorithm>
 #include <array>
@@ -443,21 +442,6 @@ void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* bu
     while (known > index && !firstShort.compare_exchange_weak(known, index)) {
     }
   }
-}
-
-// Asks for large pages for a large array that several threads fill at once:
-// far fewer page faults, which they would otherwise take in turn. Only a
-// hint; the array is the same either way.
-void AdviseLargePages(void* array, size_t bytes) noexcept {
-#if defined(MADV_HUGEPAGE)
-  constexpr uintptr_t Page = 4096;
-  const uintptr_t first = (reinterpret_cast<uintptr_t>(array) + Page - 1) & ~(Page - 1);
-  const uintptr_t last = (reinterpret_cast<uintptr_t>(array) + bytes) & ~(Page - 1);
-  if (last > first) madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
-#else
-  (void)array;
-  (void)bytes;
-#endif
 }
 
 // Runs work(i) for every i below count: 0 here, the others on threads of

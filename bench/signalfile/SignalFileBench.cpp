@@ -1,5 +1,6 @@
 // Loading generated signal files of 10 and 100 million lines (LF and CR LF,
-// random 16-bit samples): ReadSignalFile on one thread and on every core
+// random 16-bit samples) and a 16-bit mono WAV file of 100 million samples:
+// ReadSignalFile on one thread and on every core (a sound file is read on one)
 // plus taking the window's final array from the samples read, beside dd
 // reading the same file to /dev/null (the page cache's own speed) and
 // numpy.loadtxt.
@@ -34,8 +35,9 @@ namespace {
 
 struct TBenchFile {
   const char* name;
-  long lines;
+  long lines;  // or samples of a sound file
   bool crlf;
+  bool wav = false;  // a 16-bit mono WAV file instead of text
 };
 
 const TBenchFile kFiles[] = {
@@ -43,7 +45,29 @@ const TBenchFile kFiles[] = {
     {"10M-CRLF", 10'000'000, true},
     {"100M-LF", 100'000'000, false},
     {"100M-CRLF", 100'000'000, true},
+    {"100M-WAV16", 100'000'000, false, true},
 };
+
+// The 44 bytes that begin a 16-bit mono WAV file of count samples.
+std::string WavHeader(long count) {
+  auto le = [](std::string& out, std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  const auto dataBytes = static_cast<std::uint32_t>(count * 2);
+  std::string header = "RIFF";
+  le(header, 36 + dataBytes, 4);
+  header += "WAVEfmt ";
+  le(header, 16, 4);
+  le(header, 1, 2);          // PCM
+  le(header, 1, 2);          // one channel
+  le(header, 48000, 4);      // samples per second
+  le(header, 48000 * 2, 4);  // bytes per second
+  le(header, 2, 2);          // bytes per frame
+  le(header, 16, 2);         // bits per sample
+  header += "data";
+  le(header, dataBytes, 4);
+  return header;
+}
 
 std::string BenchDirectory() {
   const char* dir = std::getenv("SIGMETRA_BENCH_DIR");
@@ -55,7 +79,7 @@ std::string BenchDirectory() {
 std::string EnsureFile(const TBenchFile& file) {
   const std::string dir = BenchDirectory();
   std::filesystem::create_directories(dir);
-  const std::string path = dir + "/signal-" + file.name + ".csv";
+  const std::string path = dir + "/signal-" + file.name + (file.wav ? ".wav" : ".csv");
   if (std::filesystem::exists(path)) return path;
   const std::string temporary = path + ".partial";
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
@@ -63,15 +87,20 @@ std::string EnsureFile(const TBenchFile& file) {
     std::perror(temporary.c_str());
     std::exit(1);
   }
-  std::string buffer;
+  std::string buffer = file.wav ? WavHeader(file.lines) : std::string();
   buffer.reserve(1 << 21);
   uint64_t state = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(file.lines);
   for (long i = 0; i < file.lines; ++i) {
     state ^= state << 13;
     state ^= state >> 7;
     state ^= state << 17;
-    buffer += std::to_string(static_cast<int16_t>(state >> 48));
-    buffer += file.crlf ? "\r\n" : "\n";
+    if (file.wav) {
+      buffer += static_cast<char>((state >> 48) & 0xFF);
+      buffer += static_cast<char>((state >> 56) & 0xFF);
+    } else {
+      buffer += std::to_string(static_cast<int16_t>(state >> 48));
+      buffer += file.crlf ? "\r\n" : "\n";
+    }
     if (buffer.size() >= (1 << 21) - 16) {
       std::fwrite(buffer.data(), 1, buffer.size(), out);
       buffer.clear();
@@ -260,7 +289,9 @@ void PrintSummary() {
   }
   std::printf(
       "MB/s; \"vs dd\": the time of all threads over dd's. Targets on the 100M files: all threads at least "
-      "4500 MB/s and at most 3x dd's time, RSS/file at most 0.36.\n");
+      "4500 MB/s and at most 3x dd's time, RSS/file at most 0.36; the WAV file at least half dd's speed, "
+      "peak "
+      "about its samples.\n");
 }
 
 }  // namespace
@@ -279,6 +310,7 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
+    if (file.wav) continue;  // numpy.loadtxt reads text only
     benchmark::RegisterBenchmark((std::string("NumpyLoadtxt/") + file.name).c_str(), BM_NumpyLoadtxt, file)
         ->UseManualTime()
         ->Iterations(repeats)

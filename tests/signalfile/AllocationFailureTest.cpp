@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "SignalFileFixtures.h"
+#include "SoundFixtures.h"
 #include "tests/support/ReplacedAllocation.h"
 
 namespace {
@@ -87,6 +88,30 @@ class StoreMemoryTest : public testing::Test {
     allocations = 0;
     failed = false;
     failFromAllocation = n;
+  }
+  // Reads path in chunks of 256 bytes on threads threads into a store of
+  // 64-sample steps while allocation n fails (and, unless onlyThat, every
+  // one after it): the samples read, and in readFailed whether an
+  // allocation failed. Every allocation of the read must be released.
+  static std::vector<int16_t> ReadWhileFailing(const String& path, long n, bool onlyThat, unsigned threads,
+                                               bool& readFailed) {
+    const long liveBefore = liveAllocations;
+    std::vector<int16_t> read;
+    {
+      TSignalSamples samples(64);
+      TSignalFileOptions options;
+      options.ChunkSize = 256;
+      options.Threads = threads;
+      FailFrom(n);
+      onlyOneFails = onlyThat;
+      ReadSignalFile(path, samples, options);
+      readFailed = failed;
+      Disarm();
+      read = Take(samples);
+    }
+    EXPECT_EQ(liveAllocations - (read.empty() ? 0 : 1), liveBefore)
+        << "allocations of the read were not released";
+    return read;
   }
   static std::vector<int16_t> Take(TSignalSamples& samples) {
     const size_t count = samples.Count();
@@ -238,29 +263,49 @@ TEST_F(StoreMemoryTest, MemoryFailureOnSeveralThreadsKeepsAStartOfTheFile) {
     for (long n = 1;; ++n) {
       SCOPED_TRACE("allocation " + std::to_string(n) + (failuresGoOn ? " and all after it fail" : " fails"));
       ASSERT_LT(n, 1000) << "the read never completes";
-      const long liveBefore = liveAllocations;
-      std::vector<int16_t> read;
       bool readFailed = false;
-      {
-        TSignalSamples samples(64);
-        TSignalFileOptions options;
-        options.ChunkSize = 256;
-        options.Threads = 4;
-        FailFrom(n);
-        onlyOneFails = !failuresGoOn;
-        ReadSignalFile(path, samples, options);
-        readFailed = failed;
-        Disarm();
-        read = Take(samples);
-      }
-      EXPECT_EQ(liveAllocations - (read.empty() ? 0 : 1), liveBefore)
-          << "allocations of the read were not released";
+      const std::vector<int16_t> read = ReadWhileFailing(path, n, !failuresGoOn, 4, readFailed);
       ASSERT_LE(read.size(), all.size());
       EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin()));
       if (!failuresGoOn || !readFailed) {
         EXPECT_EQ(read, all) << "a single failure lost samples";
       }
       if (!readFailed) break;
+    }
+  }
+}
+
+// A sound file and a raw file: the array of the samples the file holds is
+// had first, and when it cannot be had, the samples go into a buffer grown
+// as they come, which keeps those that fit.
+TEST_F(StoreMemoryTest, MemoryFailureInASoundOrRawFileKeepsTheSamplesThatFit) {
+  const TestFolder folder;
+  std::vector<int> frames;
+  std::vector<int16_t> all;
+  String rawBytes;
+  for (int i = 0; i < 3000; ++i) {
+    all.push_back(static_cast<int16_t>(i * 37 - 20000));
+    frames.push_back(all.back() * 65536);
+    rawBytes += String{static_cast<char>(all.back() & 0xFF), static_cast<char>((all.back() >> 8) & 0xFF)};
+  }
+  const String wav = folder.PathOf("allocation.wav");
+  ASSERT_TRUE(WriteSoundFile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, frames));
+  const String raw = folder.Write("allocation.raw", rawBytes);
+  for (const String& path : {wav, raw}) {
+    size_t lastCount = 0;
+    for (long n = 1;; ++n) {
+      SCOPED_TRACE(path + ": allocation " + std::to_string(n) + " and all after it fail");
+      ASSERT_LT(n, 1000) << "the read never completes";
+      bool readFailed = false;
+      const std::vector<int16_t> read = ReadWhileFailing(path, n, false, 0, readFailed);
+      ASSERT_LE(read.size(), all.size());
+      EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin()));
+      EXPECT_GE(read.size(), lastCount);
+      lastCount = read.size();
+      if (!readFailed) {
+        EXPECT_EQ(read, all);
+        break;
+      }
     }
   }
 }

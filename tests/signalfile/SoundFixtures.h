@@ -1,0 +1,45 @@
+#pragma once
+// Sound files for the signal file tests, written and read back through
+// libsndfile: what the reader must give for them.
+
+#include <sndfile.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+inline sf_count_t WriteFrames(SNDFILE* file, const int* frames, sf_count_t count) {
+  return sf_writef_int(file, frames, count);
+}
+inline sf_count_t WriteFrames(SNDFILE* file, const float* frames, sf_count_t count) {
+  return sf_writef_float(file, frames, count);
+}
+
+// Writes frames (channels values each, side by side) of 32-bit integers or
+// floats in format; false when the library cannot write that format.
+template <class TValue>
+bool WriteSoundFile(const std::string& path, int format, int channels, const std::vector<TValue>& frames) {
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = channels;
+  info.format = format;
+  if (!sf_format_check(&info)) return false;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) return false;
+  const auto count = static_cast<sf_count_t>(frames.size() / static_cast<size_t>(channels));
+  const bool written = WriteFrames(file, frames.data(), count) == count;
+  return sf_close(file) == 0 && written;
+}
+
+// libsndfile's own 16-bit reading of the file's first channel.
+inline std::vector<int16_t> LibraryShortReading(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) return {};
+  std::vector<short> frames(static_cast<size_t>(info.channels) * 4096);
+  std::vector<int16_t> first;
+  for (sf_count_t got; (got = sf_readf_short(file, frames.data(), 4096)) > 0;)
+    for (sf_count_t i = 0; i < got; ++i) first.push_back(frames[static_cast<size_t>(i * info.channels)]);
+  sf_close(file);
+  return first;
+}
