@@ -5,8 +5,21 @@
 #include "signalfile/SignalFile.h"
 #include "vcl/ProgressWorker.h"
 
+namespace {
+
+// The dialog's entries: the two of text files, then sound files (the
+// extensions libsndfile reads), raw samples and every file.
+String OpenDialogFilter() {
+  String sound;
+  for (const String& extension : SoundFileExtensions()) sound += (sound.empty() ? "*." : ";*.") + extension;
+  return "CSV files (*.csv)|*.csv|Text files (*.txt)|*.TXT|Sound files|" + sound +
+         "|Raw 16-bit samples (*.raw *.pcm)|*.raw;*.pcm|All files (*)|*";
+}
+
+}  // namespace
+
 void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
-  OpenDialogFileSelect->SetFilter("CSV files (*.csv)|*.csv|Text files (*.txt)|*.TXT");
+  OpenDialogFileSelect->SetFilter(OpenDialogFilter());
   OpenDialogFileSelect->SetFileName(FileName);
   if (!OpenDialogFileSelect->Execute()) return;  // Cancel changes nothing
   OpenSignalFile(OpenDialogFileSelect->FileName());

@@ -30,6 +30,7 @@
 #include <string>
 
 #include "signalfile/SignalFile.h"
+#include "tests/support/WavHeader.h"
 
 namespace {
 
@@ -47,27 +48,6 @@ const TBenchFile kFiles[] = {
     {"100M-CRLF", 100'000'000, true},
     {"100M-WAV16", 100'000'000, false, true},
 };
-
-// The 44 bytes that begin a 16-bit mono WAV file of count samples.
-std::string WavHeader(long count) {
-  auto le = [](std::string& out, std::uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out += static_cast<char>((value >> (8 * i)) & 0xFF);
-  };
-  const auto dataBytes = static_cast<std::uint32_t>(count * 2);
-  std::string header = "RIFF";
-  le(header, 36 + dataBytes, 4);
-  header += "WAVEfmt ";
-  le(header, 16, 4);
-  le(header, 1, 2);          // PCM
-  le(header, 1, 2);          // one channel
-  le(header, 48000, 4);      // samples per second
-  le(header, 48000 * 2, 4);  // bytes per second
-  le(header, 2, 2);          // bytes per frame
-  le(header, 16, 2);         // bits per sample
-  header += "data";
-  le(header, dataBytes, 4);
-  return header;
-}
 
 std::string BenchDirectory() {
   const char* dir = std::getenv("SIGMETRA_BENCH_DIR");
@@ -87,7 +67,7 @@ std::string EnsureFile(const TBenchFile& file) {
     std::perror(temporary.c_str());
     std::exit(1);
   }
-  std::string buffer = file.wav ? WavHeader(file.lines) : std::string();
+  std::string buffer = file.wav ? Pcm16MonoWavHeader(static_cast<std::uint32_t>(file.lines)) : std::string();
   buffer.reserve(1 << 21);
   uint64_t state = 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(file.lines);
   for (long i = 0; i < file.lines; ++i) {
