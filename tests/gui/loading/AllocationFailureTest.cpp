@@ -286,6 +286,13 @@ TEST_F(AllocationFailureTest, FailedFinalAllocationIsReportedAndLeavesTheWindowW
 }
 
 TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {
+#ifdef SIGMETRA_LEAK_SANITIZER
+  // The canvas keeps the font it resolves at the first redraw. Qt's painter
+  // is not exception-safe (below): a failure inside it can leave a reference
+  // to that font behind, which then never goes. The first redraws resolve it
+  // with the leak checker off as well.
+  __lsan_disable();
+#endif
   ShowAndSettle();
   for (TFrameFilterSetting* frame :
        {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA, Form->FrameFilterSettingTypeB})
@@ -297,6 +304,9 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {
     Form->Timer->OnTimer(Form->Timer);
   };
   redraw();
+#ifdef SIGMETRA_LEAK_SANITIZER
+  __lsan_enable();
+#endif
   const size_t normalOperations = Operations.size();
   ASSERT_EQ(OperationsOf(TCanvasOperation::Polyline).size(), 3u);
 
