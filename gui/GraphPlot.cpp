@@ -12,14 +12,14 @@ const char* const Y_AXIS_LABELS[7] = {"3000", "2000", "1000", "0", "-1000", "-20
 
 constexpr int WHEEL_NOTCH = 120;
 
-// The texts of the X-axis labels of the values. At the signal's start they
-// are the described ones, two significant digits each; away from it as many
+// The texts of the X-axis labels of the values. At the signal's start each
+// has two significant digits, whatever they read; away from it as many
 // digits as it takes for the seven to differ, and no more (values too close
 // for any precision keep two).
 std::array<String, 7> XLabelTexts(const std::array<double, 7>& values, bool atStart) {
-  constexpr int DESCRIBED_PRECISION = 2, MOST_PRECISION = 17;
+  constexpr int START_PRECISION = 2, MOST_PRECISION = 17;
   std::array<String, 7> texts;
-  for (int precision = DESCRIBED_PRECISION; precision <= MOST_PRECISION; ++precision) {
+  for (int precision = START_PRECISION; precision <= MOST_PRECISION; ++precision) {
     for (std::size_t i = 0; i < values.size(); ++i)
       texts[i] = FloatToStrF(values[i], ffExponent, precision, 1);
     if (atStart) return texts;
@@ -28,7 +28,7 @@ std::array<String, 7> XLabelTexts(const std::array<double, 7>& values, bool atSt
     if (differ) return texts;
   }
   for (std::size_t i = 0; i < values.size(); ++i)
-    texts[i] = FloatToStrF(values[i], ffExponent, DESCRIBED_PRECISION, 1);
+    texts[i] = FloatToStrF(values[i], ffExponent, START_PRECISION, 1);
   return texts;
 }
 
@@ -202,8 +202,8 @@ void TGraphPlot::MouseUp(TMouseButton button) {
   if (button == mbLeft) dragging_ = false;
 }
 
-// A notch in halves the resolution, a notch out doubles it, about the plot
-// column under the pointer; wheels that turn in smaller steps add up.
+// A notch in takes the resolution a rung down the zoom ladder, a notch out a rung
+// up, about the plot column under the pointer; wheels that turn in smaller steps add up.
 TGraphInput TGraphPlot::MouseWheel(int wheelDelta, int x, const TGraphRequest& request) {
   wheelRest_ += wheelDelta;
   const int notches = wheelRest_ / WHEEL_NOTCH;
