@@ -24,8 +24,8 @@ double DivisionY(int height, int j) { return height * (1.0 - 2.0 * Margin()) / 6
 
 double LastColumn(int width, int delay) { return width * (1.0 - 2.0 * Margin()) + delay; }
 int ColumnX(int width, int column) { return Trunc(width * Margin() + column); }
-int SampleY(int height, int value, int range) {
-  const std::int64_t product = static_cast<std::int64_t>(value) * height;
+int SampleY(int height, std::int64_t value, double range, std::int64_t centre) {
+  const std::int64_t product = (value - centre) * height;
   return Trunc(height * 0.5 - static_cast<double>(product) * 0.4 / range);
 }
 

@@ -36,13 +36,15 @@ double DivisionY(int height, int j);
 double LastColumn(int width, int delay);
 // x of trace column c: trunc(W * m + c).
 int ColumnX(int width, int column);
-// The value range of the vertical scale: +range on the top edge, -range on
-// the bottom edge.
+// The value range of the described vertical scale: +range on the top edge,
+// -range on the bottom edge.
 constexpr int SCALE_RANGE = 3000;
-// y of a sample value: trunc(H * 0.5 - (v * H) * 0.4 / range); +range lands
-// on the top edge and -range on the bottom edge, beyond them nothing is
-// limited.
-int SampleY(int height, int value, int range = SCALE_RANGE);
+// y of a value: trunc(H * 0.5 - ((v - centre) * H) * 0.4 / range), with
+// (v - centre) * H an integer product; centre lands on the centre line,
+// centre + range on the top edge and centre - range on the bottom edge,
+// beyond them nothing is limited. With the described range and centre 0 it
+// is trunc(H * 0.5 - (v * H) * 0.4 / 3000).
+int SampleY(int height, std::int64_t value, double range = SCALE_RANGE, std::int64_t centre = 0);
 
 // Vertical-axis label of extent (cx, cy) at division j: it ends about five
 // pixels left of the left edge and is centred on the division.

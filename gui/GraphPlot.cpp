@@ -6,10 +6,6 @@
 
 namespace {
 
-// The labels of the vertical divisions, from the top: each division spans
-// 1000 in sample value.
-const char* const Y_AXIS_LABELS[7] = {"3000", "2000", "1000", "0", "-1000", "-2000", "-3000"};
-
 constexpr int WHEEL_NOTCH = 120;
 
 // The texts of the X-axis labels of the values. At the signal's start each
@@ -50,7 +46,7 @@ String SampleSpan(std::uint64_t first, std::uint16_t count, std::uint64_t length
   return inside + " and " + std::to_string(last - length + 1) + " wrapped to the start";
 }
 
-String Range(std::int16_t min, std::int16_t max) {
+String Range(std::int32_t min, std::int32_t max) {
   return std::to_string(min) + " to " + std::to_string(max);
 }
 
@@ -78,6 +74,9 @@ void TGraphPlot::DrawGraphFrame(const TGraphRequest& request) {
   // Nothing to read out until this redraw has drawn its traces.
   ForgetDrawing();
   for (TDrawnTrace& trace : DrawnGraph.Traces) trace.Shown = false;
+  for (TDrawnDifference& difference : DrawnGraph.Differences) difference.Shown = false;
+  DrawnGraph.Scale = Scale;
+  DrawnGraph.Height = height;
 
   canvas->Brush()->SetColor(clGray);
   canvas->FillRect(Rect(0, 0, width, height));
@@ -89,8 +88,10 @@ void TGraphPlot::DrawGraphFrame(const TGraphRequest& request) {
   canvas->MoveTo(LeftEdge(width), CentreLine(height));
   canvas->LineTo(RightEdge(width), CentreLine(height));
 
+  // The labels of the vertical divisions, from the top: at the described
+  // scale "3000" ... "-3000", each division spanning 1000.
   for (int j = 0; j < 7; ++j) {
-    const String text = Y_AXIS_LABELS[j];
+    const String text = Scale.Label(j);
     const TSize extent = canvas->TextExtent(text);
     canvas->TextOut(YLabelX(width, extent.cx), YLabelY(height, j, extent.cy), text);
     const int y = static_cast<int>(DivisionY(height, j));
@@ -133,8 +134,8 @@ void TGraphPlot::DrawTrace(std::size_t index, const TTraceRequest& trace,
   for (std::size_t c = 0; c < shown; ++c) {
     const T_DATASET_FOR_DISPLAY& column = columns[delay + c];
     const int x = ColumnX(width, static_cast<int>(c));
-    points[2 * c] = Point(x, SampleY(height, column.Min));
-    points[2 * c + 1] = Point(x, SampleY(height, column.Max));
+    points[2 * c] = Point(x, Scale.SampleY(height, column.Min));
+    points[2 * c + 1] = Point(x, Scale.SampleY(height, column.Max));
   }
   TCanvas* canvas = box_->Canvas();
   canvas->Pen()->SetColor(trace.Color);
@@ -152,6 +153,56 @@ void TGraphPlot::DrawTrace(std::size_t index, const TTraceRequest& trace,
   DrawnGraph.ColumnCount = static_cast<int>(shown);
 }
 
+// Each difference is measured from the first sample of the view, one column
+// per plot column with the resolution read per column as for the traces;
+// the differences need no delay correction, having none.
+void TGraphPlot::DrawDifferences(const TGraphRequest& request) {
+  using namespace GraphGeometry;
+  const int width = box_->Width();
+  const int height = box_->Height();
+  for (std::size_t index = 0; index < DIFFERENCE_COUNT; ++index) {
+    const TDifferenceRequest& difference = request.Differences[index];
+    TDrawnDifference& drawn = DrawnGraph.Differences[index];
+    drawn.Shown = false;
+    if (!difference.Show) continue;
+
+    difference_.SetBehavior(request.Signal.Demo ? SOURCE_DEMO : SOURCE_BUFFER);
+    if (!request.Signal.Demo) difference_.SetSignalData(request.Signal.Count, request.Signal.Data);
+    difference_.SetDifference(static_cast<std::uint16_t>(index));
+    std::uint32_t firstSample = 0;
+    if (!View.AtStart()) firstSample = ViewFirstSample(ResolutionOf(request.ResolutionText), request.Signal);
+    difference_.Seek(firstSample);
+    differenceColumns_.clear();
+    const double lastColumn = LastColumn(width, 0);
+    std::uint16_t resolution = 1;
+    for (int i = 0; i <= lastColumn; ++i) {
+      resolution = ResolutionOf(request.ResolutionText);
+      T_DIFFERENCE_FOR_DISPLAY column;
+      difference_.Measure(resolution);
+      difference_.GetDisplayData(&column);
+      differenceColumns_.push_back(column);
+    }
+
+    std::vector<TPoint> points(2 * differenceColumns_.size());
+    for (std::size_t c = 0; c < differenceColumns_.size(); ++c) {
+      const int x = ColumnX(width, static_cast<int>(c));
+      points[2 * c] = Point(x, Scale.SampleY(height, differenceColumns_[c].Min));
+      points[2 * c + 1] = Point(x, Scale.SampleY(height, differenceColumns_[c].Max));
+    }
+    TCanvas* canvas = box_->Canvas();
+    canvas->Pen()->SetColor(DIFFERENCE_COLORS[index]);
+    canvas->Polyline(points.data(), static_cast<int>(points.size()) - 1);
+
+    drawn.Caption = difference.Caption;
+    drawn.Columns.assign(differenceColumns_.begin(), differenceColumns_.end());
+    drawn.Shown = true;
+    readoutKept_ = false;
+    DrawnGraph.FirstSample = firstSample;
+    DrawnGraph.Resolution = resolution;
+    DrawnGraph.ColumnCount = static_cast<int>(differenceColumns_.size());
+  }
+}
+
 TGraphInput TGraphPlot::ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
                                   const TViewExtent& extent) {
   TGraphInput input;
@@ -161,7 +212,16 @@ TGraphInput TGraphPlot::ZoomAbout(std::uint16_t resolution, std::uint16_t newRes
   return input;
 }
 
-TGraphInput TGraphPlot::MouseDown(TMouseButton button, int x, int y, const TGraphRequest& request) {
+TGraphInput TGraphPlot::MouseDown(TMouseButton button, TShiftState shift, int x, int y,
+                                  const TGraphRequest& request) {
+  if (button == mbLeft && shift.Contains(ssShift)) {
+    // The scale follows the pointer up and down.
+    scaleDragging_ = true;
+    pointerX_ = x;
+    pointerY_ = dragY_ = y;
+    dragCentre_ = Scale.Centre();
+    return {};
+  }
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
   if (button != mbLeft || resolution == 0) return {};
   dragging_ = true;
@@ -181,7 +241,11 @@ TGraphInput TGraphPlot::MouseMove(TShiftState shift, int x, int y, const TGraphR
   const int previousX = pointerX_;
   pointerX_ = x;
   pointerY_ = y;
-  if (dragging_ && !shift.Contains(ssLeft)) dragging_ = false;  // released outside the window
+  if (!shift.Contains(ssLeft)) {  // released outside the window
+    dragging_ = false;
+    scaleDragging_ = false;
+  }
+  if (scaleDragging_) return ScaleChanged(Scale.MoveFrom(dragCentre_, y - dragY_, box_->Height()));
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
   TGraphInput input;
   if (dragging_ && resolution != 0) {
@@ -199,12 +263,24 @@ TGraphInput TGraphPlot::MouseMove(TShiftState shift, int x, int y, const TGraphR
 }
 
 void TGraphPlot::MouseUp(TMouseButton button) {
-  if (button == mbLeft) dragging_ = false;
+  if (button != mbLeft) return;
+  dragging_ = false;
+  scaleDragging_ = false;
 }
 
 // A notch in takes the resolution a rung down the zoom ladder, a notch out a rung
 // up, about the plot column under the pointer; wheels that turn in smaller steps add up.
-TGraphInput TGraphPlot::MouseWheel(int wheelDelta, int x, const TGraphRequest& request) {
+// With Ctrl a notch halves or doubles the vertical scale's range instead,
+// about the value under the pointer.
+TGraphInput TGraphPlot::MouseWheel(TShiftState shift, int wheelDelta, int x, int y,
+                                   const TGraphRequest& request) {
+  if (shift.Contains(ssCtrl)) {
+    scaleWheelRest_ += wheelDelta;
+    const int notches = scaleWheelRest_ / WHEEL_NOTCH;
+    scaleWheelRest_ -= notches * WHEEL_NOTCH;
+    if (notches == 0) return {};
+    return ScaleChanged(Scale.ZoomAbout(notches, Scale.ValueAt(box_->Height(), y)));
+  }
   wheelRest_ += wheelDelta;
   const int notches = wheelRest_ / WHEEL_NOTCH;
   wheelRest_ -= notches * WHEEL_NOTCH;
@@ -217,8 +293,30 @@ TGraphInput TGraphPlot::MouseWheel(int wheelDelta, int x, const TGraphRequest& r
 
 // Left and Right move a tenth of the plot, Page Up and Page Down a page,
 // Home to the start, End to the file's last page, + and - zoom about the
-// centre, F fits the whole file. Keys with Ctrl or Alt are left to others.
+// centre, F fits the whole file. With Shift, Up and Down halve and double
+// the vertical scale, F fits it and Home returns it to the described one.
+// Keys with Ctrl or Alt are left to others.
 TGraphInput TGraphPlot::KeyDown(std::uint16_t key, TShiftState shift, const TGraphRequest& request) {
+  if (shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
+    TGraphInput input;
+    switch (key) {
+      case VK_UP:
+        input = ScaleIn();
+        break;
+      case VK_DOWN:
+        input = ScaleOut();
+        break;
+      case 'F':
+        input = FitScale();
+        break;
+      case VK_HOME:
+        input = ResetScale();
+        break;
+      default:
+        break;
+    }
+    if (input.Taken) return input;
+  }
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
   if (shift.Contains(ssCtrl) || shift.Contains(ssAlt) || resolution == 0) return {};
   const bool demo = request.Signal.Demo;
@@ -295,13 +393,45 @@ T_DATASET_FOR_DISPLAY TGraphPlot::MeasureSamples(const TGraphSignal& signal, std
   return extremes;
 }
 
+T_DIFFERENCE_FOR_DISPLAY TGraphPlot::MeasureDifferences(const TGraphSignal& signal, std::uint16_t difference,
+                                                        std::uint64_t first, std::uint16_t count) {
+  difference_.SetBehavior(signal.Demo ? SOURCE_DEMO : SOURCE_BUFFER);
+  if (!signal.Demo) difference_.SetSignalData(signal.Count, signal.Data);
+  difference_.SetDifference(difference);
+  difference_.Seek(first);
+  // One difference at a time with fresh extremes, as for the samples.
+  T_DIFFERENCE_FOR_DISPLAY value{}, extremes{};
+  for (std::uint32_t n = 0; n < count; ++n) {
+    difference_.ResetMeasure();
+    difference_.Measure(1);
+    difference_.GetDisplayData(&value);
+    extremes.Min = n == 0 ? value.Min : std::min(extremes.Min, value.Min);
+    extremes.Max = n == 0 ? value.Max : std::max(extremes.Max, value.Max);
+  }
+  return extremes;
+}
+
+namespace {
+
+// The value under the pointer while the scale is moved, as the readout's
+// second line.
+String WithValue(const String& text, const TDrawnGraph& drawn, int y) {
+  if (drawn.Scale.Described()) return text;
+  const std::size_t firstLine = std::min(text.find('\n'), text.size());
+  return text.substr(0, firstLine) + "\nValue " + std::to_string(drawn.Scale.ValueAt(drawn.Height, y)) +
+         text.substr(firstLine);
+}
+
+}  // namespace
+
 String TGraphPlot::Readout(const TGraphSignal& signal) {
   const TDrawnGraph& drawn = DrawnGraph;
   const int column = pointerX_ - drawn.Left;
-  if (dragging_ || pointerX_ < 0 || drawn.ColumnCount == 0 || column < 0 || column >= drawn.ColumnCount ||
-      pointerY_ < drawn.Top || pointerY_ > drawn.Bottom || signal != drawn.Signal)
+  if (dragging_ || scaleDragging_ || pointerX_ < 0 || drawn.ColumnCount == 0 || column < 0 ||
+      column >= drawn.ColumnCount || pointerY_ < drawn.Top || pointerY_ > drawn.Bottom ||
+      signal != drawn.Signal)
     return String();
-  if (readoutKept_ && readoutColumn_ == column) return readoutText_;
+  if (readoutKept_ && readoutColumn_ == column) return WithValue(readoutText_, drawn, pointerY_);
 
   const std::uint16_t r = drawn.Resolution;
   const std::uint64_t length = signal.Demo ? 0 : signal.Length();  // the demo has no end
@@ -319,8 +449,54 @@ String TGraphPlot::Readout(const TGraphSignal& signal) {
         "   drawn " + Range(shown.Min, shown.Max);
     if (trace.Delay > 0) text += "   (" + SampleSpan(traceFirst, r, length) + ")";
   }
+  for (std::size_t index = 0; index < DIFFERENCE_COUNT; ++index) {
+    const TDrawnDifference& difference = drawn.Differences[index];
+    if (!difference.Shown || static_cast<std::size_t>(column) >= difference.Columns.size()) continue;
+    const T_DIFFERENCE_FOR_DISPLAY values =
+        MeasureDifferences(signal, static_cast<std::uint16_t>(index), first, r);
+    const T_DIFFERENCE_FOR_DISPLAY& shown = difference.Columns[static_cast<std::size_t>(column)];
+    text += "\n" + difference.Caption + "   " +
+            (r == 1 ? "difference " + std::to_string(values.Max)
+                    : "differences " + Range(values.Min, values.Max)) +
+            "   drawn " + Range(shown.Min, shown.Max);
+  }
   readoutKept_ = true;
   readoutColumn_ = column;
   readoutText_ = text;
-  return text;
+  return WithValue(text, drawn, pointerY_);
+}
+
+TGraphInput TGraphPlot::ScaleChanged(bool changed) {
+  TGraphInput input;
+  input.Taken = true;
+  input.Moved = changed;
+  return input;
+}
+
+TGraphInput TGraphPlot::FitScale() {
+  std::int64_t min = std::numeric_limits<std::int64_t>::max();
+  std::int64_t max = std::numeric_limits<std::int64_t>::min();
+  if (!DrawnGraph.Extremes(min, max)) return ScaleChanged(false);
+  return ScaleChanged(Scale.Fit(min, max));
+}
+
+TGraphInput TGraphPlot::ResetScale() {
+  const bool changed = !Scale.Described();
+  Scale.Reset();
+  return ScaleChanged(changed);
+}
+
+bool TDrawnGraph::Extremes(std::int64_t& min, std::int64_t& max) const {
+  bool any = false;
+  auto widen = [&](const auto& trace) {
+    if (!trace.Shown) return;
+    for (const auto& column : trace.Columns) {
+      min = std::min<std::int64_t>(min, column.Min);
+      max = std::max<std::int64_t>(max, column.Max);
+      any = true;
+    }
+  };
+  for (const TDrawnTrace& trace : Traces) widen(trace);
+  for (const TDrawnDifference& difference : Differences) widen(difference);
+  return any;
 }

@@ -3,8 +3,10 @@
 // with its frame and axes (DrawGraphFrame) and the traces over it
 // (DrawWaves), both from one request that the window reads from its controls
 // for each redraw; it keeps where the graph starts in the signal (View) and
-// what the last redraw drew (DrawnGraph), tells the window what an input on
-// the graph means, and gives the readout under the pointer.
+// what the last redraw drew (DrawnGraph), keeps the vertical scale (Scale),
+// tells the window what an input on the graph means, and gives the readout
+// under the pointer. Beside the frames' traces it draws the difference
+// traces that the View menu ticks.
 //
 // It holds no control state: the demo mark, the resolution text and the
 // frames' boxes and colours stay in the window's controls and reach the plot
@@ -16,10 +18,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
 #include "gui/GraphGeometry.h"
 #include "gui/GraphView.h"
 #include "gui/Resolution.h"
+#include "gui/ValueScale.h"
 #include "vcl/Controls.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Graphics.h"
@@ -56,6 +60,19 @@ struct TTraceRequest {
   String Caption;
 };
 
+// One difference trace in a request: whether its item in the View menu is
+// ticked, and its name for the readout.
+struct TDifferenceRequest {
+  bool Show = false;
+  String Caption;
+};
+
+// The difference traces in the order of their selectors
+// (DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_TYPE_B, DIFFERENCE_TYPE_A_TYPE_B),
+// each in a colour of its own, apart from the frames' blue, red and lime.
+constexpr std::size_t DIFFERENCE_COUNT = 3;
+constexpr std::array<TColor, DIFFERENCE_COUNT> DIFFERENCE_COLORS = {clFuchsia, clAqua, clYellow};
+
 // What a redraw draws, read from the window's controls just before it.
 struct TGraphRequest {
   // The resolution box's text, read again for every label and every column
@@ -63,6 +80,7 @@ struct TGraphRequest {
   String ResolutionText;
   TGraphSignal Signal;
   std::array<TTraceRequest, 3> Traces;  // the frames none, Type A, Type B
+  std::array<TDifferenceRequest, DIFFERENCE_COUNT> Differences;
 };
 
 // One trace as the last redraw drew it: its frame's caption, its filter, the
@@ -76,17 +94,31 @@ struct TDrawnTrace {
   std::vector<T_DATASET_FOR_DISPLAY> Columns;
 };
 
+// One difference trace as the last redraw drew it.
+struct TDrawnDifference {
+  bool Shown = false;
+  String Caption;
+  std::vector<T_DIFFERENCE_FOR_DISPLAY> Columns;
+};
+
 // The last redraw: the signal it measured, the plot's place in the signal
-// and on the paint box, and the traces of the three frames (none, Type A,
-// Type B). Kept member by member, so that a window that has drawn once
-// records without allocating.
+// and on the paint box, its vertical scale, the traces of the three frames
+// (none, Type A, Type B) and the difference traces. Kept member by member,
+// so that a window that has drawn once records without allocating.
 struct TDrawnGraph {
   TGraphSignal Signal;
   std::uint32_t FirstSample = 0;  // the sample of the first column
   std::uint16_t Resolution = 1;
   int Left = 0, Top = 0, Bottom = 0;  // the plot, in paint box pixels
+  int Height = 0;                     // the paint box's
   int ColumnCount = 0;                // 0: nothing to read out
+  TValueScale Scale;
   std::array<TDrawnTrace, 3> Traces;
+  std::array<TDrawnDifference, DIFFERENCE_COUNT> Differences;
+
+  // Lowers min and raises max to the extremes of every trace shown; false
+  // when none is.
+  bool Extremes(std::int64_t& min, std::int64_t& max) const;
 };
 
 // What an input on the graph means for the window.
@@ -103,6 +135,8 @@ class TGraphPlot {
   TGraphView View;
   // What the last redraw drew, for the readout under the pointer.
   TDrawnGraph DrawnGraph;
+  // The vertical scale: the described +-3000 until the user moves it.
+  TValueScale Scale;
 
   // The paint box the plot draws on and reads its size from.
   void SetPaintBox(TPaintBox* box) { box_ = box; }
@@ -128,12 +162,23 @@ class TGraphPlot {
   // The inputs on the graph. A drag with the left button moves the signal
   // with the pointer; the wheel zooms about the column under the pointer;
   // the keys move, zoom and fit. None of them does anything while the
-  // request's resolution text holds no resolution.
-  TGraphInput MouseDown(TMouseButton button, int x, int y, const TGraphRequest& request);
+  // request's resolution text holds no resolution. With Shift held a drag
+  // moves the vertical scale, and with Ctrl the wheel halves or doubles it
+  // about the value under the pointer; Shift with Up, Down, F and Home are
+  // the scale's commands.
+  TGraphInput MouseDown(TMouseButton button, TShiftState shift, int x, int y, const TGraphRequest& request);
   TGraphInput MouseMove(TShiftState shift, int x, int y, const TGraphRequest& request);
   void MouseUp(TMouseButton button);
-  TGraphInput MouseWheel(int wheelDelta, int x, const TGraphRequest& request);
+  TGraphInput MouseWheel(TShiftState shift, int wheelDelta, int x, int y, const TGraphRequest& request);
   TGraphInput KeyDown(std::uint16_t key, TShiftState shift, const TGraphRequest& request);
+
+  // The vertical scale's commands: halve or double the range about the
+  // centre line's value, fit it to the extremes of the traces drawn last,
+  // back to the described +-3000. Each says Moved when the scale changed.
+  TGraphInput ScaleIn() { return ScaleChanged(Scale.ZoomAbout(1, Scale.Centre())); }
+  TGraphInput ScaleOut() { return ScaleChanged(Scale.ZoomAbout(-1, Scale.Centre())); }
+  TGraphInput FitScale();
+  TGraphInput ResetScale();
 
   // The readout of the plot column under the pointer: the column's samples
   // (saying how many of them wrapped to the signal's start when it runs past
@@ -143,8 +188,11 @@ class TGraphPlot {
   // the measurement's carried and trimmed extremes. The samples are measured
   // here, at most MAX_RESOLUTION per trace, with a measuring object of the
   // plot's own, so the window's one is left as the redraw left it; a column
-  // is measured once until the next redraw. Empty while dragging, with the
-  // pointer unknown or outside the plot, before anything was drawn, and
+  // is measured once until the next redraw. Each shown difference trace
+  // gives the smallest and largest of the column's differences beside its
+  // drawn column in the same way, and while the scale is not the described
+  // one a line names the value under the pointer. Empty while dragging, with
+  // the pointer unknown or outside the plot, before anything was drawn, and
   // while `signal` is not the one last drawn.
   String Readout(const TGraphSignal& signal);
 
@@ -178,6 +226,13 @@ class TGraphPlot {
   // them.
   T_DATASET_FOR_DISPLAY MeasureSamples(const TGraphSignal& signal, std::uint16_t filter, std::uint64_t first,
                                        std::uint16_t count);
+  // The same for the differences of one difference trace.
+  T_DIFFERENCE_FOR_DISPLAY MeasureDifferences(const TGraphSignal& signal, std::uint16_t difference,
+                                              std::uint64_t first, std::uint16_t count);
+  // Draws the difference traces that the request ticks, after the frames'
+  // traces, over the same columns as an uncorrected trace.
+  void DrawDifferences(const TGraphRequest& request);
+  static TGraphInput ScaleChanged(bool changed);
 
   TPaintBox* box_ = nullptr;
   bool dragging_ = false;
@@ -190,6 +245,12 @@ class TGraphPlot {
   bool readoutKept_ = false;           // readoutText_ holds the readout of
   int readoutColumn_ = 0;              // this column since the last redraw
   String readoutText_;
+  bool scaleDragging_ = false;
+  int dragY_ = 0;                // where a drag of the scale began, and the
+  std::int32_t dragCentre_ = 0;  // scale's centre then
+  int scaleWheelRest_ = 0;       // the same for the wheel with Ctrl
+  CMeasureDifference difference_;
+  std::vector<T_DIFFERENCE_FOR_DISPLAY> differenceColumns_;
 };
 
 template <typename Measurer>
@@ -233,4 +294,5 @@ void TGraphPlot::DrawWaves(const TGraphRequest& request, Measurer& measure,
     measure.Stop();
     DrawTrace(index, trace, displayDataList, delay, firstSample, resolution);
   }
+  DrawDifferences(request);
 }

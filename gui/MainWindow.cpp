@@ -23,6 +23,11 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
   PublishHandler("TimerTimer", handler(&TFormMainWindow::TimerTimer));
   PublishHandler("ImageGraphFrame", handler(&TFormMainWindow::ImageGraphFrame));
+  PublishHandler("MenuItemViewDifferenceClick", handler(&TFormMainWindow::MenuItemViewDifferenceClick));
+  PublishHandler("MenuItemViewScaleInClick", handler(&TFormMainWindow::MenuItemViewScaleInClick));
+  PublishHandler("MenuItemViewScaleOutClick", handler(&TFormMainWindow::MenuItemViewScaleOutClick));
+  PublishHandler("MenuItemViewScaleFitClick", handler(&TFormMainWindow::MenuItemViewScaleFitClick));
+  PublishHandler("MenuItemViewScaleResetClick", handler(&TFormMainWindow::MenuItemViewScaleResetClick));
   PublishHandler("UpDownTimeResolutionClick", TUDClickEvent([this](TObject* sender, TUDBtnType button) {
                    UpDownTimeResolutionClick(sender, button);
                  }));
@@ -56,6 +61,15 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemMode = FindChild<TMenuItem>("MenuItemMode");
   MenuItemModeDemo = FindChild<TMenuItem>("MenuItemModeDemo");
   MenuItemView = FindChild<TMenuItem>("MenuItemView");
+  MenuItemViewRawMinusTypeA = FindChild<TMenuItem>("MenuItemViewRawMinusTypeA");
+  MenuItemViewRawMinusTypeB = FindChild<TMenuItem>("MenuItemViewRawMinusTypeB");
+  MenuItemViewTypeAMinusTypeB = FindChild<TMenuItem>("MenuItemViewTypeAMinusTypeB");
+  MenuItemViewScaleSeparator = FindChild<TMenuItem>("MenuItemViewScaleSeparator");
+  MenuItemViewScaleIn = FindChild<TMenuItem>("MenuItemViewScaleIn");
+  MenuItemViewScaleOut = FindChild<TMenuItem>("MenuItemViewScaleOut");
+  MenuItemViewScaleFit = FindChild<TMenuItem>("MenuItemViewScaleFit");
+  MenuItemViewScaleReset = FindChild<TMenuItem>("MenuItemViewScaleReset");
+  MenuItemViewStatisticsSeparator = FindChild<TMenuItem>("MenuItemViewStatisticsSeparator");
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
   FrameFilterSettingTypeA = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeA");

@@ -39,7 +39,17 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemFileExit = nullptr;
   TMenuItem* MenuItemMode = nullptr;
   TMenuItem* MenuItemModeDemo = nullptr;
+  // View: the difference traces, the vertical scale's commands, Statistics.
   TMenuItem* MenuItemView = nullptr;
+  TMenuItem* MenuItemViewRawMinusTypeA = nullptr;
+  TMenuItem* MenuItemViewRawMinusTypeB = nullptr;
+  TMenuItem* MenuItemViewTypeAMinusTypeB = nullptr;
+  TMenuItem* MenuItemViewScaleSeparator = nullptr;
+  TMenuItem* MenuItemViewScaleIn = nullptr;
+  TMenuItem* MenuItemViewScaleOut = nullptr;
+  TMenuItem* MenuItemViewScaleFit = nullptr;
+  TMenuItem* MenuItemViewScaleReset = nullptr;
+  TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
   TFrameFilterSetting* FrameFilterSettingNone = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeA = nullptr;
@@ -67,12 +77,20 @@ class TFormMainWindow : public TForm {
   void TimerTimer(TObject* Sender);
   // Navigation's redraw, at the display's pace (ImageGraph's OnFrame).
   void ImageGraphFrame(TObject* Sender);
+  // View (MainWindowGraph.cpp): a difference item toggles its check mark;
+  // the scale's items do what their keys do on the graph.
+  void MenuItemViewDifferenceClick(TObject* Sender);
+  void MenuItemViewScaleInClick(TObject* Sender);
+  void MenuItemViewScaleOutClick(TObject* Sender);
+  void MenuItemViewScaleFitClick(TObject* Sender);
+  void MenuItemViewScaleResetClick(TObject* Sender);
 
   void UpdateCaption();
   void LoadSignalFile(String fileName);
   // What the graph draws at a redraw, and works with at an input, read
-  // from the controls: the resolution text, demo mode, the signal and each
-  // frame's Show box, tag, Correct Delay box, colour and caption.
+  // from the controls: the resolution text, demo mode, the signal, each
+  // frame's Show box, tag, Correct Delay box, colour and caption, and the
+  // check marks of the difference traces in View.
   TGraphRequest GraphRequest() const;
 
   // Looking around in the signal (MainWindowGraph.cpp).

@@ -1,6 +1,6 @@
 // The window's side of the graph (TGraphPlot): the request that every redraw
 // and every input hands the graph, read from the controls, and the handlers
-// of the inputs on the graph. The graph says what an input means (the view
+// of the inputs on the graph and of the View menu. The graph says what an input means (the view
 // moved, a new resolution, nothing); these handlers do it: they write the box
 // and request the redraw, like every other change. The readout under the
 // pointer comes from the columns last drawn, without measuring or drawing.
@@ -26,6 +26,12 @@ TGraphRequest TFormMainWindow::GraphRequest() const {
     trace.Color = frame->PanelColor->Color();
     trace.Caption = frame->GroupBoxFilterType->Caption();
   }
+  const TMenuItem* const differences[] = {MenuItemViewRawMinusTypeA, MenuItemViewRawMinusTypeB,
+                                          MenuItemViewTypeAMinusTypeB};
+  for (std::size_t index = 0; index < request.Differences.size(); ++index) {
+    request.Differences[index].Show = differences[index]->Checked();
+    request.Differences[index].Caption = differences[index]->Caption();
+  }
   return request;
 }
 
@@ -39,9 +45,9 @@ void TFormMainWindow::ApplyGraphInput(const TGraphInput& input) {
 
 void TFormMainWindow::UpdateReadout() { ImageGraph->SetHint(GraphPlot.Readout(GraphRequest().Signal)); }
 
-void TFormMainWindow::ImageGraphMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/,
-                                          int X, int Y) {
-  ApplyGraphInput(GraphPlot.MouseDown(Button, X, Y, GraphRequest()));
+void TFormMainWindow::ImageGraphMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,
+                                          int Y) {
+  ApplyGraphInput(GraphPlot.MouseDown(Button, Shift, X, Y, GraphRequest()));
   UpdateReadout();
 }
 
@@ -56,14 +62,32 @@ void TFormMainWindow::ImageGraphMouseUp(TObject* /*Sender*/, TMouseButton Button
   UpdateReadout();
 }
 
-void TFormMainWindow::ImageGraphMouseWheel(TObject* /*Sender*/, TShiftState /*Shift*/, int WheelDelta,
+void TFormMainWindow::ImageGraphMouseWheel(TObject* /*Sender*/, TShiftState Shift, int WheelDelta,
                                            TPoint MousePos, bool& Handled) {
   Handled = true;
-  ApplyGraphInput(GraphPlot.MouseWheel(WheelDelta, MousePos.x, GraphRequest()));
+  ApplyGraphInput(GraphPlot.MouseWheel(Shift, WheelDelta, MousePos.x, MousePos.y, GraphRequest()));
 }
 
 void TFormMainWindow::ImageGraphKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift) {
   const TGraphInput input = GraphPlot.KeyDown(Key, Shift, GraphRequest());
   ApplyGraphInput(input);
   if (input.Taken) Key = 0;
+}
+
+void TFormMainWindow::MenuItemViewDifferenceClick(TObject* Sender) {
+  auto* item = dynamic_cast<TMenuItem*>(Sender);
+  if (!item) return;
+  item->SetChecked(!item->Checked());
+  RequestRedraw();
+}
+
+void TFormMainWindow::MenuItemViewScaleInClick(TObject* /*Sender*/) { ApplyGraphInput(GraphPlot.ScaleIn()); }
+void TFormMainWindow::MenuItemViewScaleOutClick(TObject* /*Sender*/) {
+  ApplyGraphInput(GraphPlot.ScaleOut());
+}
+void TFormMainWindow::MenuItemViewScaleFitClick(TObject* /*Sender*/) {
+  ApplyGraphInput(GraphPlot.FitScale());
+}
+void TFormMainWindow::MenuItemViewScaleResetClick(TObject* /*Sender*/) {
+  ApplyGraphInput(GraphPlot.ResetScale());
 }

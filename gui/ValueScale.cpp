@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "gui/GraphGeometry.h"
+
 void TValueScale::Reset() {
   base_ = DESCRIBED_RANGE;
   level_ = 0;
@@ -12,8 +14,7 @@ void TValueScale::Reset() {
 }
 
 int TValueScale::SampleY(int height, std::int64_t value) const {
-  const std::int64_t product = (value - centre_) * height;
-  return static_cast<int>(height * 0.5 - static_cast<double>(product) * 0.4 / range_);
+  return GraphGeometry::SampleY(height, value, range_, centre_);
 }
 
 std::int64_t TValueScale::ValueAt(int height, int y) const {

@@ -63,7 +63,9 @@ enum : std::uint16_t {
   VK_END = 0x23,
   VK_HOME = 0x24,
   VK_LEFT = 0x25,
+  VK_UP = 0x26,
   VK_RIGHT = 0x27,
+  VK_DOWN = 0x28,
   VK_ADD = 0x6B,       // + on the keypad
   VK_SUBTRACT = 0x6D,  // - on the keypad
   VK_OEM_PLUS = 0xBB,  // the key of = and +

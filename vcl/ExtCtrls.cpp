@@ -85,6 +85,10 @@ std::uint16_t VirtualKey(int key, Qt::KeyboardModifiers modifiers) {
       return VK_LEFT;
     case Qt::Key_Right:
       return VK_RIGHT;
+    case Qt::Key_Up:
+      return VK_UP;
+    case Qt::Key_Down:
+      return VK_DOWN;
     case Qt::Key_Plus:
       return keypad ? VK_ADD : VK_OEM_PLUS;
     case Qt::Key_Equal:

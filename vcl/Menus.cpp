@@ -28,11 +28,27 @@ TMenuItem::~TMenuItem() {
 
 void TMenuItem::SetCaption(const String& caption) {
   caption_ = caption;
-  // A separator shows only its line: Qt would draw the "-" beside it.
+  UpdateText();
+}
+
+void TMenuItem::SetShortCut(const String& shortCut) {
+  shortCut_ = shortCut;
+  UpdateText();
+}
+
+void TMenuItem::UpdateText() {
+  // A separator shows only its line: Qt would draw the "-" beside it. A menu
+  // shows the text after a tab as the item's key, right-aligned, without
+  // binding the key to the item.
   QAction* action = widgets_->action;
-  action->setText(IsLine() ? QString() : vcl::ToQString(caption));
+  QString text;
+  if (!IsLine()) {
+    text = vcl::ToQString(caption_);
+    if (!shortCut_.empty()) text += '\t' + vcl::ToQString(shortCut_);
+  }
+  action->setText(text);
   action->setSeparator(IsLine());
-  if (widgets_->menu) widgets_->menu->setTitle(action->text());
+  if (widgets_->menu) widgets_->menu->setTitle(vcl::ToQString(IsLine() ? String() : caption_));
 }
 
 void TMenuItem::SetChecked(bool checked) {
@@ -63,7 +79,7 @@ void TMenuItem::Add(TMenuItem* item) {
   }
   if (!widgets_->menu) {
     widgets_->menu = new QMenu();
-    widgets_->menu->setTitle(widgets_->action->text());
+    widgets_->menu->setTitle(IsLine() ? QString() : vcl::ToQString(caption_));
     widgets_->action->setMenu(widgets_->menu);
   }
   widgets_->menu->addAction(item->widgets_->action);
@@ -104,7 +120,8 @@ const ComponentClass& MenuItemClass() {
                        {Property("Caption", &TMenuItem::Caption, &TMenuItem::SetCaption),
                         Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked),
                         Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled),
-                        Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible)},
+                        Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible),
+                        Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut)},
                        {Event("OnClick", &TMenuItem::OnClick)})
           .Placed("a menu item must stand inside a main menu or a menu item",
                   [](TComponent& item, TComponent* enclosing) {

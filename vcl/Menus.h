@@ -3,10 +3,16 @@
 //
 // Covers: TMainMenu (Items: the items of the menu bar), TMenuItem (Caption with
 // "&" before the access key, "-" for a separator, Checked, Enabled, Visible,
-// OnClick, the items below it). An item with a check mark shows it; a disabled
-// item is greyed out and cannot be clicked. Choosing an item does not toggle
-// its check mark (the handler does, as in the classic library).
-// Leaves out: shortcuts, images, radio items, pop-up menus, merging.
+// OnClick, the items below it, ShortCut). An item with a check mark shows it; a
+// disabled item is greyed out and cannot be clicked. Choosing an item does not
+// toggle its check mark (the handler does, as in the classic library).
+// ShortCut is the text of a key ("Shift+Up"), shown beside the caption. It
+// only shows the key: unlike the classic library's, the item does not take
+// it from the window, so the key goes to the control that has the focus,
+// whose handler gives it its meaning (a key that means something in an edit
+// box stays the box's).
+// Leaves out: shortcuts that choose their item, images, radio items, pop-up
+// menus, merging.
 
 #include <memory>
 
@@ -24,6 +30,8 @@ class TMenuItem : public TComponent {
   const String& Caption() const { return caption_; }
   void SetCaption(const String& caption);
   bool IsLine() const { return caption_ == "-"; }
+  const String& ShortCut() const { return shortCut_; }
+  void SetShortCut(const String& shortCut);
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   bool Enabled() const { return enabled_; }
@@ -46,7 +54,11 @@ class TMenuItem : public TComponent {
   friend struct vcl::MenuItemWidgets;
   void Remove(TMenuItem* item);
 
+  // The caption and the key as the Qt action shows them.
+  void UpdateText();
+
   String caption_;
+  String shortCut_;
   bool checked_ = false;
   bool enabled_ = true;
   bool visible_ = true;

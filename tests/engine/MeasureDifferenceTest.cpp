@@ -1,8 +1,5 @@
 // The difference traces against a sample-by-sample computation from the
-// engine's own filtered output: for every sample, the unfiltered, Type A and
-// Type B values that CMeasureSignal hands out one sample per column, each
-// filter's output taken from the input its delay later, subtracted in 64
-// bits and reduced to columns by the column rule written out plainly. Demo
+// engine's own filtered output (tests/support/DifferenceReference.h). Demo
 // and buffers (with and without samples, shorter and longer than the reach,
 // full-scale steps), positions around the signal's start, the buffer's end
 // and far into the signal, columns from 1 to more than a run of the window.
@@ -17,6 +14,7 @@
 #include "engine/DifferenceKernels.h"
 #include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
+#include "tests/support/DifferenceReference.h"
 
 namespace {
 
@@ -44,55 +42,6 @@ std::vector<std::int16_t> FullScaleSteps() {
   return samples;
 }
 
-// The engine's output for the inputs first ... first + count - 1 through
-// filter `tag` (0: the input itself), one sample per column after a reset,
-// so each column is that sample's output.
-std::vector<std::int64_t> EngineOutputs(const Signal& signal, std::uint16_t tag, std::uint32_t first,
-                                        std::size_t count) {
-  CMeasureSignal engine;
-  engine.SetBehavior(signal.demo ? SOURCE_DEMO : SOURCE_BUFFER);
-  if (!signal.demo)
-    engine.SetSignalData(static_cast<std::int32_t>(signal.samples.size()), signal.samples.data());
-  engine.SetFilter(tag);
-  engine.Seek(first);
-  std::vector<std::int64_t> outputs;
-  for (std::size_t i = 0; i < count; ++i) {
-    T_DATASET_FOR_DISPLAY column;
-    engine.ResetMeasure();
-    engine.Measure(1);
-    engine.GetDisplayData(&column);
-    EXPECT_EQ(column.Min, column.Max);
-    outputs.push_back(column.Min);
-  }
-  return outputs;
-}
-
-// The column rule of the traces, written out plainly in 64 bits.
-class ReferenceColumns {
- public:
-  void Take(std::int64_t v) {
-    if (!has_) {
-      min_ = max_ = lastMin_ = lastMax_ = v;
-      has_ = true;
-    }
-    min_ = std::min(min_, v);
-    max_ = std::max(max_, v);
-  }
-  T_DIFFERENCE_FOR_DISPLAY Hand() {
-    if (lastMax_ < max_ && lastMax_ > min_)
-      min_ = lastMax_ + 1;
-    else if (lastMin_ > min_ && lastMin_ < max_)
-      max_ = lastMin_ - 1;
-    lastMin_ = min_;
-    lastMax_ = max_;
-    return {static_cast<std::int32_t>(min_), static_cast<std::int32_t>(max_)};
-  }
-
- private:
-  bool has_ = false;
-  std::int64_t min_ = 0, max_ = 0, lastMin_ = 0, lastMax_ = 0;
-};
-
 constexpr std::uint16_t DIFFERENCES[] = {DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_TYPE_B,
                                          DIFFERENCE_TYPE_A_TYPE_B};
 const char* const DIFFERENCE_NAMES[] = {"Raw - Type A", "Raw - Type B", "Type A - Type B"};
@@ -111,8 +60,6 @@ TEST(MeasureDifference, MatchesTheEngineOutputSampleBySample) {
   };
   constexpr std::uint16_t RESOLUTIONS[] = {1, 3, 19, 20, 21, 300, 1000};
   constexpr int COLUMNS = 24;
-  constexpr std::uint32_t delayA = CHighCutFilterTypeA::Design::DELAY;
-  constexpr std::uint32_t delayB = CHighCutFilterTypeB::Design::DELAY;
 
   for (const Signal& signal : signals) {
     SCOPED_TRACE(signal.name);
@@ -130,38 +77,27 @@ TEST(MeasureDifference, MatchesTheEngineOutputSampleBySample) {
     for (std::uint32_t first : positions) {
       for (std::uint16_t r : RESOLUTIONS) {
         SCOPED_TRACE("first sample " + std::to_string(first) + ", " + std::to_string(r) + " per column");
-        const std::size_t count = std::size_t{COLUMNS} * r;
-        const std::vector<std::int64_t> raw = EngineOutputs(signal, FILTER_NONE, first, count);
-        const std::vector<std::int64_t> a = EngineOutputs(signal, FILTER_TYPE_A, first, count + delayA);
-        const std::vector<std::int64_t> b = EngineOutputs(signal, FILTER_TYPE_B, first, count + delayB);
         for (std::size_t d = 0; d < 3; ++d) {
           SCOPED_TRACE(DIFFERENCE_NAMES[d]);
+          const std::vector<T_DIFFERENCE_FOR_DISPLAY> expected = difference_reference::DifferenceColumns(
+              {signal.demo, signal.samples.data(), static_cast<std::int32_t>(size)}, DIFFERENCES[d], first, r,
+              COLUMNS);
           difference.SetDifference(DIFFERENCES[d]);
           difference.Seek(first);
-          ReferenceColumns reference;
-          std::size_t sample = 0;
           for (int c = 0; c < COLUMNS; ++c) {
-            for (std::uint16_t i = 0; i < r; ++i, ++sample) {
-              const std::int64_t lineA = a[sample + delayA];
-              const std::int64_t lineB = b[sample + delayB];
-              reference.Take(d == 0 ? raw[sample] - lineA : d == 1 ? raw[sample] - lineB : lineA - lineB);
-            }
-            const T_DIFFERENCE_FOR_DISPLAY expected = reference.Hand();
             T_DIFFERENCE_FOR_DISPLAY column;
             difference.Measure(r);
             difference.GetDisplayData(&column);
-            ASSERT_EQ(column.Min, expected.Min) << "column " << c;
-            ASSERT_EQ(column.Max, expected.Max) << "column " << c;
+            ASSERT_EQ(column.Min, expected[static_cast<std::size_t>(c)].Min) << "column " << c;
+            ASSERT_EQ(column.Max, expected[static_cast<std::size_t>(c)].Max) << "column " << c;
           }
-          EXPECT_EQ(difference.Position(), std::uint64_t{first} + count);
+          EXPECT_EQ(difference.Position(), std::uint64_t{first} + std::uint64_t{COLUMNS} * r);
         }
       }
     }
   }
 }
 
-// The first value after a reset stands in for the previous column, as in
-// the traces; a second GetDisplayData without a Measure hands out the same.
 TEST(MeasureDifference, ColumnRuleOfTheTraces) {
   // Samples too small for Type A to give anything but 0, so Raw - Type A is
   // the signal itself: 1, 2, 0, ...

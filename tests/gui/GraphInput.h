@@ -24,10 +24,10 @@
 namespace GraphInput {
 
 inline void Mouse(TPaintBox* box, QEvent::Type type, int x, int y, Qt::MouseButton button,
-                  Qt::MouseButtons held) {
+                  Qt::MouseButtons held, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* widget = vcl::WidgetOf(*box);
   const QPointF at(x, y);
-  QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, Qt::NoModifier);
+  QMouseEvent event(type, at, widget->mapToGlobal(at), button, held, modifiers);
   QApplication::sendEvent(widget, &event);
 }
 
@@ -44,10 +44,10 @@ inline void Hover(TPaintBox* box, int x, int y) {
 }
 
 // delta: 120 per notch, positive away from the user (zooming in).
-inline bool Wheel(TPaintBox* box, int x, int y, int delta) {
+inline bool Wheel(TPaintBox* box, int x, int y, int delta, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
   QWidget* widget = vcl::WidgetOf(*box);
   const QPointF at(x, y);
-  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+  QWheelEvent event(at, widget->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
                     Qt::NoScrollPhase, false);
   QApplication::sendEvent(widget, &event);
   return event.isAccepted();

@@ -177,6 +177,8 @@ TEST_F(InputEventsTest, KeysGiveTheirVirtualKeyCodes) {
   } cases[] = {
       {"Left", Qt::Key_Left, Qt::NoModifier, VK_LEFT, 0},
       {"Right", Qt::Key_Right, Qt::NoModifier, VK_RIGHT, 0},
+      {"Shift Up", Qt::Key_Up, Qt::ShiftModifier, VK_UP, ssShift},
+      {"Shift Down", Qt::Key_Down, Qt::ShiftModifier, VK_DOWN, ssShift},
       {"Page Up", Qt::Key_PageUp, Qt::NoModifier, VK_PRIOR, 0},
       {"Page Down", Qt::Key_PageDown, Qt::NoModifier, VK_NEXT, 0},
       {"Home", Qt::Key_Home, Qt::NoModifier, VK_HOME, 0},
@@ -205,7 +207,7 @@ TEST_F(InputEventsTest, KeysGiveTheirVirtualKeyCodes) {
   QApplication::sendEvent(box, &left);
   EXPECT_EQ(form->Raised.size(), 1u);
   EXPECT_FALSE(left.isAccepted());
-  for (Qt::Key key : {Qt::Key_F5, Qt::Key_7, Qt::Key_Up, Qt::Key_Escape}) {
+  for (Qt::Key key : {Qt::Key_F5, Qt::Key_7, Qt::Key_Insert, Qt::Key_Escape}) {
     form->Raised.clear();
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(box, &event);

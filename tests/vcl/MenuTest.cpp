@@ -60,4 +60,26 @@ TEST(Menu, ChoosingAnItemRaisesOnClickOnlyWhileEnabledAndLeavesTheCheckMark) {
   EXPECT_EQ(form->Raised["MenuOpen"], 1);
 }
 
+// A key shown beside the caption: the menu draws the text after the tab in
+// its key column; the item does not take the key from the window.
+TEST(Menu, ShortCutShowsTheKeyBesideTheCaptionWithoutTakingIt) {
+  auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
+  auto* open = form->Find<TMenuItem>("MenuOpen");
+  QAction* action = vcl::ActionOf(*open);
+  EXPECT_EQ(open->ShortCut(), "");
+  open->SetShortCut("Shift+Up");
+  EXPECT_EQ(open->ShortCut(), "Shift+Up");
+  EXPECT_EQ(open->Caption(), "&Open");
+  EXPECT_EQ(action->text(), "&Open\tShift+Up");
+  EXPECT_TRUE(action->shortcut().isEmpty()) << "the key is not bound to the item";
+  open->SetCaption("&Load");
+  EXPECT_EQ(action->text(), "&Load\tShift+Up");
+  open->SetShortCut("");
+  EXPECT_EQ(action->text(), "&Load");
+  // A menu keeps its title without a key.
+  auto* mode = form->Find<TMenuItem>("MenuMode");
+  mode->SetShortCut("F2");
+  EXPECT_EQ(vcl::ActionOf(*mode)->menu()->title(), "Mode");
+}
+
 }  // namespace
