@@ -12,11 +12,12 @@
 // overflow: each needs the previous column strictly inside the extremes.
 template <typename Value, typename Column>
 inline void HandOutColumn(Value& min, Value& max, Value& lastMin, Value& lastMax, Column* out) {
-  if (lastMax < max && lastMax > min) {
-    min = static_cast<Value>(lastMax + 1);
-  } else if (lastMin > min && lastMin < max) {
-    max = static_cast<Value>(lastMin - 1);
-  }
+  // Written as selections, which compile without branches: which trim
+  // applies follows the signal and would often be mispredicted.
+  const bool raised = (lastMax < max) & (lastMax > min);
+  const bool lowered = !raised & (lastMin > min) & (lastMin < max);
+  min = raised ? static_cast<Value>(lastMax + 1) : min;
+  max = lowered ? static_cast<Value>(lastMin - 1) : max;
   out->Max = max;
   out->Min = min;
   lastMax = max;

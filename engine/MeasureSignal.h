@@ -78,7 +78,17 @@ class CMeasureSignal {
     }
   }
   // Hands out the current column, trimmed against the previous one.
-  void GetDisplayData(T_DATASET_FOR_DISPLAY* out) { HandOutColumn(m_Min, m_Max, m_LastMin, m_LastMax, out); }
+  void GetDisplayData(T_DATASET_FOR_DISPLAY* out) {
+    // Through locals, every member written back whether trimmed or not: the
+    // trim then compiles into selections instead of branches, which the
+    // signal would often mispredict.
+    std::int16_t min = m_Min, max = m_Max, lastMin = m_LastMin, lastMax = m_LastMax;
+    HandOutColumn(min, max, lastMin, lastMax, out);
+    m_Min = min;
+    m_Max = max;
+    m_LastMin = lastMin;
+    m_LastMax = lastMax;
+  }
   // Delay in samples of the applied filter, 0 when none is applied.
   std::uint16_t GetDelay() const;
   // Makes a Measure in progress return after its current sample.
