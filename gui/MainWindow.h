@@ -132,6 +132,8 @@ class TFormMainWindow : public TForm {
   // What File > Open does with the chosen name, also for a dropped file:
   // the name becomes FileName, its samples the signal, and a redraw follows.
   void OpenSignalFile(const String& fileName);
+  // Whether a drag of these files may drop on the window.
+  bool TakesDroppedFiles(const TFileNames& fileNames) const;
   // Does what an input on the graph asked for: a new resolution goes into
   // the box as typed text, and a new resolution or a moved view asks the
   // graph for its next frame. The box's change event is the input's own, so

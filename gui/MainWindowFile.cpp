@@ -25,14 +25,23 @@ void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
   OpenSignalFile(OpenDialogFileSelect->FileName());
 }
 
-// One local file, while File > Open is enabled (outside demo mode).
+// Decided while the drag is over the window, so that a drop the window
+// would refuse never reaches it and never touches the signal.
 void TFormMainWindow::FormDragOverFiles(TObject* /*Sender*/, const TFileNames& FileNames, bool& Accept) {
-  Accept = MenuItemFileOpen->Enabled() && FileNames.size() == 1;
+  Accept = TakesDroppedFiles(FileNames);
 }
 
+// Raised once the drop has returned to the dragging program: the load and
+// its progress dialog run outside the drop.
 void TFormMainWindow::FormDropFiles(TObject* /*Sender*/, const TFileNames& FileNames) {
-  if (!MenuItemFileOpen->Enabled() || FileNames.size() != 1) return;
-  OpenSignalFile(FileNames.front());
+  if (TakesDroppedFiles(FileNames)) OpenSignalFile(FileNames.front());
+}
+
+// One local, regular, readable file, while File > Open is enabled (outside
+// demo mode) and no load runs.
+bool TFormMainWindow::TakesDroppedFiles(const TFileNames& fileNames) const {
+  return MenuItemFileOpen->Enabled() && !Loading && fileNames.size() == 1 &&
+         FileIsReadable(fileNames.front());
 }
 
 void TFormMainWindow::OpenSignalFile(const String& fileName) {

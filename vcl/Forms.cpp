@@ -117,8 +117,13 @@ class FormWidget : public QWidget {
       event->ignore();
       return;
     }
+    // The drop returns to the dragging program at once; the form hears of it
+    // after this event, so that what it does with the files (a load with
+    // its progress dialog) runs outside the drop.
     event->acceptProposedAction();
-    form_->FilesDropped(files);
+    QTimer::singleShot(0, this, [this, files] {
+      if (form_) form_->FilesDropped(files);
+    });
   }
 
  private:

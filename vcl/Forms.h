@@ -15,6 +15,10 @@
 // the system paints the form itself, never by drawing on a paint box),
 // OnResize, OnDragOverFiles and OnDropFiles (files dragged from a file
 // manager onto the window: a text/uri-list of local files only).
+// OnDragOverFiles decides, while the drag is over the window and again at
+// the drop, whether the window takes the files; OnDropFiles follows a taken
+// drop once the drop has returned to the dragging program (queued after the
+// drop event), so that it may run a dialog's loop.
 // TApplication covers: Initialize, Title, CreateForm, Run, Terminate,
 // ShowException (an error box titled with Title), MainForm, the icon MAINICON
 // (":/resources/MAINICON.png") as application and window icon. Initialize

@@ -1,5 +1,9 @@
 #include "vcl/SysUtils.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -142,4 +146,10 @@ String FloatToStrF(double value, TFloatFormat /* ffExponent, the one format */, 
   if (static_cast<int>(exponentDigits.size()) < digits)
     text.append(static_cast<size_t>(digits) - exponentDigits.size(), '0');
   return text + exponentDigits;
+}
+
+bool FileIsReadable(const String& fileName) noexcept {
+  struct stat status {};
+  return !fileName.empty() && stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+         faccessat(AT_FDCWD, fileName.c_str(), R_OK, AT_EACCESS) == 0;
 }

@@ -5,7 +5,7 @@
 //
 // Covers: String, Exception, EConvertError, TryStrToInt, StrToInt,
 // TFormatSettings/FormatSettings (DecimalSeparator), FloatToStrF in the one
-// format the graph's labels use (ffExponent), Beep.
+// format the graph's labels use (ffExponent), FileIsReadable, Beep.
 // Leaves out: wide strings, StrToIntDef, FloatToStr, Format, dates.
 // Standard library only; Beep is defined by the Qt layer.
 
@@ -72,6 +72,11 @@ enum TFloatFormat { ffExponent };
 // results (99.5, 0.125) rounds away from zero. A negative value starts with
 // "-"; -0.0 is written as 0. Infinities and NaN are "INF", "-INF" and "NAN".
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+
+// True when fileName names a regular file (links followed) that this
+// process may read. Decided from the file's status and permissions alone:
+// the file is never opened, so a FIFO or a device cannot make it wait.
+bool FileIsReadable(const String& fileName) noexcept;
 
 // The platform's default beep (the redraw's failure signal). Defined in the
 // Qt layer.

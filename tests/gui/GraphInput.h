@@ -66,9 +66,15 @@ inline void RequestTooltip(TPaintBox* box, int x, int y) {
   QApplication::sendEvent(widget, &help);
 }
 
+// What a drag and drop of files on a window told the dragging program.
+struct DropAnswer {
+  bool dragAccepted = false;  // while the drag was over the window
+  bool dropAccepted = false;  // at the drop itself
+};
+
 // Drags the files (as a text/uri-list) over the form's window and drops
-// them; true when the window accepted the drag.
-inline bool DropFiles(TForm* form, const std::vector<std::string>& paths) {
+// them; returns the window's answers, before anything else runs.
+inline DropAnswer DropFiles(TForm* form, const std::vector<std::string>& paths) {
   QList<QUrl> urls;
   for (const std::string& path : paths) urls.push_back(QUrl::fromLocalFile(QString::fromStdString(path)));
   QMimeData data;
@@ -78,7 +84,7 @@ inline bool DropFiles(TForm* form, const std::vector<std::string>& paths) {
   QApplication::sendEvent(window, &enter);
   QDropEvent drop(QPointF(100, 100), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(window, &drop);
-  return enter.isAccepted();
+  return {enter.isAccepted(), drop.isAccepted()};
 }
 
 // Drags the files over the window and drops them at (x, y) of control, the

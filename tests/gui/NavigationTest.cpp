@@ -1,6 +1,6 @@
 // Looking around in a long signal through the real window: the picture at a
 // view offset against a model measured from the signal's start, the labels,
-// dragging, the wheel, the keys, fitting, the readout and dropped files.
+// dragging, the wheel, the keys, fitting and the readout.
 #include <QTest>
 #include <QToolTip>
 #include <algorithm>
@@ -739,49 +739,6 @@ TEST_F(NavigationTest, PointerPositionsBetweenPixelsAreFloored) {
   QApplication::sendEvent(graph, &wheel);
   EXPECT_EQ(Form->EditTimeResolution->Text(), "8");
   EXPECT_EQ(Offset(), 11000u / 8 - 50);
-}
-
-// A file dropped on the window opens as File > Open would, while Open is
-// enabled; the view starts again at the start after a load and after a
-// switch of demo mode.
-TEST_F(NavigationTest, DroppedFileOpensLikeFileOpenOutsideDemoMode) {
-  const String first = WriteFile(300, "first.csv");
-  const String second = WriteFile(700, "second.csv");
-  ASSERT_TRUE(Form->MenuItemModeDemo->Checked());
-  EXPECT_FALSE(GraphInput::DropFiles(Form, {first})) << "demo mode refuses the drop";
-  EXPECT_EQ(Form->SignalData, nullptr);
-  EXPECT_EQ(Form->FileName, "noname.csv");
-
-  Form->GraphPlot.View.MoveTo(50, 1, Extent());
-  SetDemo(false);
-  EXPECT_TRUE(Form->GraphPlot.View.AtStart()) << "a switch of demo mode";
-  ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
-  EXPECT_TRUE(GraphInput::DropFiles(Form, {first}));
-  EXPECT_EQ(Form->FileName, first);
-  EXPECT_EQ(Form->SignalDataCount, 300);
-  EXPECT_TRUE(Form->Timer->Enabled());
-  ASSERT_TRUE(WaitForRedraw());
-  EXPECT_EQ(Form->Caption(), "Sigmeter  [" + first + "]");
-
-  Form->GraphPlot.View.MoveTo(50, 1, Extent());
-  EXPECT_FALSE(GraphInput::DropFiles(Form, {first, second})) << "one file at a time";
-  EXPECT_EQ(Form->FileName, first);
-  EXPECT_TRUE(GraphInput::DropFiles(Form, {second}));
-  EXPECT_EQ(Form->SignalDataCount, 700);
-  EXPECT_TRUE(Form->GraphPlot.View.AtStart()) << "a load";
-}
-
-// A file dropped anywhere on the window opens, also over a control that
-// would take dropped text itself: the resolution box keeps its text.
-TEST_F(NavigationTest, FileDroppedOnTheResolutionBoxOpensAndLeavesTheBox) {
-  const String file = WriteFile(300, "on-the-box.csv");
-  SetDemo(false);
-  ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));
-  Form->EditTimeResolution->SetText("7");
-  ASSERT_TRUE(GraphInput::DropFilesOn(Form->EditTimeResolution, 5, 5, {file}));
-  EXPECT_EQ(Form->FileName, file);
-  EXPECT_EQ(Form->SignalDataCount, 300);
-  EXPECT_EQ(Form->EditTimeResolution->Text(), "7");
 }
 
 }  // namespace

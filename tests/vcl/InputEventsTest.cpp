@@ -112,8 +112,14 @@ class InputEventsTest : public ::testing::Test {
     const bool accepted = enter.isAccepted();
     QDropEvent drop(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(window, &drop);
+    dropAccepted = drop.isAccepted();
+    droppedDuringTheDrop = form->Dropped.size();
+    QCoreApplication::processEvents();
     return accepted;
   }
+
+  bool dropAccepted = false;
+  std::size_t droppedDuringTheDrop = 0;
 
   std::unique_ptr<TInputForm> form;
   QWidget* box = nullptr;
@@ -254,6 +260,8 @@ TEST_F(InputEventsTest, HintIsShownAsTheTooltip) {
   EXPECT_EQ(box->toolTip(), "other");
 }
 
+// A drop reaches the form after the drop event has returned to the dragging
+// program, and only when the form accepted the drag.
 TEST_F(InputEventsTest, DroppedLocalFilesReachTheFormOnlyWhenAccepted) {
   const struct {
     const char* name;
@@ -295,6 +303,9 @@ TEST_F(InputEventsTest, DroppedLocalFilesReachTheFormOnlyWhenAccepted) {
     if (!form->Offered.empty()) {
       EXPECT_EQ(form->Offered[0], paths);
     }
+    // The drop returns first; the form hears of it afterwards.
+    EXPECT_EQ(dropAccepted, c.dropped);
+    EXPECT_EQ(droppedDuringTheDrop, 0u);
     ASSERT_EQ(form->Dropped.size(), c.dropped ? 1u : 0u);
     if (c.dropped) {
       EXPECT_EQ(form->Dropped[0], paths);
