@@ -44,7 +44,7 @@ class FileDropTest : public ShownWindowFixture {
 };
 
 TEST_F(FileDropTest, ADroppedFileOpensLikeFileOpenOutsideDemoMode) {
-  const String first = WriteFile(300, "first.csv");
+  const String first = WriteFile(1000, "first.csv");
   const String second = WriteFile(700, "second.csv");
   ASSERT_TRUE(Form->MenuItemModeDemo->Checked());
   const DropAnswer demo = DropAndSettle({first});
@@ -61,11 +61,11 @@ TEST_F(FileDropTest, ADroppedFileOpensLikeFileOpenOutsideDemoMode) {
   EXPECT_TRUE(taken.dragAccepted);
   EXPECT_TRUE(taken.dropAccepted);
   EXPECT_EQ(Form->FileName, first);
-  EXPECT_EQ(Form->SignalDataCount, 300);
+  EXPECT_EQ(Form->SignalDataCount, 1000);
   ASSERT_TRUE(WaitForRedraw());
   EXPECT_EQ(Form->Caption(), "Sigmeter  [" + first + "]");
 
-  Form->GraphPlot.View.MoveTo(50, 1, TViewExtent(300, 322));
+  Form->GraphPlot.View.MoveTo(50, 1, TViewExtent(1000, 322));
   ASSERT_FALSE(Form->GraphPlot.View.AtStart());
   EXPECT_FALSE(DropAndSettle({first, second}).dragAccepted) << "one file at a time";
   EXPECT_EQ(Form->FileName, first);
