@@ -13,6 +13,7 @@
 
 #include "GraphInput.h"
 #include "WindowFixture.h"
+#include "signalfile/SignalFileSeams_p.h"
 #include "tests/support/TestFolder.h"
 
 namespace {
@@ -21,6 +22,12 @@ using GraphInput::DropAnswer;
 
 class FileDropTest : public ShownWindowFixture {
  protected:
+  void TearDown() override {
+    Seams::ProgressDialogShown() = nullptr;
+    Seams::SignalFileChunkRead() = nullptr;
+    ShownWindowFixture::TearDown();
+  }
+
   void SetDemo(bool demo) {
     if (Form->MenuItemModeDemo->Checked() != demo) ChooseMenuItem(Form->MenuItemModeDemo);
   }
@@ -156,7 +163,7 @@ TEST_F(FileDropTest, ADropReturnsAtOnceAndTheLoadFollowsIt) {
   // deadline passes, so that a fault fails instead of hanging).
   std::atomic<bool> released{false};
   Form->LoadOptions.ChunkSize = 1024;
-  Form->LoadOptions.OnChunk = [&released](std::uint64_t) {
+  Seams::SignalFileChunkRead() = [&released](std::uint64_t) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!released && std::chrono::steady_clock::now() < deadline)
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -177,7 +184,6 @@ TEST_F(FileDropTest, ADropReturnsAtOnceAndTheLoadFollowsIt) {
   EXPECT_EQ(Form->FileName, "noname.csv") << "the load began inside the drop event";
 
   ASSERT_TRUE(PumpUntil([&] { return Form->SignalDataCount == 4096; }, 15000));
-  Seams::ProgressDialogShown() = nullptr;
   EXPECT_TRUE(dialogShown);
   EXPECT_FALSE(duringTheLoad.dragAccepted) << "a drag while a load runs";
   EXPECT_FALSE(duringTheLoad.dropAccepted);
