@@ -203,6 +203,37 @@ void TGraphPlot::DrawDifferences(const TGraphRequest& request) {
   }
 }
 
+bool TGraphPlot::SelectionOn(const TGraphSignal& signal) const {
+  return Selection.Active && Selection.Signal.Demo == signal.Demo && Selection.Signal.Data == signal.Data &&
+         Selection.Signal.Count == signal.Count;
+}
+
+std::uint64_t TGraphPlot::ColumnSampleAt(int x) const {
+  const int column = std::clamp(x - DrawnGraph.Left, 0, std::max(DrawnGraph.ColumnCount - 1, 0));
+  return DrawnGraph.FirstSample + std::uint64_t{DrawnGraph.Resolution} * static_cast<std::uint64_t>(column);
+}
+
+// A lighter band over the plot's background from the first selected column
+// to the last that the plot shows; the traces are drawn over it.
+void TGraphPlot::DrawSelection(const TGraphRequest& request) {
+  using namespace GraphGeometry;
+  if (!SelectionOn(request.Signal)) return;
+  const std::uint16_t resolution = ResolutionOf(request.ResolutionText);
+  const std::uint64_t first = View.AtStart() ? 0 : ViewFirstSample(resolution, request.Signal);
+  const auto columns = static_cast<std::uint64_t>(PlotColumnCount());
+  if (Selection.Last <= first) return;
+  const std::uint64_t firstColumn = Selection.First <= first ? 0 : (Selection.First - first) / resolution;
+  const std::uint64_t lastColumn = std::min((Selection.Last - 1 - first) / resolution, columns - 1);
+  if (firstColumn >= columns) return;
+  const int width = box_->Width();
+  const int height = box_->Height();
+  TCanvas* canvas = box_->Canvas();
+  canvas->Brush()->SetColor(clSilver);
+  canvas->FillRect(Rect(ColumnX(width, static_cast<int>(firstColumn)), TopEdge(height) + 1,
+                        ColumnX(width, static_cast<int>(lastColumn)) + 1, BottomEdge(height)));
+  canvas->Brush()->SetColor(clGray);  // as the frame left it
+}
+
 TGraphInput TGraphPlot::ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
                                   const TViewExtent& extent) {
   TGraphInput input;
@@ -223,6 +254,12 @@ TGraphInput TGraphPlot::MouseDown(TMouseButton button, TShiftState shift, int x,
     return {};
   }
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
+  if (button == mbRight && DrawnGraph.ColumnCount > 0) {
+    selecting_ = true;
+    selectionMoved_ = false;
+    selectionAnchor_ = ColumnSampleAt(x);
+    return {};
+  }
   if (button != mbLeft || resolution == 0) return {};
   dragging_ = true;
   pointerX_ = dragX_ = x;
@@ -246,8 +283,23 @@ TGraphInput TGraphPlot::MouseMove(TShiftState shift, int x, int y, const TGraphR
     scaleDragging_ = false;
   }
   if (scaleDragging_) return ScaleChanged(Scale.MoveFrom(dragCentre_, y - dragY_, box_->Height()));
+  if (selecting_ && !shift.Contains(ssRight)) selecting_ = false;
   const std::uint16_t resolution = TResolutionText::Read(request.ResolutionText).Resolution();
   TGraphInput input;
+  if (selecting_) {
+    // Whole columns from the one the drag began in to the one under the
+    // pointer, within the signal.
+    const std::uint64_t sample = ColumnSampleAt(x);
+    if (sample == selectionAnchor_ && !selectionMoved_) return input;
+    selectionMoved_ = true;
+    Selection.Active = true;
+    Selection.First = std::min(sample, selectionAnchor_);
+    Selection.Last =
+        std::min(std::max(sample, selectionAnchor_) + DrawnGraph.Resolution, DrawnGraph.Signal.Length());
+    Selection.Signal = DrawnGraph.Signal;
+    input.Moved = true;
+    return input;
+  }
   if (dragging_ && resolution != 0) {
     const TViewExtent extent = Extent(request.Signal);
     const std::uint32_t before = View.Offset(resolution, extent);
@@ -262,10 +314,21 @@ TGraphInput TGraphPlot::MouseMove(TShiftState shift, int x, int y, const TGraphR
   return input;
 }
 
-void TGraphPlot::MouseUp(TMouseButton button) {
-  if (button != mbLeft) return;
-  dragging_ = false;
-  scaleDragging_ = false;
+TGraphInput TGraphPlot::MouseUp(TMouseButton button) {
+  TGraphInput input;
+  if (button == mbLeft) {
+    dragging_ = false;
+    scaleDragging_ = false;
+  }
+  if (button == mbRight && selecting_) {
+    selecting_ = false;
+    // A right click without a drag removes the selection.
+    if (!selectionMoved_ && Selection.Active) {
+      Selection.Active = false;
+      input.Moved = true;
+    }
+  }
+  return input;
 }
 
 // A notch in takes the resolution a rung down the zoom ladder, a notch out a rung
@@ -293,9 +356,9 @@ TGraphInput TGraphPlot::MouseWheel(TShiftState shift, int wheelDelta, int x, int
 
 // Left and Right move a tenth of the plot, Page Up and Page Down a page,
 // Home to the start, End to the file's last page, + and - zoom about the
-// centre, F fits the whole file. With Shift, Up and Down halve and double
-// the vertical scale, F fits it and Home returns it to the described one.
-// Keys with Ctrl or Alt are left to others.
+// centre, F fits the whole file, Escape removes the selection. With Shift,
+// Up and Down halve and double the vertical scale, F fits it and Home
+// returns it to the described one. Keys with Ctrl or Alt are left to others.
 TGraphInput TGraphPlot::KeyDown(std::uint16_t key, TShiftState shift, const TGraphRequest& request) {
   if (shift.Contains(ssShift) && !shift.Contains(ssCtrl) && !shift.Contains(ssAlt)) {
     TGraphInput input;
@@ -326,6 +389,11 @@ TGraphInput TGraphPlot::KeyDown(std::uint16_t key, TShiftState shift, const TGra
   const std::uint32_t before = View.Offset(resolution, length);
   TGraphInput input;
   switch (key) {
+    case VK_ESCAPE:
+      if (!Selection.Active) return {};
+      Selection.Active = false;
+      input.Moved = true;
+      break;
     case VK_LEFT:
       View.MoveBy(-tenth, resolution, length);
       break;

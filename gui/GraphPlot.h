@@ -121,6 +121,15 @@ struct TDrawnGraph {
   bool Extremes(std::int64_t& min, std::int64_t& max) const;
 };
 
+// The samples First ... Last - 1 selected by a right-button drag over whole
+// columns of the view, on the signal it was made on; none while not Active.
+struct TGraphSelection {
+  bool Active = false;
+  std::uint64_t First = 0;
+  std::uint64_t Last = 0;
+  TGraphSignal Signal;
+};
+
 // What an input on the graph means for the window.
 struct TGraphInput {
   bool Taken = false;            // a key: it is one of the graph's, so no one else takes it
@@ -137,6 +146,11 @@ class TGraphPlot {
   TDrawnGraph DrawnGraph;
   // The vertical scale: the described +-3000 until the user moves it.
   TValueScale Scale;
+  // The samples a right-button drag selected, shown as a band under the
+  // traces; Escape or a right click removes it.
+  TGraphSelection Selection;
+  // The selection, when there is one on this signal.
+  bool SelectionOn(const TGraphSignal& signal) const;
 
   // The paint box the plot draws on and reads its size from.
   void SetPaintBox(TPaintBox* box) { box_ = box; }
@@ -168,7 +182,7 @@ class TGraphPlot {
   // the scale's commands.
   TGraphInput MouseDown(TMouseButton button, TShiftState shift, int x, int y, const TGraphRequest& request);
   TGraphInput MouseMove(TShiftState shift, int x, int y, const TGraphRequest& request);
-  void MouseUp(TMouseButton button);
+  TGraphInput MouseUp(TMouseButton button);
   TGraphInput MouseWheel(TShiftState shift, int wheelDelta, int x, int y, const TGraphRequest& request);
   TGraphInput KeyDown(std::uint16_t key, TShiftState shift, const TGraphRequest& request);
 
@@ -218,6 +232,12 @@ class TGraphPlot {
   void DrawTrace(std::size_t index, const TTraceRequest& trace,
                  const std::vector<T_DATASET_FOR_DISPLAY>& columns, std::uint16_t delay,
                  std::uint32_t firstSample, std::uint16_t resolution);
+  // The band of the selection under the traces, in the columns of the view
+  // that starts at firstSample.
+  void DrawSelection(const TGraphRequest& request);
+  // The sample that starts the drawn column under x, as far as the plot
+  // reaches.
+  std::uint64_t ColumnSampleAt(int x) const;
   // Zooms to a new resolution about a plot column.
   TGraphInput ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
                         const TViewExtent& extent);
@@ -239,6 +259,9 @@ class TGraphPlot {
   int dragX_ = 0;                      // where the drag began or was last re-based,
   std::uint32_t dragOffset_ = 0;       // the view's first column then
   std::uint16_t dragResolution_ = 1;   // and the resolution it counts columns of
+  bool selecting_ = false;             // a right-button drag is selecting
+  bool selectionMoved_ = false;        // it has gone beyond its first column
+  std::uint64_t selectionAnchor_ = 0;  // the sample of the column it began in
   int wheelRest_ = 0;                  // wheel turns short of a whole notch
   int pointerX_ = -1, pointerY_ = -1;  // the pointer over the graph, -1 when not known
   CMeasureSignal readoutMeasure_;      // measures the readout's samples
@@ -265,6 +288,7 @@ void TGraphPlot::DrawWaves(const TGraphRequest& request, Measurer& measure,
   DrawnGraph.Top = GraphGeometry::TopEdge(height);
   DrawnGraph.Bottom = GraphGeometry::BottomEdge(height);
   DrawnGraph.ColumnCount = 0;
+  DrawSelection(request);
 
   for (std::size_t index = 0; index < request.Traces.size(); ++index) {
     const TTraceRequest& trace = request.Traces[index];

@@ -58,7 +58,7 @@ void TFormMainWindow::ImageGraphMouseMove(TObject* /*Sender*/, TShiftState Shift
 
 void TFormMainWindow::ImageGraphMouseUp(TObject* /*Sender*/, TMouseButton Button, TShiftState /*Shift*/,
                                         int /*X*/, int /*Y*/) {
-  GraphPlot.MouseUp(Button);
+  ApplyGraphInput(GraphPlot.MouseUp(Button));
   UpdateReadout();
 }
 

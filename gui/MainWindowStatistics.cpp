@@ -1,5 +1,7 @@
 // View > Statistics: the tool window that follows the view.
 
+#include <string>
+
 #include "gui/MainWindow.h"
 
 void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
@@ -31,10 +33,17 @@ void TFormMainWindow::UpdateStatistics() {
       traces.push_back(trace);
     }
   }
-  // The samples of the view: as many columns as the plot shows, from its
-  // first sample.
-  const std::uint64_t first = drawn.FirstSample;
-  const std::uint64_t last =
+  // The selected samples, else those of the view: as many columns as the
+  // plot shows, from its first sample.
+  std::uint64_t first = drawn.FirstSample;
+  std::uint64_t last =
       first + std::uint64_t{drawn.Resolution} * static_cast<std::uint64_t>(drawn.ColumnCount);
+  if (GraphPlot.SelectionOn(request.Signal)) {
+    first = GraphPlot.Selection.First;
+    last = GraphPlot.Selection.Last;
+    FormStatistics->SetCaption("Statistics: " + std::to_string(last - first) + " samples selected");
+  } else {
+    FormStatistics->SetCaption("Statistics");
+  }
   FormStatistics->Follow(std::move(traces), first, last);
 }

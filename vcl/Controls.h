@@ -58,6 +58,7 @@ enum TMouseButton { mbLeft, mbRight, mbMiddle };
 // Virtual key codes of the classic key events, for the keys the window
 // takes; letters are their upper-case ASCII codes ('F').
 enum : std::uint16_t {
+  VK_ESCAPE = 0x1B,
   VK_PRIOR = 0x21,  // Page Up
   VK_NEXT = 0x22,   // Page Down
   VK_END = 0x23,

@@ -73,6 +73,8 @@ std::uint16_t VirtualKey(int key, Qt::KeyboardModifiers modifiers) {
   if (key >= Qt::Key_A && key <= Qt::Key_Z)
     return static_cast<std::uint16_t>(key);  // Qt's codes are the ASCII capitals
   switch (key) {
+    case Qt::Key_Escape:
+      return VK_ESCAPE;
     case Qt::Key_PageUp:
       return VK_PRIOR;
     case Qt::Key_PageDown:

@@ -5,6 +5,7 @@
 #include <QKeyEvent>
 #include <sstream>
 
+#include "GraphInput.h"
 #include "WindowFixture.h"
 #include "tests/console/ChildProcess.h"
 #include "tests/support/RandomSamples.h"
@@ -20,9 +21,11 @@ class StatisticsTest : public WindowFixture {
     ASSERT_NO_FATAL_FAILURE(ShowAndSettle());
   }
 
-  String LoadRandomFile(std::size_t count) {
+  // Random samples, divided by `scale` (a scale of 100 keeps the trace
+  // near the zero line).
+  String LoadRandomFile(std::size_t count, int scale = 1) {
     std::string lines;
-    for (std::int16_t s : RandomSamples(count, 21)) lines += std::to_string(s) + "\n";
+    for (std::int16_t s : RandomSamples(count, 21)) lines += std::to_string(s / scale) + "\n";
     const String path = Folder.Write("signal.csv", lines);
     if (Form->MenuItemModeDemo->Checked()) ChooseMenuItem(Form->MenuItemModeDemo);
     Form->LoadSignalFile(path);
@@ -127,6 +130,76 @@ TEST_F(StatisticsTest, CtrlCCopiesTheTabSeparatedText) {
   QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
   EXPECT_EQ(Clipboard()->AsText(), Form->FormStatistics->Text());
   EXPECT_NE(Form->FormStatistics->Text().find("\t"), String::npos);
+}
+
+// A right-button drag selects whole columns, shown as a lighter band under
+// the traces; the statistics then cover the selected samples, as `sigmetra
+// stats` gives them; Escape and a right click remove it.
+TEST_F(StatisticsTest, RightDragSelectsColumnsForTheStatistics) {
+  const String file = LoadRandomFile(20000, 100);
+  Frame(1)->CheckBoxShowWave->SetChecked(true);
+  Form->EditTimeResolution->SetText("3");
+  ASSERT_TRUE(WaitForRedraw());
+  ASSERT_NO_FATAL_FAILURE(OpenStatistics());
+  const int left = Form->GraphPlot.DrawnGraph.Left;
+  const int y = Form->ImageGraph->Height() / 2;
+
+  // From plot column 90 back to column 20: samples 60 ... 272.
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, left + 90, y, Qt::RightButton,
+                    Qt::RightButton);
+  for (int x : {left + 60, left + 20})
+    GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, x, y, Qt::NoButton, Qt::RightButton);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonRelease, left + 20, y, Qt::RightButton,
+                    Qt::NoButton);
+  ASSERT_TRUE(Form->GraphPlot.Selection.Active);
+  EXPECT_EQ(Form->GraphPlot.Selection.First, 60u);
+  EXPECT_EQ(Form->GraphPlot.Selection.Last, 273u);
+  ASSERT_TRUE(WaitForRedraw());
+  ASSERT_TRUE(PumpUntil([&] { return !Form->FormStatistics->Pending(); }));
+  EXPECT_EQ(Form->FormStatistics->Caption(), "Statistics: 213 samples selected");
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][1], "60");
+  EXPECT_EQ(rows[1][2], "272");
+  EXPECT_EQ(rows[1][3], "213");
+  ChildProcess sigmetra(SIGMETRA_PATH, ChildProcess::Input::Closed, ChildProcess::OutputTo::Pipe, "",
+                        {"stats", "--filter", "A", "--from", "60", "--to", "273", file});
+  ASSERT_TRUE(sigmetra.Wait(std::chrono::seconds(20)));
+  EXPECT_EQ(sigmetra.Output(), "samples 213\nmin " + rows[1][4] + " at " + rows[1][5] + "\nmax " +
+                                   rows[1][6] + " at " + rows[1][7] + "\npeak-to-peak " + rows[1][8] +
+                                   "\nmean " + rows[1][9] + "\nrms " + rows[1][10] + "\n");
+
+  // The band lies over the background between the selected columns, under
+  // the trace; outside it the background stays.
+  const QImage image = vcl::ImageOf(*Form->ImageGraph->Canvas());
+  const int top = Form->GraphPlot.DrawnGraph.Top + 3;
+  EXPECT_EQ(image.pixel(left + 20, top), QColor(192, 192, 192).rgb());
+  EXPECT_EQ(image.pixel(left + 90, top), QColor(192, 192, 192).rgb());
+  EXPECT_EQ(image.pixel(left + 19, top), QColor(128, 128, 128).rgb());
+  EXPECT_EQ(image.pixel(left + 91, top), QColor(128, 128, 128).rgb());
+
+  // Escape removes it, and the statistics are the view's again.
+  Form->ImageGraph->SetFocus();
+  GraphInput::Key(vcl::WidgetOf(*Form->ImageGraph), Qt::Key_Escape);
+  EXPECT_FALSE(Form->GraphPlot.Selection.Active);
+  ASSERT_TRUE(WaitForRedraw());
+  ASSERT_TRUE(PumpUntil([&] { return !Form->FormStatistics->Pending(); }));
+  EXPECT_EQ(Rows()[1][1], "0");
+  EXPECT_EQ(Form->FormStatistics->Caption(), "Statistics");
+  EXPECT_EQ(vcl::ImageOf(*Form->ImageGraph->Canvas()).pixel(left + 20, top), QColor(128, 128, 128).rgb());
+
+  // So does a right click.
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, left + 10, y, Qt::RightButton,
+                    Qt::RightButton);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, left + 30, y, Qt::NoButton, Qt::RightButton);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonRelease, left + 30, y, Qt::RightButton,
+                    Qt::NoButton);
+  ASSERT_TRUE(Form->GraphPlot.Selection.Active);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonPress, left + 50, y, Qt::RightButton,
+                    Qt::RightButton);
+  GraphInput::Mouse(Form->ImageGraph, QEvent::MouseButtonRelease, left + 50, y, Qt::RightButton,
+                    Qt::NoButton);
+  EXPECT_FALSE(Form->GraphPlot.Selection.Active);
 }
 
 }  // namespace

@@ -195,6 +195,7 @@ TEST_F(InputEventsTest, KeysGiveTheirVirtualKeyCodes) {
       {"=", Qt::Key_Equal, Qt::NoModifier, VK_OEM_PLUS, 0},
       {"-", Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS, 0},
       {"Ctrl F", Qt::Key_F, Qt::ControlModifier, 'F', ssCtrl},
+      {"Escape", Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE, 0},
   };
   box->setFocus();
   for (const auto& c : cases) {
@@ -213,7 +214,7 @@ TEST_F(InputEventsTest, KeysGiveTheirVirtualKeyCodes) {
   QApplication::sendEvent(box, &left);
   EXPECT_EQ(form->Raised.size(), 1u);
   EXPECT_FALSE(left.isAccepted());
-  for (Qt::Key key : {Qt::Key_F5, Qt::Key_7, Qt::Key_Insert, Qt::Key_Escape}) {
+  for (Qt::Key key : {Qt::Key_F5, Qt::Key_7, Qt::Key_Insert}) {
     form->Raised.clear();
     QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
     QApplication::sendEvent(box, &event);
