@@ -46,6 +46,22 @@ String SampleSpan(std::uint64_t first, std::uint16_t count, std::uint64_t length
   return inside + " and " + std::to_string(last - length + 1) + " wrapped to the start";
 }
 
+// The smallest and largest of the next `count` values of a measurement,
+// taken one at a time with fresh extremes: each column then holds that value
+// alone, untrimmed.
+template <typename Column, typename Measurer>
+Column ExtremesOneByOne(Measurer& measure, std::uint32_t count) {
+  Column value{}, extremes{};
+  for (std::uint32_t n = 0; n < count; ++n) {
+    measure.ResetMeasure();
+    measure.Measure(1);
+    measure.GetDisplayData(&value);
+    extremes.Min = n == 0 ? value.Min : std::min(extremes.Min, value.Min);
+    extremes.Max = n == 0 ? value.Max : std::max(extremes.Max, value.Max);
+  }
+  return extremes;
+}
+
 String Range(std::int32_t min, std::int32_t max) {
   return std::to_string(min) + " to " + std::to_string(max);
 }
@@ -447,16 +463,7 @@ T_DATASET_FOR_DISPLAY TGraphPlot::MeasureSamples(const TGraphSignal& signal, std
   const std::uint64_t period = signal.Demo ? DEMO_WAVE_LENGTH : static_cast<std::uint64_t>(signal.Count);
   if (first > std::numeric_limits<std::uint32_t>::max()) first -= (first - FAR) / period * period;
   readoutMeasure_.Seek(static_cast<std::uint32_t>(first));
-  // One sample at a time with fresh extremes: each column then holds that
-  // sample alone, untrimmed.
-  T_DATASET_FOR_DISPLAY sample{}, extremes{};
-  for (std::uint32_t n = 0; n < count; ++n) {
-    readoutMeasure_.ResetMeasure();
-    readoutMeasure_.Measure(1);
-    readoutMeasure_.GetDisplayData(&sample);
-    extremes.Min = n == 0 ? sample.Min : std::min(extremes.Min, sample.Min);
-    extremes.Max = n == 0 ? sample.Max : std::max(extremes.Max, sample.Max);
-  }
+  const T_DATASET_FOR_DISPLAY extremes = ExtremesOneByOne<T_DATASET_FOR_DISPLAY>(readoutMeasure_, count);
   readoutMeasure_.Stop();
   return extremes;
 }
@@ -467,16 +474,7 @@ T_DIFFERENCE_FOR_DISPLAY TGraphPlot::MeasureDifferences(const TGraphSignal& sign
   if (!signal.Demo) difference_.SetSignalData(signal.Count, signal.Data);
   difference_.SetDifference(difference);
   difference_.Seek(first);
-  // One difference at a time with fresh extremes, as for the samples.
-  T_DIFFERENCE_FOR_DISPLAY value{}, extremes{};
-  for (std::uint32_t n = 0; n < count; ++n) {
-    difference_.ResetMeasure();
-    difference_.Measure(1);
-    difference_.GetDisplayData(&value);
-    extremes.Min = n == 0 ? value.Min : std::min(extremes.Min, value.Min);
-    extremes.Max = n == 0 ? value.Max : std::max(extremes.Max, value.Max);
-  }
-  return extremes;
+  return ExtremesOneByOne<T_DIFFERENCE_FOR_DISPLAY>(difference_, count);
 }
 
 namespace {
