@@ -120,6 +120,7 @@ class AllocationFailureTest : public WindowFixture {
     Armed = false;
     AllocationsUntilFailure = 0;
     Seams::WorkerThreadStarted() = nullptr;
+    Seams::ProgressDialogShown() = nullptr;
     FailReallocationOfSize = 0;
     WindowFixture::TearDown();
   }
@@ -166,12 +167,22 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
   ASSERT_EQ(Samples(), all);
   ASSERT_TRUE(WaitForRedraw());
 
+  // A load that outlasts the progress dialog's delay (a slow or loaded
+  // machine) also counts the dialog's allocations on the window's thread, so
+  // the Nth allocation may be one of the dialog's instead of the reader's.
+  // Such a load is still checked, and then tried again with the same N, so
+  // that the fault sites are the reader's as on a quick machine.
+  std::atomic<bool> dialogShown{false};
+  Seams::ProgressDialogShown() = [&](QDialog&) { dialogShown = true; };
+  int retries = 0;
+
   long sites = 0;
   int finalArrayFailures = 0;
   std::set<size_t> keptCounts;  // samples kept by the loads that failed to collect them all
   for (long n = 1;; ++n) {
     SCOPED_TRACE("allocation " + std::to_string(n) + " of the load fails");
     ASSERT_LT(n, 1000) << "the load never completes";
+    dialogShown = false;
     Open(before);
     ASSERT_EQ(Samples(), (std::vector<short>{9, -9}));
     ASSERT_TRUE(WaitForRedraw());
@@ -200,7 +211,10 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     const bool reported = ErrorBoxes > boxes;
     std::cout << "[ site     ] " << n << ": "
               << (Failed ? std::to_string(FailedSize) + " bytes fail" : "none fails") << ", "
-              << samples.size() << " samples" << (reported ? ", error box" : "") << "\n";
+              << samples.size() << " samples" << (reported ? ", error box" : "")
+              << (dialogShown ? ", progress dialog shown" : "") << "\n";
+    const bool retry = dialogShown && Failed && retries < 20;
+    if (retry) ++retries;
     if (!Failed) {
       EXPECT_EQ(samples, all);
       EXPECT_FALSE(reported);
@@ -233,7 +247,12 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     ASSERT_TRUE(WaitForRedraw());
     EXPECT_EQ(Seams::BeepCount(), beeps);
     EXPECT_EQ(OperationsOf(TCanvasOperation::Polyline).size(), samples.empty() ? 0u : 1u);
+    if (retry) {
+      if (reported) --finalArrayFailures;
+      --n;
+    }
   }
+  Seams::ProgressDialogShown() = nullptr;
   std::cout << "[ sites    ] " << sites << " allocation fault sites tried in the load\n";
   RecordProperty("fault_sites", static_cast<int>(sites));
   EXPECT_GE(sites, 5) << "a load needs its chunk, several growths and the final shrink";
