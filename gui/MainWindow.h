@@ -116,6 +116,10 @@ class TFormMainWindow : public TForm {
   TSignalFileOptions LoadOptions;
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
+  // After a load stopped before the end of its file: how much it kept
+  // ("Loading stopped at 26 % of the file: the signal is its first ...").
+  // Empty when the signal is all the file gave.
+  String LoadStopped;
   // The graph on ImageGraph: it draws the frame and the traces with
   // MeasureSignal, DisplayData and DisplayDataList, keeps the view and what
   // it drew, and says what an input on it means.

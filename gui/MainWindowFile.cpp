@@ -3,6 +3,7 @@
 #include "gui/BusyCursor.h"
 #include "gui/MainWindow.h"
 #include "signalfile/SignalFile.h"
+#include "vcl/Dialogs.h"
 #include "vcl/ProgressWorker.h"
 
 namespace {
@@ -49,9 +50,31 @@ void TFormMainWindow::OpenSignalFile(const String& fileName) {
   FileName = fileName;
   LoadSignalFile(FileName);
   RequestRedraw();
+  // Said over the window, which redraws behind the message.
+  if (!LoadStopped.empty()) ShowMessage(LoadStopped);
 }
 
 namespace {
+
+// A count with its thousands grouped: 168,043,210.
+String GroupedCount(std::uint64_t count) {
+  String digits = std::to_string(count);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+// What a load stopped before the end of its file kept: the share of the
+// file read when it stopped (as the progress dialog showed it) and the
+// samples that make up the signal.
+String LoadStoppedText(std::size_t samples, std::uint64_t bytesRead, std::uint64_t fileSize) {
+  // Rounded down, so that a load stopped short of the end never reads 100 %.
+  const auto percent =
+      bytesRead >= fileSize
+          ? 100u
+          : static_cast<unsigned>(static_cast<double>(bytesRead) * 100.0 / static_cast<double>(fileSize));
+  return "Loading stopped at " + std::to_string(percent) + " % of the file: the signal is its first " +
+         GroupedCount(samples) + (samples == 1 ? " sample." : " samples.");
+}
 
 // Marks a load in progress for as long as it lives.
 class TLoadInProgress {
@@ -78,7 +101,8 @@ class TLoadInProgress {
 // The file is read on a worker thread. A load that lasts longer than half a
 // second shows the progress dialog, and the window repaints meanwhile (but
 // does not redraw, see TimerTimer); Cancel, Escape or closing the window end
-// the reading, and the samples read so far are the signal.
+// the reading, and the samples read so far are the signal. A load so stopped
+// before the end of its file leaves LoadStopped saying how much it kept.
 void TFormMainWindow::LoadSignalFile(String fileName) {
   // Set up first, while the window still holds its signal.
   TSignalFileProgress progress;
@@ -101,6 +125,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   SignalData.reset();
   SignalDataCount = 0;
   MeasureSignal->SetSignalData(0, nullptr);
+  LoadStopped.clear();
   GraphPlot.View.Reset();  // a new signal is shown from its start
   GraphPlot.ForgetDrawing();
 
@@ -114,4 +139,8 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   SignalData = samples.TakeExact();      // null for no samples
   SignalDataCount = static_cast<int>(count);
   MeasureSignal->SetSignalData(SignalDataCount, SignalData.get());
+  // Stopped before the end of the file (Cancel or Escape; a close request
+  // ends the program instead): the signal ends early, and the window says so.
+  if (dialog.Cancelled() && !dialog.CloseRequested() && progress.BytesRead < progress.FileSize)
+    LoadStopped = LoadStoppedText(count, progress.BytesRead, progress.FileSize);
 }

@@ -43,7 +43,13 @@ void TFormMainWindow::ApplyGraphInput(const TGraphInput& input) {
   ImageGraph->RequestFrame();
 }
 
-void TFormMainWindow::UpdateReadout() { ImageGraph->SetHint(GraphPlot.Readout(GraphRequest().Signal)); }
+void TFormMainWindow::UpdateReadout() {
+  String readout = GraphPlot.Readout(GraphRequest().Signal);
+  // A stopped load's signal ends early: the readout says so with its numbers.
+  if (!readout.empty() && !LoadStopped.empty() && !MenuItemModeDemo->Checked())
+    readout += "\nThe signal ends early. " + LoadStopped;
+  ImageGraph->SetHint(readout);
+}
 
 void TFormMainWindow::ImageGraphMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift, int X,
                                           int Y) {

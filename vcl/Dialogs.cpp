@@ -1,14 +1,17 @@
 #include "vcl/Dialogs.h"
 
 #include <QColorDialog>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeDatabase>
 
 #include "vcl/ComponentClass_p.h"
 #include "vcl/Events_p.h"
+#include "vcl/Forms.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
 
@@ -90,6 +93,13 @@ QStringList QtNameFilters(const String& filter) {
 }
 
 }  // namespace vcl
+
+void ShowMessage(const String& text) {
+  const QString title = Application && !Application->Title().empty() ? vcl::ToQString(Application->Title())
+                                                                     : QCoreApplication::applicationName();
+  QMessageBox box(QMessageBox::Information, title, vcl::ToQString(text), QMessageBox::Ok);
+  vcl::ExecDialog<QMessageBox>(box, Seams::MessageBoxAnswer());
+}
 
 TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}
 

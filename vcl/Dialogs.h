@@ -15,10 +15,14 @@
 // On screen both are Qt's own widget dialogs (never the desktop's native
 // ones, so a test sees the same dialog as a person); the open dialog shows
 // only the descriptions of the filter.
+// ShowMessage(text): an information box with the text and an OK button,
+// titled with the application's title, shown modally.
 // Leaves out: font, print, save and find dialogs; multiple selection.
 
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
+
+void ShowMessage(const String& text);
 
 class TColorDialog : public TComponent {
  public:

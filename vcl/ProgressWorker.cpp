@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -167,6 +168,10 @@ class TProgressWorker::TWait : public QObject {
       return true;
     }
     if (!IsInput(event->type()) || InDialog(watched)) return false;
+    // Escape cancels wherever it was pressed, also before the dialog showed:
+    // a key pressed while the GUI thread only waited arrives here now.
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+      dialog_.Cancel();
     if (event->type() == QEvent::MouseButtonPress) {
       window_.raise();
       window_.activateWindow();

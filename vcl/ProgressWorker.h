@@ -17,6 +17,8 @@
 //     drops) is blocked as a modal dialog blocks it, and a click on the
 //     form brings the dialog to the front;
 //   - Cancel, Escape and the dialog's close box cancel the work, and so does
+//     Escape pressed over the owner form, also while the dialog has not yet
+//     appeared (the key waits for the event loop and cancels then), and so does
 //     a request to close the owner form (its close box, Close()), which is
 //     held and carried out once Execute has returned. Cancelling raises
 //     OnCancel once; the work itself must notice it and stop. The dialog
@@ -54,6 +56,9 @@ class TProgressWorker : public TComponent {
   }
   // Whether the last Execute was cancelled.
   bool Cancelled() const { return cancelled_; }
+  // Whether a request to close the owner form cancelled it (the form closes
+  // once Execute has returned).
+  bool CloseRequested() const { return closeRequested_; }
 
   // Both run on the GUI thread, inside the layer's event guard.
   TNotifyEvent OnProgress;

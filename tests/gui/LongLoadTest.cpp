@@ -5,6 +5,8 @@
 // close request end the reading with the samples of the chunks read. A short
 // load shows no dialog.
 #include <QDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "GraphInput.h"
 #include "WindowFixture.h"
 #include "signalfile/SignalFileSeams_p.h"
 #include "tests/support/MeasureState.h"
@@ -38,6 +41,11 @@ class LongLoadTest : public WindowFixture {
     Form->LoadOptions.ChunkSize = kLinesPerChunk * kLineLength;
     Seams::SignalFileChunkRead() = [this](std::uint64_t) {
       ++Chunks;
+      // A key pressed over the window while the GUI thread only waits for
+      // the reading (before the dialog can show): it waits in the queue.
+      if (PressEscapeAfterAChunk.exchange(false))
+        QCoreApplication::postEvent(Window(),
+                                    new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
       const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
       while (!Released && std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -64,28 +72,39 @@ class LongLoadTest : public WindowFixture {
   TestFolder Folder;
   String Path;
   std::atomic<bool> Released{false};
+  std::atomic<bool> PressEscapeAfterAChunk{false};
   std::atomic<int> Chunks{0};
   int Paints = 0;
 };
 
 TEST_F(LongLoadTest, DialogShowsWindowRepaintsAndTheLoadEndsAsAsked) {
-  enum TAction { kNone, kCancelButton, kEscape, kCloseWindow };
+  enum TAction { kNone, kCancelButton, kEscape, kEscapeBeforeTheDialog, kCloseWindow };
   struct {
     const char* name;
     TAction action;
     int chunks;  // read, the empty read at the end of the file included
     bool windowCloses;
+    bool saysStopped;  // a message, and the readout, say how much was kept
   } const cases[] = {
-      {"reading runs to the end", kNone, kChunks + 1, false},
-      {"Cancel button", kCancelButton, 1, false},
-      {"Escape", kEscape, 1, false},
-      {"close request of the window", kCloseWindow, 1, true},
+      {"reading runs to the end", kNone, kChunks + 1, false, false},
+      {"Cancel button", kCancelButton, 1, false, true},
+      {"Escape", kEscape, 1, false, true},
+      {"Escape over the window in the first half second", kEscapeBeforeTheDialog, 1, false, true},
+      {"close request of the window", kCloseWindow, 1, true, false},
   };
+  // One chunk of ten read: 10 % of the file, 1024 samples.
+  const String stopped = "Loading stopped at 10 % of the file: the signal is its first 1,024 samples.";
   StartInFileMode();
   for (const auto& c : cases) {  // the window stays open until the last row
     SCOPED_TRACE(c.name);
     Released = false;
     Chunks = 0;
+    PressEscapeAfterAChunk = c.action == kEscapeBeforeTheDialog;
+    std::vector<std::pair<QString, QString>> messages;  // title, text
+    Seams::MessageBoxAnswer() = [&messages](QMessageBox& box) {
+      messages.emplace_back(box.windowTitle(), box.text());
+      box.accept();
+    };
     bool shown = false;
     std::vector<TCanvasOperation> drawnDuringLoad;
     Seams::ProgressDialogShown() = [&](QDialog& dialog) {
@@ -114,6 +133,7 @@ TEST_F(LongLoadTest, DialogShowsWindowRepaintsAndTheLoadEndsAsAsked) {
 
       switch (c.action) {
         case kNone:
+        case kEscapeBeforeTheDialog:  // already cancelled by the key that waited
           break;
         case kCancelButton: {
           QPushButton* cancel = nullptr;
@@ -157,6 +177,23 @@ TEST_F(LongLoadTest, DialogShowsWindowRepaintsAndTheLoadEndsAsAsked) {
 
     EXPECT_TRUE(PumpUntil([&] { return Window()->isVisible() != c.windowCloses; }))
         << (c.windowCloses ? "the window did not close" : "the window closed");
+
+    // A stopped load says how much it kept: once in a message, and in the
+    // readout for as long as its signal is shown.
+    Seams::MessageBoxAnswer() = nullptr;
+    if (c.saysStopped) {
+      ASSERT_EQ(messages.size(), 1u);
+      // Titled as the program's boxes are: the application's title.
+      EXPECT_EQ(messages[0].first, QCoreApplication::applicationName());
+      EXPECT_EQ(messages[0].second.toStdString(), stopped);
+    } else {
+      EXPECT_TRUE(messages.empty()) << messages.front().second.toStdString();
+    }
+    if (c.windowCloses) continue;
+    GraphInput::Hover(Form->ImageGraph, 100, 100);
+    const String readout = Form->ImageGraph->Hint();
+    const bool saysEndsEarly = readout.find("\nThe signal ends early. " + stopped) != String::npos;
+    EXPECT_EQ(saysEndsEarly, c.saysStopped) << readout;
   }
 }
 
