@@ -112,8 +112,6 @@ class TFormMainWindow : public TForm {
   // none); the buffer source of MeasureSignal borrows them.
   TSampleArray SignalData;
   int SignalDataCount = 0;
-  // How every load reads its file.
-  TSignalFileOptions LoadOptions;
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
   // After a load stopped before the end of its file: how much it kept

@@ -1,6 +1,7 @@
 // File > Open: choosing a signal file and loading its samples; a file
 // dropped on the window opens the same way.
 #include "gui/BusyCursor.h"
+#include "gui/LoadSeams_p.h"
 #include "gui/MainWindow.h"
 #include "signalfile/SignalFile.h"
 #include "vcl/Dialogs.h"
@@ -106,7 +107,8 @@ class TLoadInProgress {
 void TFormMainWindow::LoadSignalFile(String fileName) {
   // Set up first, while the window still holds its signal.
   TSignalFileProgress progress;
-  TSignalFileOptions options = LoadOptions;
+  TSignalFileOptions options;
+  if (const auto& adjust = Seams::WindowLoadOptions()) adjust(options);
   options.Progress = &progress;
   TProgressWorker dialog(this);
   dialog.SetCaption(Application->Title());
@@ -143,4 +145,9 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   // ends the program instead): the signal ends early, and the window says so.
   if (dialog.Cancelled() && !dialog.CloseRequested() && progress.BytesRead < progress.FileSize)
     LoadStopped = LoadStoppedText(count, progress.BytesRead, progress.FileSize);
+}
+
+std::function<void(TSignalFileOptions&)>& Seams::WindowLoadOptions() {
+  static std::function<void(TSignalFileOptions&)> adjust;
+  return adjust;
 }

@@ -162,7 +162,6 @@ TEST_F(FileDropTest, ADropReturnsAtOnceAndTheLoadFollowsIt) {
   // The reading waits after its first chunk until the test lets it go (or a
   // deadline passes, so that a fault fails instead of hanging).
   std::atomic<bool> released{false};
-  Form->LoadOptions.ChunkSize = 1024;
   Seams::SignalFileChunkRead() = [&released](std::uint64_t) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (!released && std::chrono::steady_clock::now() < deadline)

@@ -17,6 +17,7 @@
 
 #include "GraphInput.h"
 #include "WindowFixture.h"
+#include "gui/LoadSeams_p.h"
 #include "signalfile/SignalFileSeams_p.h"
 #include "tests/support/MeasureState.h"
 #include "tests/support/TestFolder.h"
@@ -38,7 +39,9 @@ class LongLoadTest : public WindowFixture {
     // Every chunk ends at a line end; the reading waits after the first
     // chunk until the test releases it (or, should the test never do so,
     // until a deadline, so that a fault fails instead of hanging).
-    Form->LoadOptions.ChunkSize = kLinesPerChunk * kLineLength;
+    Seams::WindowLoadOptions() = [](TSignalFileOptions& options) {
+      options.ChunkSize = kLinesPerChunk * kLineLength;
+    };
     Seams::SignalFileChunkRead() = [this](std::uint64_t) {
       ++Chunks;
       // A key pressed over the window while the GUI thread only waits for
@@ -56,6 +59,7 @@ class LongLoadTest : public WindowFixture {
   void TearDown() override {
     Seams::ProgressDialogShown() = nullptr;
     Seams::SignalFileChunkRead() = nullptr;
+    Seams::WindowLoadOptions() = nullptr;
     WindowFixture::TearDown();
   }
 

@@ -1,0 +1,13 @@
+#pragma once
+// Private to the window and its tests: a hook through which a test sets how
+// the window's loads read their file (a chunk size that ends each chunk at a
+// line end, a sample limit). The program never sets it.
+
+#include <functional>
+
+#include "signalfile/SignalFile.h"
+
+namespace Seams {
+// Called by every LoadSignalFile with the options it is about to read with.
+std::function<void(TSignalFileOptions& options)>& WindowLoadOptions();
+}  // namespace Seams
