@@ -19,6 +19,8 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("MenuItemFileExitClick", handler(&TFormMainWindow::MenuItemFileExitClick));
   PublishHandler("MenuItemModeDemoClick", handler(&TFormMainWindow::MenuItemModeDemoClick));
   PublishHandler("MenuItemViewStatisticsClick", handler(&TFormMainWindow::MenuItemViewStatisticsClick));
+  PublishHandler("MenuItemViewFilterResponseClick",
+                 handler(&TFormMainWindow::MenuItemViewFilterResponseClick));
   PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
   PublishHandler("TimerTimer", handler(&TFormMainWindow::TimerTimer));
@@ -71,6 +73,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewScaleReset = FindChild<TMenuItem>("MenuItemViewScaleReset");
   MenuItemViewStatisticsSeparator = FindChild<TMenuItem>("MenuItemViewStatisticsSeparator");
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
+  MenuItemViewFilterResponse = FindChild<TMenuItem>("MenuItemViewFilterResponse");
   FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
   FrameFilterSettingTypeA = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeA");
   FrameFilterSettingTypeB = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeB");

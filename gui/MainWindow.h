@@ -13,6 +13,7 @@
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphPlot.h"
+#include "gui/ResponseWindow.h"
 #include "gui/StatisticsWindow.h"
 #include "signalfile/SignalFile.h"
 #include "vcl/ActnList.h"
@@ -51,6 +52,7 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewScaleReset = nullptr;
   TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
+  TMenuItem* MenuItemViewFilterResponse = nullptr;
   TFrameFilterSetting* FrameFilterSettingNone = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeA = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeB = nullptr;
@@ -71,6 +73,7 @@ class TFormMainWindow : public TForm {
   void MenuItemFileExitClick(TObject* Sender);
   void MenuItemModeDemoClick(TObject* Sender);
   void MenuItemViewStatisticsClick(TObject* Sender);
+  void MenuItemViewFilterResponseClick(TObject* Sender);
   void UpDownTimeResolutionClick(TObject* Sender, TUDBtnType Button);
   void EditTimeResolutionChange(TObject* Sender);
   void UpdateGraphExecute(TObject* Sender);
@@ -124,6 +127,8 @@ class TFormMainWindow : public TForm {
   TGraphPlot GraphPlot;
   // View > Statistics: made at its first opening, owned by the window.
   TFormStatistics* FormStatistics = nullptr;
+  // View > Filter Response: likewise.
+  TFormFilterResponse* FormFilterResponse = nullptr;
 
  private:
   // A redraw request: enables the one-shot timer. Requests made before it

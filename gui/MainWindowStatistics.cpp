@@ -1,4 +1,5 @@
-// View > Statistics: the tool window that follows the view.
+// View > Statistics, the tool window that follows the view, and View >
+// Filter Response.
 
 #include <string>
 
@@ -11,6 +12,17 @@ void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
   }
   FormStatistics->Show();
   UpdateStatistics();
+}
+
+void TFormMainWindow::MenuItemViewFilterResponseClick(TObject* /*Sender*/) {
+  if (!FormFilterResponse) {
+    FormFilterResponse = new TFormFilterResponse(this);
+    FormFilterResponse->AfterConstruction();
+  }
+  // Each filter in the colour of its frame.
+  FormFilterResponse->SetColors(FrameFilterSettingTypeA->PanelColor->Color(),
+                                FrameFilterSettingTypeB->PanelColor->Color());
+  FormFilterResponse->Show();
 }
 
 void TFormMainWindow::UpdateStatistics() {
