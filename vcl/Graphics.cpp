@@ -70,7 +70,7 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (y2 < y1) std::swap(y1, y2);
   vcl::FillPixels(*image_, x1, y1, x2, y2, vcl::ToQColor(brush_.Color()).rgb());
   const TPoint corners[] = {Point(x1, y1), Point(x2 - 1, y1), Point(x2 - 1, y2 - 1), Point(x1, y2 - 1)};
-  const vcl::LinePen line = LinePenOf(*image_, pen_);
+  vcl::LinePen line = LinePenOf(*image_, pen_);
   for (int i = 0; i < 4; ++i) line.Line(corners[i], corners[(i + 1) % 4]);
   Changed();
 }
@@ -91,7 +91,7 @@ void TCanvas::Polyline(const TPoint* Points, int lastIndex) {
   if (hook_)
     Report(TCanvasOperation::Polyline,
            lastIndex >= 0 ? std::vector<TPoint>(Points, Points + lastIndex + 1) : std::vector<TPoint>());
-  const vcl::LinePen line = LinePenOf(*image_, pen_);
+  vcl::LinePen line = LinePenOf(*image_, pen_);
   for (int i = 0; i < lastIndex; ++i) line.Line(Points[i], Points[i + 1]);
   Changed();
 }

@@ -109,30 +109,65 @@ void StepLine(long long ax, long long ay, long long bx, long long by, long long 
 vcl::LinePen::LinePen(QImage& image, int penWidth, QRgb rgb)
     : surface_(image), penWidth_(penWidth), rgb_(rgb) {}
 
+vcl::LinePen::~LinePen() {
+  // Rows of the image per band: enough runs share a band's pages of memory.
+  constexpr long long kBand = 16;
+  constexpr std::size_t kFewRuns = 64;
+  if (runs_.size() < kFewRuns) {
+    for (const Run& run : runs_) surface_.FillDevice(run.left, run.top, run.right, run.bottom, rgb_);
+    return;
+  }
+  for (long long band = 0; band < surface_.DeviceHeight(); band += kBand) {
+    const long long end = band + kBand;
+    for (const Run& run : runs_)
+      if (run.top < end && run.bottom > band)
+        surface_.FillDevice(run.left, std::max(run.top, band), run.right, std::min(run.bottom, end), rgb_);
+  }
+}
+
+void vcl::LinePen::AddRun(long long left, long long top, long long right, long long bottom) {
+  // Clipped to the image first: merging runs is the union of their pixels
+  // either way.
+  left = std::max(left, 0LL);
+  top = std::max(top, 0LL);
+  right = std::min(right, surface_.DeviceWidth());
+  bottom = std::min(bottom, surface_.DeviceHeight());
+  if (left >= right || top >= bottom) return;
+  if (!runs_.empty()) {
+    Run& last = runs_.back();
+    if (left == last.left && right == last.right && top <= last.bottom && bottom >= last.top) {
+      last.top = std::min(top, last.top);
+      last.bottom = std::max(bottom, last.bottom);
+      return;
+    }
+  }
+  runs_.push_back(Run{left, top, right, bottom});
+}
+
 // Above a ratio of 1 a slanted line is stepped in device pixels with a
 // square of the pen's width in device pixels, so it is as smooth as the
 // device allows and still covers just the logical pixels between its ends
 // along its longer axis; a line along an axis is stepped in logical pixels,
 // covering exactly the device pixels of the logical pixels it covers at a
 // ratio of 1.
-void vcl::LinePen::Line(TPoint a, TPoint b) const {
+void vcl::LinePen::Line(TPoint a, TPoint b) {
   const double ratio = surface_.Ratio();
-  const Surface& surface = surface_;
-  const QRgb rgb = rgb_;
+  const auto device = [ratio](long long v) { return DevicePixel(v, ratio); };
+  const auto fillRun = [this](long long l, long long t, long long r, long long bottom) {
+    AddRun(l, t, r, bottom);
+  };
   if (ratio == 1.0 || a.x == b.x || a.y == b.y) {
-    const auto logicalSize = [ratio](long long device) {
-      return static_cast<long long>(std::ceil(static_cast<double>(device) / ratio));
+    // Stepped in logical pixels: each run covers its device pixels.
+    const auto logicalSize = [ratio](long long devicePixels) {
+      return static_cast<long long>(std::ceil(static_cast<double>(devicePixels) / ratio));
     };
-    StepLine(
-        a.x, a.y, b.x, b.y, penWidth_, penWidth_ / 2, 0, logicalSize(surface.DeviceWidth()),
-        logicalSize(surface.DeviceHeight()),
-        [&](long long l, long long t, long long r, long long bottom) { surface.Fill(l, t, r, bottom, rgb); });
+    StepLine(a.x, a.y, b.x, b.y, penWidth_, penWidth_ / 2, 0, logicalSize(surface_.DeviceWidth()),
+             logicalSize(surface_.DeviceHeight()),
+             [&](long long l, long long t, long long r, long long bottom) {
+               fillRun(device(l), device(t), device(r), device(bottom));
+             });
     return;
   }
-  const auto device = [ratio](long long v) { return DevicePixel(v, ratio); };
   StepLine(device(a.x), device(a.y), device(b.x), device(b.y), std::max(device(penWidth_), 1LL),
-           device(penWidth_ / 2), device(1) - 1, surface.DeviceWidth(), surface.DeviceHeight(),
-           [&](long long l, long long t, long long r, long long bottom) {
-             surface.FillDevice(l, t, r, bottom, rgb);
-           });
+           device(penWidth_ / 2), device(1) - 1, surface_.DeviceWidth(), surface_.DeviceHeight(), fillRun);
 }

@@ -4,6 +4,7 @@
 // vcl/Graphics.h).
 
 #include <QImage>
+#include <vector>
 
 #include "vcl/Types.h"
 
@@ -40,16 +41,33 @@ inline void FillPixels(QImage& image, long long left, long long top, long long r
 
 // Solid lines of one pen, from a to b without b, each filled in runs: the
 // steps of a line that share their minor coordinate make up one rectangle.
-// Above a ratio of 1 a slanted line is stepped in device pixels.
+// Above a ratio of 1 a slanted line is stepped in device pixels. The lines
+// of one pen are all of one colour, so the order in which their pixels are
+// written does not matter: the runs are kept and filled when the pen goes,
+// a run that covers the same columns as the run before it and meets it
+// merged into it (a trace's columns and the slanted lines between them
+// cover the same rows again), and many runs filled in bands of rows, so
+// that the image's rows are visited a band at a time instead of column by
+// column across the whole height.
 class LinePen {
  public:
   LinePen(QImage& image, int penWidth, QRgb rgb);
-  void Line(TPoint a, TPoint b) const;
+  ~LinePen();
+  LinePen(const LinePen&) = delete;
+  LinePen& operator=(const LinePen&) = delete;
+
+  void Line(TPoint a, TPoint b);
 
  private:
+  struct Run {
+    long long left, top, right, bottom;  // device pixels, right and bottom excluded
+  };
+  void AddRun(long long left, long long top, long long right, long long bottom);
+
   Surface surface_;
   int penWidth_;
   QRgb rgb_;
+  std::vector<Run> runs_;
 };
 
 }  // namespace vcl
