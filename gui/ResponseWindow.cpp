@@ -9,7 +9,7 @@ namespace {
 
 constexpr std::uint16_t FILTERS[2] = {FILTER_TYPE_A, FILTER_TYPE_B};
 const char* const FILTER_NAMES[2] = {"Type A", "Type B"};
-constexpr int DECIBEL_STEP = 10;  // between horizontal grid lines
+constexpr int DECIBEL_STEP = 10;        // between horizontal grid lines
 constexpr int FREQUENCY_DIVISIONS = 5;  // 0.1 cycles per sample each
 constexpr int MARK = 3;                 // half the size of a mark
 
