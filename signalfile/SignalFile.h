@@ -123,7 +123,7 @@ struct TSignalFileProgress {
 
 struct TSignalFileOptions {
   static constexpr size_t DefaultMaxSamples = 2147483647;
-  static constexpr size_t DefaultChunkSize = 1024 * 1024;
+  static constexpr size_t DefaultChunkSize = 256 * 1024;
 
   size_t ChunkSize = DefaultChunkSize;  // bytes read and converted at a time, per thread
   size_t MaxSamples = DefaultMaxSamples;
