@@ -21,6 +21,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("MenuItemViewStatisticsClick", handler(&TFormMainWindow::MenuItemViewStatisticsClick));
   PublishHandler("MenuItemViewFilterResponseClick",
                  handler(&TFormMainWindow::MenuItemViewFilterResponseClick));
+  PublishHandler("MenuItemHelpAboutClick", handler(&TFormMainWindow::MenuItemHelpAboutClick));
   PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
   PublishHandler("TimerTimer", handler(&TFormMainWindow::TimerTimer));
@@ -74,6 +75,8 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewStatisticsSeparator = FindChild<TMenuItem>("MenuItemViewStatisticsSeparator");
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   MenuItemViewFilterResponse = FindChild<TMenuItem>("MenuItemViewFilterResponse");
+  MenuItemHelp = FindChild<TMenuItem>("MenuItemHelp");
+  MenuItemHelpAbout = FindChild<TMenuItem>("MenuItemHelpAbout");
   FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
   FrameFilterSettingTypeA = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeA");
   FrameFilterSettingTypeB = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeB");

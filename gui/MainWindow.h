@@ -53,6 +53,9 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
   TMenuItem* MenuItemViewFilterResponse = nullptr;
+  // Help: who the program is.
+  TMenuItem* MenuItemHelp = nullptr;
+  TMenuItem* MenuItemHelpAbout = nullptr;
   TFrameFilterSetting* FrameFilterSettingNone = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeA = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeB = nullptr;
@@ -74,6 +77,7 @@ class TFormMainWindow : public TForm {
   void MenuItemModeDemoClick(TObject* Sender);
   void MenuItemViewStatisticsClick(TObject* Sender);
   void MenuItemViewFilterResponseClick(TObject* Sender);
+  void MenuItemHelpAboutClick(TObject* Sender);
   void UpDownTimeResolutionClick(TObject* Sender, TUDBtnType Button);
   void EditTimeResolutionChange(TObject* Sender);
   void UpdateGraphExecute(TObject* Sender);
