@@ -288,11 +288,13 @@ TEST_F(MainWindowTest, LayoutSetsCaptionsFontMenuAndTimer) {
   EXPECT_EQ(Form->EditTimeResolution->TabOrder(), 1);
 
   TMenuItem* bar = Form->MainMenu->Items();
-  // The described File and Mode, then the addition View.
-  ASSERT_EQ(bar->Count(), 3);
+  // The described File and Mode, then the additions View and Help (last).
+  ASSERT_EQ(bar->Count(), 4);
   EXPECT_EQ(bar->Items(0), Form->MenuItemFile);
   EXPECT_EQ(bar->Items(1), Form->MenuItemMode);
   EXPECT_EQ(bar->Items(2), Form->MenuItemView);
+  EXPECT_EQ(bar->Items(3), Form->MenuItemHelp);
+  EXPECT_EQ(Form->MenuItemHelp->Caption(), "&Help");
   EXPECT_EQ(Form->MenuItemView->Caption(), "&View");
   EXPECT_EQ(Form->MenuItemViewStatistics->Caption(), "&Statistics");
   EXPECT_EQ(Form->MenuItemFile->Caption(), "&File");
