@@ -4,25 +4,40 @@
 //   Redraw/window/1920x1080/r:65535/file   a 10-million-sample signal as a
 //                                          loaded file leaves it
 //   Redraw/window/402x378/r:1/demo         the design size in demo mode
-//   View/1920x1080/r:100/file:1e8/start    a 10^8-sample file at the view's
-//   View/1920x1080/r:100/file:1e8/last     start and at its last page, at
-//   View/1920x1080/r:4096/...              r = 100 and r = 4096: the last page
-//                                          positions each trace first, in
-//                                          about a filter's length of steps
+//   View/1920x1080/r:R/file:1e8/start      a file of 10^8 and of 10^9 samples
+//   View/1920x1080/r:R/file:1e8/last       (made in memory) at the view's
+//   View/1920x1080/r:R/file:1e9/...        start and at its last page, at
+//                                          r = 1, 100, 4096 and 65535, with
+//                                          the samples' summaries lent to the
+//                                          window's measuring object; the
+//                                          rows View/per-sample/... draw the
+//                                          10^8 file without them
+//                                          (counters: the summaries' build
+//                                          time and memory)
 //   Readout/1920x1080/r:65535/file         the readout for a pointer moved to
 //                                          another column: the column's
 //                                          samples of three traces measured
+//   Key/402x378/Right/demo                 from a Right key posted to the
+//   Key/1920x1080/Right/r:R/file:1e8       graph to the end of the paint that
+//                                          shows the moved view, through the
+//                                          window's own event handling and
+//                                          its redraw at the display's pace;
+//                                          median of the presses
 //
-// Each row runs beside a row "plain": the window's own drawing of the frame
-// and the traces (TGraphPlot) with the plain per-sample reference of the
-// engine's tests put in for the window's CMeasureSignal (one virtual source
-// and one virtual filter call per sample). The engine has no switch to its
-// own per-sample path, so this reference stands in for it.
+// The rows Redraw/... run beside a row "plain": the window's own drawing of
+// the frame and the traces (TGraphPlot) with the plain per-sample reference
+// of the engine's tests put in for the window's CMeasureSignal (one virtual
+// source and one virtual filter call per sample). The engine has no switch
+// to its own per-sample path, so this reference stands in for it.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QWidget>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <random>
@@ -30,15 +45,18 @@
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
+#include "engine/SignalSummary.h"
 #include "gui/GraphGeometry.h"
 #include "gui/MainWindow.h"
 #include "signalfile/SignalFile.h"
+#include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
 
 namespace {
 
 constexpr int kFileSamples = 10000000;
 constexpr int kLongFileSamples = 100000000;
+constexpr int kHugeFileSamples = 1000000000;
 
 TFormMainWindow* Form = nullptr;
 
@@ -48,22 +66,52 @@ void PumpEvents(int ms) {
   while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The summaries of the loaded samples and their storage, lent to the
+// window's measuring object by LendSummary.
+std::vector<std::int16_t> SummaryStorage;
+CSignalSummary Summary;
+double SummaryBuildSeconds = 0;
+
 // Random samples over the whole 16-bit range, given to the window the way
 // LoadSignalFile leaves them: owned by SignalData, borrowed by the buffer
-// source.
+// source. The summaries of the samples before are dropped with them.
 void LoadSamples(int count = kFileSamples) {
   if (Form->SignalDataCount == count) return;
+  Form->MeasureSignal->SetSignalData(0, nullptr);
   Form->SignalData.reset();
+  Form->SignalDataCount = 0;
+  Summary = CSignalSummary();
+  std::vector<std::int16_t>().swap(SummaryStorage);
   TSignalSamples samples(static_cast<size_t>(count));
   int16_t* places;
   samples.Reserve(places);
-  std::mt19937 random(1);
-  for (int i = 0; i < count; ++i)
-    places[static_cast<size_t>(i)] = static_cast<int16_t>(static_cast<int>(random() % 65536) - 32768);
+  std::uint64_t state = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < count; ++i) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    places[static_cast<size_t>(i)] = static_cast<int16_t>(state >> 48);
+  }
   samples.Commit(static_cast<size_t>(count));
   Form->SignalData = samples.TakeExact();
   Form->SignalDataCount = count;
   Form->MeasureSignal->SetSignalData(Form->SignalDataCount, Form->SignalData.get());
+}
+
+// Builds the summaries of the loaded samples (once per signal) and lends
+// them to the window's measuring object, or takes them back; returns the
+// seconds the build took (0 when they were built before).
+double LendSummary(bool lend) {
+  double seconds = 0;
+  if (lend && Summary.Size() == 0) {
+    const auto start = std::chrono::steady_clock::now();
+    SummaryStorage.assign(CSignalSummary::StorageLength(Form->SignalDataCount), 0);
+    Summary = CSignalSummary(Form->SignalData.get(), Form->SignalDataCount, SummaryStorage.data());
+    Summary.BuildNext(Summary.BlockCount());
+    seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  Form->MeasureSignal->SetSignalSummary(lend ? &Summary : nullptr);
+  return seconds;
 }
 
 // Puts the window into the state of one row: paint box size, mode,
@@ -132,12 +180,15 @@ void DrawingStep(benchmark::State& state, int width, int height, bool demo, cons
   }
 }
 
-// The window's redraw of three traces over the long file, with the view at
-// its start or at the file's last page. The last page must cost no more
-// than about the start: positioning a trace takes a filter's length of
-// steps, not the samples before it.
-void RedrawAtView(benchmark::State& state, const char* resolution, bool lastPage) {
-  LoadSamples(kLongFileSamples);
+// The window's redraw of three traces over a long file, with the view at
+// its start or at the file's last page, the summaries lent or not. The last
+// page must cost no more than about the start: positioning a trace takes a
+// filter's length of steps, not the samples before it.
+void RedrawAtView(benchmark::State& state, int samples, const char* resolution, bool lastPage,
+                  bool summarised) {
+  LoadSamples(samples);
+  const double buildSeconds = LendSummary(summarised);
+  if (buildSeconds > 0) SummaryBuildSeconds = buildSeconds;
   if (!Prepare(1920, 1080, false, resolution)) {
     state.SkipWithError("the window could not be brought to this size, mode or resolution");
     return;
@@ -146,7 +197,7 @@ void RedrawAtView(benchmark::State& state, const char* resolution, bool lastPage
   const int columns = static_cast<int>(GraphGeometry::LastColumn(1920, 0)) + 1;
   TGraphView& view = Form->GraphPlot.View;
   view.Reset();
-  const TViewExtent extent(kLongFileSamples, columns);
+  const TViewExtent extent(static_cast<std::uint32_t>(samples), columns);
   if (lastPage) view.MoveToEnd(r, extent);
   const std::uint32_t first = view.FirstSample(r, extent);
   const unsigned long beeps = Seams::BeepCount();
@@ -156,7 +207,72 @@ void RedrawAtView(benchmark::State& state, const char* resolution, bool lastPage
   if (drawn.FirstSample != first || drawn.ColumnCount != columns)
     state.SkipWithError("the redraw did not draw the view");
   state.counters["first_sample"] = static_cast<double>(first);
+  if (summarised) {
+    // The summaries' build, once per signal, and their memory beside the
+    // samples' (two bytes each).
+    state.counters["summary_build_ms"] = SummaryBuildSeconds * 1e3;
+    state.counters["summary_MB"] = static_cast<double>(SummaryStorage.size() * sizeof(std::int16_t)) / 1e6;
+    state.counters["summary/samples"] =
+        static_cast<double>(SummaryStorage.size()) / static_cast<double>(samples);
+  }
   state.SetItemsProcessed(state.iterations() * SamplesPerRedraw(1920, resolution));
+}
+
+// Sees the paint of the graph that shows a view other than the one before a
+// key was pressed.
+class PaintProbe : public QObject {
+ public:
+  std::uint32_t before = 0;
+  bool seen = false;
+  bool eventFilter(QObject* /*watched*/, QEvent* event) override {
+    if (event->type() == QEvent::Paint && Form->GraphPlot.DrawnGraph.FirstSample != before) seen = true;
+    return false;
+  }
+};
+
+// From a Right key posted to the graph to the end of the paint that shows
+// the moved view: the window's own key handling, its redraw at the display's
+// pace and the paint. Each press comes after a quiet frame, as a person's
+// presses do. Reports the median press.
+void KeyToPicture(benchmark::State& state, int width, int height, int samples, const char* resolution) {
+  const bool demo = samples == 0;
+  if (!demo) {
+    LoadSamples(samples);
+    LendSummary(true);
+  }
+  if (!Prepare(width, height, demo, resolution)) {
+    state.SkipWithError("the window could not be brought to this size, mode or resolution");
+    return;
+  }
+  Form->GraphPlot.View.Reset();
+  Form->TimerTimer(Form);
+  PumpEvents(50);
+  QWidget* graph = vcl::WidgetOf(*Form->ImageGraph);
+  PaintProbe probe;
+  graph->installEventFilter(&probe);
+  std::vector<double> milliseconds;
+  for (auto _ : state) {
+    probe.before = Form->GraphPlot.DrawnGraph.FirstSample;
+    probe.seen = false;
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::postEvent(graph, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+    QCoreApplication::postEvent(graph, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier));
+    while (!probe.seen && clock.elapsed() < 2000) QCoreApplication::processEvents(QEventLoop::AllEvents);
+    const double seconds = static_cast<double>(clock.nsecsElapsed()) / 1e9;
+    if (!probe.seen) {
+      state.SkipWithError("no new picture within two seconds of the key");
+      break;
+    }
+    state.SetIterationTime(seconds);
+    milliseconds.push_back(seconds * 1e3);
+    PumpEvents(40);  // a quiet frame before the next press
+  }
+  graph->removeEventFilter(&probe);
+  if (milliseconds.empty()) return;
+  std::sort(milliseconds.begin(), milliseconds.end());
+  state.counters["median_ms"] = milliseconds[milliseconds.size() / 2];
+  state.counters["max_ms"] = milliseconds.back();
 }
 
 // The readout under the pointer after the 1920 x 1080 redraw of three
@@ -210,13 +326,42 @@ void RegisterRows() {
   benchmark::RegisterBenchmark("Readout/1920x1080/r:65535/file", ReadoutOnPointerMove)
       ->Unit(benchmark::kMillisecond)
       ->UseRealTime();
-  for (const char* resolution : {"100", "4096"}) {
-    for (bool lastPage : {false, true}) {
-      const std::string name =
-          std::string("View/1920x1080/r:") + resolution + "/file:1e8/" + (lastPage ? "last" : "start");
-      benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, resolution, lastPage)
+  for (int samples : {kLongFileSamples, kHugeFileSamples}) {
+    const std::string file = samples == kLongFileSamples ? "/file:1e8/" : "/file:1e9/";
+    for (bool summarised : {true, false}) {
+      if (!summarised && samples != kLongFileSamples) continue;
+      for (const char* resolution : {"1", "100", "4096", "65535"}) {
+        for (bool lastPage : {false, true}) {
+          const std::string name = std::string(summarised ? "View/" : "View/per-sample/") +
+                                   "1920x1080/r:" + resolution + file + (lastPage ? "last" : "start");
+          benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, lastPage, summarised)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        }
+      }
+    }
+    // A page at r = 65535 is about 10^8 samples: the key moves it on the
+    // longer file only.
+    struct KeyRow {
+      int width, height, samples;
+      const char* resolution;
+    };
+    for (const KeyRow& row :
+         {KeyRow{402, 378, 0, "1"}, KeyRow{402, 378, kLongFileSamples, "100"},
+          KeyRow{1920, 1080, kLongFileSamples, "1"}, KeyRow{1920, 1080, kLongFileSamples, "100"},
+          KeyRow{1920, 1080, kLongFileSamples, "4096"}, KeyRow{1920, 1080, kHugeFileSamples, "65535"}}) {
+      // The demo row runs among the rows of the shorter file.
+      if ((row.samples == 0 ? kLongFileSamples : row.samples) != samples) continue;
+      const std::string name = "Key/" + std::to_string(row.width) + "x" + std::to_string(row.height) +
+                               "/Right/r:" + row.resolution +
+                               (row.samples == 0                  ? std::string("/demo")
+                                : row.samples == kLongFileSamples ? "/file:1e8"
+                                                                  : "/file:1e9");
+      benchmark::RegisterBenchmark(name.c_str(), KeyToPicture, row.width, row.height, row.samples,
+                                   row.resolution)
           ->Unit(benchmark::kMillisecond)
-          ->UseRealTime();
+          ->UseManualTime()
+          ->Iterations(15);
     }
   }
 }
