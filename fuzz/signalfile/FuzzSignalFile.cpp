@@ -5,10 +5,12 @@
 // Input: five bytes choosing the chunk size, the block size of the sample
 // store, the number of threads (1 to 8), the sample limit (none, or 0 to
 // 254) and a cancel point (never, or after the Nth chunk read), then the
-// text, which the reader reads from a file in memory. Uncancelled, the
+// text, which the reader reads from a file in memory (unless libsndfile
+// takes it for a sound file, which the reader then reads as one). Uncancelled, the
 // samples are the plain reading's up to the limit; cancelled, they are a
 // start of those.
 
+#include <sndfile.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -37,6 +39,16 @@ int TextFile() {
   return fd;
 }
 
+// Whether libsndfile recognises the content of the file at path as sound
+// (opened by its own name, whose descriptor libsndfile closes itself).
+bool IsSoundFile(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
+  if (!sound) return false;
+  sf_close(sound);
+  return true;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -47,6 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (ftruncate(fd, 0) != 0 || pwrite(fd, first, size - kHeader, 0) != static_cast<ssize_t>(size - kHeader))
     std::abort();
 
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  if (IsSoundFile(path)) return 0;  // read as sound, not text: the plain reading does not apply
   TSignalSamples samples(1 + data[1] % 64);
   TSignalFileProgress progress;
   TSignalFileOptions options;
@@ -59,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Seams::SignalFileChunkRead() = [&](std::uint64_t) {
     if (++chunks == cancelAfter) progress.Cancel = true;
   };
-  ReadSignalFile("/proc/self/fd/" + std::to_string(fd), samples, options);
+  ReadSignalFile(path, samples, options);
   Seams::SignalFileChunkRead() = nullptr;
 
   std::vector<int16_t> read(samples.Count());
