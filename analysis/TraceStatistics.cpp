@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/AnalysisKernels.h"
+#include "engine/MeasureDifference.h"
 
 namespace {
 
@@ -50,6 +51,82 @@ TTraceStatistics StatisticsOfRange(const TTraceStream& stream, std::uint64_t fir
     statistics.SumOfSquares += summary.SumOfSquares;
     n += run;
   }
+  return statistics;
+}
+
+// The two trace streams a difference subtracts: minuend - subtrahend.
+std::pair<TTraceStream, TTraceStream> DifferenceOperands(const TDifferenceStream& stream) {
+  TTraceStream raw{stream.Signal, FILTER_NONE, false};
+  TTraceStream typeA{stream.Signal, FILTER_TYPE_A, true};
+  TTraceStream typeB{stream.Signal, FILTER_TYPE_B, true};
+  switch (stream.Difference) {
+    case DIFFERENCE_RAW_TYPE_A:
+      return {raw, typeA};
+    case DIFFERENCE_RAW_TYPE_B:
+      return {raw, typeB};
+    default:
+      return {typeA, typeB};
+  }
+}
+
+TTraceStatistics DifferenceStatisticsOfRange(const TDifferenceStream& stream, std::uint64_t first,
+                                             std::uint64_t last) {
+  const auto [minuend, subtrahend] = DifferenceOperands(stream);
+  TTraceStatistics statistics;
+  std::vector<std::int16_t> scratchA(TTraceStream::SCRATCH);
+  std::vector<std::int16_t> scratchB(TTraceStream::SCRATCH);
+  for (std::uint64_t n = first; n < last;) {
+    const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(last - n, TTraceStream::RUN));
+    const std::int16_t* a = minuend.Values(n, run, scratchA.data());
+    const std::int16_t* b = subtrahend.Values(n, run, scratchB.data());
+    for (std::size_t i = 0; i < run; ++i) {
+      const std::int32_t v = std::int32_t{a[i]} - b[i];
+      if (statistics.Count == 0 || v < statistics.Min) {
+        statistics.Min = v;
+        statistics.MinAt = n + i;
+      }
+      if (statistics.Count == 0 || v > statistics.Max) {
+        statistics.Max = v;
+        statistics.MaxAt = n + i;
+      }
+      ++statistics.Count;
+      statistics.Sum += v;
+      statistics.SumOfSquares += static_cast<std::uint64_t>(std::int64_t{v} * v);
+    }
+    n += run;
+  }
+  return statistics;
+}
+
+// Shares first ... last - 1 among threads, each share's statistics from
+// ofRange, and joins them in order.
+template <typename OfRange>
+TTraceStatistics SharedStatistics(std::uint64_t first, std::uint64_t last, unsigned threads,
+                                  OfRange ofRange) {
+  if (last <= first) return TTraceStatistics();
+  const std::uint64_t count = last - first;
+  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
+  const auto shares = static_cast<unsigned>(
+      std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, count / SHARE_PER_THREAD)));
+  if (count < PARALLEL_RANGE || shares < 2) return ofRange(first, last);
+
+  // Contiguous shares, the first ones on threads of their own and the last
+  // on this one, joined in order.
+  std::vector<TTraceStatistics> parts(shares);
+  std::vector<std::thread> workers;
+  auto bounds = [&](unsigned share) { return first + count * share / shares; };
+  for (unsigned share = 0; share + 1 < shares; ++share) {
+    try {
+      workers.emplace_back([&, share] { parts[share] = ofRange(bounds(share), bounds(share + 1)); });
+    } catch (const std::system_error&) {
+      // No thread to be had: this one takes the share.
+      parts[share] = ofRange(bounds(share), bounds(share + 1));
+    }
+  }
+  parts[shares - 1] = ofRange(bounds(shares - 1), last);
+  for (std::thread& worker : workers) worker.join();
+  TTraceStatistics statistics;
+  for (const TTraceStatistics& part : parts) statistics.Append(part);
   return statistics;
 }
 
@@ -103,30 +180,18 @@ std::string TTraceStatistics::RmsText() const {
 
 TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_t first, std::uint64_t last,
                                         unsigned threads) {
-  if (last <= first) return TTraceStatistics();
-  const std::uint64_t count = last - first;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  const auto shares = static_cast<unsigned>(
-      std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, count / SHARE_PER_THREAD)));
-  if (count < PARALLEL_RANGE || shares < 2) return StatisticsOfRange(stream, first, last);
+  return SharedStatistics(first, last, threads,
+                          [&](std::uint64_t a, std::uint64_t b) { return StatisticsOfRange(stream, a, b); });
+}
 
-  // Contiguous shares, the first ones on threads of their own and the last
-  // on this one, joined in order.
-  std::vector<TTraceStatistics> parts(shares);
-  std::vector<std::thread> workers;
-  auto bounds = [&](unsigned share) { return first + count * share / shares; };
-  for (unsigned share = 0; share + 1 < shares; ++share) {
-    try {
-      workers.emplace_back(
-          [&, share] { parts[share] = StatisticsOfRange(stream, bounds(share), bounds(share + 1)); });
-    } catch (const std::system_error&) {
-      // No thread to be had: this one takes the share.
-      parts[share] = StatisticsOfRange(stream, bounds(share), bounds(share + 1));
-    }
-  }
-  parts[shares - 1] = StatisticsOfRange(stream, bounds(shares - 1), last);
-  for (std::thread& worker : workers) worker.join();
-  TTraceStatistics statistics;
-  for (const TTraceStatistics& part : parts) statistics.Append(part);
-  return statistics;
+std::uint64_t TDifferenceStream::Length() const {
+  const auto [minuend, subtrahend] = DifferenceOperands(*this);
+  return std::min(minuend.Length(), subtrahend.Length());
+}
+
+TTraceStatistics ComputeDifferenceStatistics(const TDifferenceStream& stream, std::uint64_t first,
+                                             std::uint64_t last, unsigned threads) {
+  return SharedStatistics(first, last, threads, [&](std::uint64_t a, std::uint64_t b) {
+    return DifferenceStatisticsOfRange(stream, a, b);
+  });
 }

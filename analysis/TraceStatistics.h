@@ -13,14 +13,14 @@
 
 struct TTraceStatistics {
   std::uint64_t Count = 0;  // 0: no samples, nothing else is meaningful
-  std::int16_t Min = 0;
+  std::int32_t Min = 0;     // a sample, or a difference of two
   std::uint64_t MinAt = 0;  // sample number of the first occurrence of Min
-  std::int16_t Max = 0;
+  std::int32_t Max = 0;
   std::uint64_t MaxAt = 0;
   std::int64_t Sum = 0;
   std::uint64_t SumOfSquares = 0;
 
-  std::int32_t PeakToPeak() const { return std::int32_t{Max} - Min; }
+  std::int32_t PeakToPeak() const { return Max - Min; }
   // Takes in the statistics of the range that follows this one.
   void Append(const TTraceStatistics& later);
 
@@ -46,3 +46,20 @@ constexpr std::uint64_t TRACE_STATISTICS_MAX_COUNT = std::uint64_t{1} << 33;
 // many as the machine runs at once); the result does not depend on it.
 TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_t first, std::uint64_t last,
                                         unsigned threads = 0);
+
+// The values of a difference trace (DIFFERENCE_RAW_TYPE_A, _RAW_TYPE_B,
+// _TYPE_A_TYPE_B of engine/MeasureDifference.h): at sample s the difference
+// of the input x(s), the Type A output that belongs to it, A(s + 3), and the
+// Type B output, B(s + 5), each filter started empty at the first sample.
+// They end where the later output does, 3 or 5 samples before the buffer.
+struct TDifferenceStream {
+  TTraceSignal Signal;
+  std::uint16_t Difference = 0;
+
+  std::uint64_t Length() const;
+};
+
+// The statistics of the differences at first ... last - 1 (within Length()),
+// shared among threads as ComputeTraceStatistics does.
+TTraceStatistics ComputeDifferenceStatistics(const TDifferenceStream& stream, std::uint64_t first,
+                                             std::uint64_t last, unsigned threads = 0);

@@ -44,6 +44,15 @@ void TFormMainWindow::UpdateStatistics() {
       trace.Stream.CorrectDelay = request.Traces[index].CorrectDelay;
       traces.push_back(trace);
     }
+    for (std::size_t index = 0; index < request.Differences.size(); ++index) {
+      if (!drawn.Differences[index].Shown) continue;
+      TStatisticsTrace trace;
+      trace.Caption = drawn.Differences[index].Caption;
+      trace.IsDifference = true;
+      trace.Difference.Signal = signal;
+      trace.Difference.Difference = static_cast<std::uint16_t>(index);
+      traces.push_back(trace);
+    }
   }
   // The selected samples, else those of the view: as many columns as the
   // plot shows, from its first sample.

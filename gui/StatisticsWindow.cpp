@@ -60,8 +60,13 @@ void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t
       TRow row;
       row.Caption = trace.Caption;
       row.First = first;
-      row.Last = std::min(last, trace.Stream.Length());
-      row.Statistics = ComputeTraceStatistics(trace.Stream, row.First, row.Last);
+      if (trace.IsDifference) {
+        row.Last = std::min(last, trace.Difference.Length());
+        row.Statistics = ComputeDifferenceStatistics(trace.Difference, row.First, row.Last);
+      } else {
+        row.Last = std::min(last, trace.Stream.Length());
+        row.Statistics = ComputeTraceStatistics(trace.Stream, row.First, row.Last);
+      }
       rows.push_back(row);
     }
     return rows;

@@ -2,7 +2,7 @@
 // TFormStatistics: the small tool window of View > Statistics. It follows the
 // main window's view: after each redraw the window hands it the shown traces
 // and the samples of the view, and it shows for each trace the number of
-// samples, the minimum and the maximum with the sample of their first
+// samples (also for each difference trace), the minimum and the maximum with the sample of their first
 // occurrence, the peak-to-peak, the mean and the RMS, exact (the analysis that
 // `sigmetra stats` prints). They are computed on a worker thread, never on
 // the drawing path; a timer picks the result up. Ctrl+C copies them as
@@ -16,10 +16,13 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
-// One shown trace: its frame's caption and the values it sees.
+// One shown trace: its caption and the values it sees, those of a frame's
+// trace or of a difference trace.
 struct TStatisticsTrace {
   String Caption;
   TTraceStream Stream;
+  bool IsDifference = false;
+  TDifferenceStream Difference;
 };
 
 class TFormStatistics : public TForm {

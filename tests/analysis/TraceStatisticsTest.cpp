@@ -9,6 +9,7 @@
 #include "ReferenceMeasureSignal.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
+#include "engine/MeasureDifference.h"
 #include "tests/support/RandomSamples.h"
 
 namespace {
@@ -146,6 +147,41 @@ TEST(TraceStatistics, ThreadsChangeNothing) {
       stream.Read(0, values.size(), values.data());
       EXPECT_EQ(one, PlainStatistics(values, 1, values.size()));
     }
+  }
+}
+
+// The differences x(s) - A(s + 3), x(s) - B(s + 5) and A(s + 3) - B(s + 5)
+// of the reference's outputs, summed one by one, on one thread and shared.
+TEST(DifferenceStatistics, AreThoseOfTheReferenceOutputsLinedUp) {
+  const std::vector<std::int16_t> samples = RandomSamples(5000000, 13);
+  const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
+  const std::vector<std::int16_t> a = ReferenceOutputs(signal, FILTER_TYPE_A, samples.size());
+  const std::vector<std::int16_t> b = ReferenceOutputs(signal, FILTER_TYPE_B, samples.size());
+  struct Row {
+    std::uint16_t difference;
+    std::uint64_t length;
+  };
+  for (const Row& row :
+       {Row{DIFFERENCE_RAW_TYPE_A, samples.size() - 3}, Row{DIFFERENCE_RAW_TYPE_B, samples.size() - 5},
+        Row{DIFFERENCE_TYPE_A_TYPE_B, samples.size() - 5}}) {
+    SCOPED_TRACE(row.difference);
+    const TDifferenceStream stream{signal, row.difference};
+    ASSERT_EQ(stream.Length(), row.length);
+    TTraceStatistics plain;
+    for (std::uint64_t n = 7; n < row.length; ++n) {
+      const std::int32_t v = row.difference == DIFFERENCE_RAW_TYPE_A   ? samples[n] - a[n + 3]
+                             : row.difference == DIFFERENCE_RAW_TYPE_B ? samples[n] - b[n + 5]
+                                                                       : a[n + 3] - b[n + 5];
+      TTraceStatistics one;
+      one.Count = 1;
+      one.Min = one.Max = v;
+      one.MinAt = one.MaxAt = n;
+      one.Sum = v;
+      one.SumOfSquares = static_cast<std::uint64_t>(std::int64_t{v} * v);
+      plain.Append(one);
+    }
+    EXPECT_EQ(ComputeDifferenceStatistics(stream, 7, row.length, 1), plain);
+    EXPECT_EQ(ComputeDifferenceStatistics(stream, 7, row.length, 5), plain);
   }
 }
 

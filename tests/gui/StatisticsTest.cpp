@@ -120,6 +120,32 @@ TEST_F(StatisticsTest, FollowsTheView) {
   EXPECT_EQ(Rows()[1][0], Frame(0)->GroupBoxFilterType->Caption());
 }
 
+// A shown difference trace has its row: the extremes of x(s) - A(s + 3)
+// over the view's samples.
+TEST_F(StatisticsTest, DifferenceTracesHaveTheirRows) {
+  LoadRandomFile(4000);
+  ChooseMenuItem(Form->MenuItemViewRawMinusTypeA);
+  ASSERT_TRUE(WaitForRedraw());
+  ASSERT_NO_FATAL_FAILURE(OpenStatistics());
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 2u);
+  EXPECT_EQ(rows[1][0], Form->MenuItemViewRawMinusTypeA->Caption());
+  const std::uint64_t count = std::stoull(rows[1][3]);
+  EXPECT_EQ(count, static_cast<std::uint64_t>(Form->GraphPlot.DrawnGraph.ColumnCount));
+  std::vector<std::int16_t> raw(count), typeA(count);
+  const TTraceSignal signal =
+      TTraceSignal::Buffer(Form->SignalData.get(), static_cast<std::uint64_t>(Form->SignalDataCount));
+  TTraceStream{signal, FILTER_NONE, false}.Read(0, count, raw.data());
+  TTraceStream{signal, FILTER_TYPE_A, true}.Read(0, count, typeA.data());
+  int min = 1 << 20, max = -(1 << 20);
+  for (std::size_t i = 0; i < count; ++i) {
+    min = std::min(min, raw[i] - typeA[i]);
+    max = std::max(max, raw[i] - typeA[i]);
+  }
+  EXPECT_EQ(rows[1][4], std::to_string(min));
+  EXPECT_EQ(rows[1][6], std::to_string(max));
+}
+
 TEST_F(StatisticsTest, CtrlCCopiesTheTabSeparatedText) {
   LoadRandomFile(3000);
   Frame(0)->CheckBoxShowWave->SetChecked(true);
