@@ -119,6 +119,11 @@ class TFormMainWindow : public TForm {
   // none); the buffer source of MeasureSignal borrows them.
   TSampleArray SignalData;
   int SignalDataCount = 0;
+  // Exact summaries of SignalData, built by the load in storage of their own
+  // and lent to MeasureSignal with it; empty when the load did not finish
+  // them (Cancel, no memory), which only makes long columns slower.
+  std::unique_ptr<std::int16_t[]> SignalSummaryStorage;
+  CSignalSummary SignalSummary;
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
   // After a load stopped before the end of its file: how much it kept

@@ -1,5 +1,10 @@
 // File > Open: choosing a signal file and loading its samples; a file
 // dropped on the window opens the same way.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <new>
+
 #include "gui/BusyCursor.h"
 #include "gui/LoadSeams_p.h"
 #include "gui/MainWindow.h"
@@ -89,6 +94,42 @@ class TLoadInProgress {
   bool& loading_;
 };
 
+// Builds the exact summaries of the form's new SignalData on the worker, in
+// steps between which Cancel is looked for, and lends them to its measuring
+// object. A signal too short for a block, storage that cannot be had or a
+// Cancel leave it without summaries: the traces are then measured from the
+// samples, with the same result.
+void SummariseSignal(TFormMainWindow& form, TProgressWorker& dialog, TSignalFileProgress& progress) {
+  const std::size_t length = CSignalSummary::StorageLength(form.SignalDataCount);
+  if (length == 0) return;
+  form.SignalSummaryStorage.reset(new (std::nothrow) std::int16_t[length]);
+  if (!form.SignalSummaryStorage) return;
+  CSignalSummary& summary = form.SignalSummary;
+  summary = CSignalSummary(form.SignalData.get(), form.SignalDataCount, form.SignalSummaryStorage.get());
+  constexpr std::uint32_t kBlocksPerStep = 1u << 14;  // about a millisecond
+  // The progress handler captures one pointer, which its function keeps
+  // without allocating.
+  struct TBuilt {
+    TProgressWorker& dialog;
+    const CSignalSummary& summary;
+    std::atomic<std::uint32_t> blocks{0};
+  } built{dialog, summary};
+  dialog.OnProgress = [&built](TObject*) {
+    built.dialog.SetMax(built.summary.BlockCount());
+    built.dialog.SetPosition(built.blocks);
+  };
+  auto build = [&] {
+    while (!progress.Cancel && !summary.BuildNext(kBlocksPerStep)) built.blocks = summary.BuiltBlocks();
+  };
+  dialog.Execute(build);
+  if (summary.Complete()) {
+    form.MeasureSignal->SetSignalSummary(&summary);
+  } else {
+    summary = CSignalSummary();
+    form.SignalSummaryStorage.reset();
+  }
+}
+
 }  // namespace
 
 // Reads the file's samples into a new SignalData of exactly their number and
@@ -104,6 +145,8 @@ class TLoadInProgress {
 // does not redraw, see TimerTimer); Cancel, Escape or closing the window end
 // the reading, and the samples read so far are the signal. A load so stopped
 // before the end of its file leaves LoadStopped saying how much it kept.
+// Then, on the worker again, the samples' exact summaries are built, which
+// a Cancel leaves out.
 void TFormMainWindow::LoadSignalFile(String fileName) {
   // Set up first, while the window still holds its signal.
   TSignalFileProgress progress;
@@ -126,8 +169,10 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   if (FormStatistics) FormStatistics->Settle();
   SignalData.reset();
   SignalDataCount = 0;
-  MeasureSignal->SetSignalData(0, nullptr);
+  MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
   LoadStopped.clear();
+  SignalSummary = CSignalSummary();
+  SignalSummaryStorage.reset();
   GraphPlot.View.Reset();  // a new signal is shown from its start
   GraphPlot.ForgetDrawing();
 
@@ -145,6 +190,10 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   // ends the program instead): the signal ends early, and the window says so.
   if (dialog.Cancelled() && !dialog.CloseRequested() && progress.BytesRead < progress.FileSize)
     LoadStopped = LoadStoppedText(count, progress.BytesRead, progress.FileSize);
+  if (!progress.Cancel) {
+    const TLoadInProgress loading(Loading);
+    SummariseSignal(*this, dialog, progress);
+  }
 }
 
 std::function<void(TSignalFileOptions&)>& Seams::WindowLoadOptions() {

@@ -204,8 +204,10 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     EXPECT_EQ(source.SystemSize, static_cast<std::uint32_t>(Form->SignalDataCount));
     EXPECT_EQ(Form->SignalData == nullptr, Form->SignalDataCount == 0);
     EXPECT_EQ(Form->FileName, path);
-    // Inside the load the previous array went and at most the new one stayed.
-    EXPECT_EQ(LiveInLoad, (Form->SignalData ? 1 : 0) - 1) << "allocations of the load were not released";
+    // Inside the load the previous array went and at most the new one and
+    // its summaries' storage stayed.
+    EXPECT_EQ(LiveInLoad, (Form->SignalData ? 1 : 0) + (Form->SignalSummaryStorage ? 1 : 0) - 1)
+        << "allocations of the load were not released";
 
     const std::vector<short> samples = Samples();
     const bool reported = ErrorBoxes > boxes;
