@@ -16,6 +16,8 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("FormPaint", handler(&TFormMainWindow::FormPaint));
   PublishHandler("FormResize", handler(&TFormMainWindow::FormResize));
   PublishHandler("MenuItemFileOpenClick", handler(&TFormMainWindow::MenuItemFileOpenClick));
+  PublishHandler("MenuItemFileSavePictureClick", handler(&TFormMainWindow::MenuItemFileSavePictureClick));
+  PublishHandler("MenuItemFileExportColumnsClick", handler(&TFormMainWindow::MenuItemFileExportColumnsClick));
   PublishHandler("MenuItemFileExitClick", handler(&TFormMainWindow::MenuItemFileExitClick));
   PublishHandler("MenuItemModeDemoClick", handler(&TFormMainWindow::MenuItemModeDemoClick));
   PublishHandler("MenuItemViewStatisticsClick", handler(&TFormMainWindow::MenuItemViewStatisticsClick));
@@ -59,6 +61,8 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MainMenu = FindChild<TMainMenu>("MainMenu");
   MenuItemFile = FindChild<TMenuItem>("MenuItemFile");
   MenuItemFileOpen = FindChild<TMenuItem>("MenuItemFileOpen");
+  MenuItemFileSavePicture = FindChild<TMenuItem>("MenuItemFileSavePicture");
+  MenuItemFileExportColumns = FindChild<TMenuItem>("MenuItemFileExportColumns");
   MenuItemFileSeparator = FindChild<TMenuItem>("MenuItemFileSeparator");
   MenuItemFileExit = FindChild<TMenuItem>("MenuItemFileExit");
   MenuItemMode = FindChild<TMenuItem>("MenuItemMode");
@@ -81,6 +85,8 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   FrameFilterSettingTypeA = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeA");
   FrameFilterSettingTypeB = FindChild<TFrameFilterSetting>("FrameFilterSettingTypeB");
   OpenDialogFileSelect = FindChild<TOpenDialog>("OpenDialogFileSelect");
+  SaveDialogPicture = FindChild<TSaveDialog>("SaveDialogPicture");
+  SaveDialogColumns = FindChild<TSaveDialog>("SaveDialogColumns");
   Timer = FindChild<TTimer>("Timer");
   ActionList = FindChild<TActionList>("ActionList");
   UpdateGraph = FindChild<TAction>("UpdateGraph");

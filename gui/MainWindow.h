@@ -36,6 +36,8 @@ class TFormMainWindow : public TForm {
   TMainMenu* MainMenu = nullptr;
   TMenuItem* MenuItemFile = nullptr;
   TMenuItem* MenuItemFileOpen = nullptr;
+  TMenuItem* MenuItemFileSavePicture = nullptr;
+  TMenuItem* MenuItemFileExportColumns = nullptr;
   TMenuItem* MenuItemFileSeparator = nullptr;
   TMenuItem* MenuItemFileExit = nullptr;
   TMenuItem* MenuItemMode = nullptr;
@@ -60,6 +62,8 @@ class TFormMainWindow : public TForm {
   TFrameFilterSetting* FrameFilterSettingTypeA = nullptr;
   TFrameFilterSetting* FrameFilterSettingTypeB = nullptr;
   TOpenDialog* OpenDialogFileSelect = nullptr;
+  TSaveDialog* SaveDialogPicture = nullptr;
+  TSaveDialog* SaveDialogColumns = nullptr;
   TTimer* Timer = nullptr;
   TActionList* ActionList = nullptr;
   TAction* UpdateGraph = nullptr;
@@ -73,6 +77,10 @@ class TFormMainWindow : public TForm {
   void FormPaint(TObject* Sender);
   void FormResize(TObject* Sender);
   void MenuItemFileOpenClick(TObject* Sender);
+  // Keeping what the graph shows (MainWindowSave.cpp): its picture as PNG
+  // or SVG, its drawn columns as CSV.
+  void MenuItemFileSavePictureClick(TObject* Sender);
+  void MenuItemFileExportColumnsClick(TObject* Sender);
   void MenuItemFileExitClick(TObject* Sender);
   void MenuItemModeDemoClick(TObject* Sender);
   void MenuItemViewStatisticsClick(TObject* Sender);

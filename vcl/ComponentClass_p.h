@@ -104,6 +104,7 @@ struct ComponentClass {
   X(MenuItemClass)                          \
   X(ColorDialogClass) /* Dialogs.cpp */     \
   X(OpenDialogClass)                        \
+  X(SaveDialogClass)                        \
   X(ActionListClass) /* ActnList.cpp */     \
   X(ActionClass)                            \
   X(FormClass) /* Forms.cpp */              \

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QMimeDatabase>
+#include <algorithm>
 
 #include "vcl/ComponentClass_p.h"
 #include "vcl/Events_p.h"
@@ -114,7 +115,53 @@ bool TColorDialog::Execute() {
 
 TOpenDialog::TOpenDialog(TComponent* AOwner) : TComponent(AOwner) {}
 
-bool TOpenDialog::Execute() {
+bool TOpenDialog::Execute() { return Run(false); }
+
+namespace {
+
+// The classic filter as the save dialog's Qt name filters: each pattern as
+// written and in capitals, so that the first pattern's extension stays one
+// that the dialog can put on a typed name when another entry is chosen.
+QStringList QtSaveNameFilters(const String& filter) {
+  const QStringList parts = vcl::ToQString(filter).split('|');
+  QStringList filters;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    QStringList patterns;
+    for (const QString& pattern : parts[i + 1].split(';', Qt::SkipEmptyParts)) {
+      patterns << pattern.trimmed();
+      if (pattern.trimmed().toUpper() != pattern.trimmed()) patterns << pattern.trimmed().toUpper();
+    }
+    filters << QString("%1 (%2)").arg(parts[i], patterns.join(' '));
+  }
+  return filters;
+}
+
+// The extension of each entry's first pattern ("*.svg": "svg"), empty where
+// it gives none.
+QStringList FilterExtensions(const String& filter) {
+  const QStringList parts = vcl::ToQString(filter).split('|');
+  QStringList extensions;
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+    const QString first = parts[i + 1].split(';', Qt::SkipEmptyParts).value(0).trimmed();
+    QString extension = first.startsWith("*.") ? first.mid(2) : QString();
+    for (QChar c : extension)
+      if (!c.isLetterOrNumber()) extension.clear();
+    extensions << extension;
+  }
+  return extensions;
+}
+
+// The entry of the filters that the dialog names by its description; -1
+// for none.
+qsizetype FilterEntry(const QStringList& filters, const QString& shown) {
+  for (qsizetype i = 0; i < filters.size(); ++i)
+    if (filters[i] == shown || filters[i].startsWith(shown + " (")) return i;
+  return -1;
+}
+
+}  // namespace
+
+bool TOpenDialog::Run(bool save) {
   NameOnlyIconProvider iconProvider;  // outlives the dialog
   // The dialog lists its first folder while it is constructed, still with
   // Qt's own icon provider: the current folder or the one visited last,
@@ -127,14 +174,37 @@ bool TOpenDialog::Execute() {
   // FIFOs, devices and sockets are listed too; choosing one gives no signal.
   dialog.setFilter(dialog.filter() | QDir::System);
   dialog.setOption(QFileDialog::HideNameFilterDetails);
-  dialog.setOption(QFileDialog::ReadOnly);
-  dialog.setAcceptMode(QFileDialog::AcceptOpen);
   dialog.setFileMode(QFileDialog::AnyFile);
-  const QStringList filters = vcl::QtNameFilters(filter_);
+  QStringList filters;
+  if (save) {
+    // Qt's own question before a file is replaced, as the platform's save
+    // dialog asks it.
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (!title_.empty()) dialog.setWindowTitle(vcl::ToQString(title_));
+    filters = QtSaveNameFilters(filter_);
+  } else {
+    dialog.setOption(QFileDialog::ReadOnly);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    filters = vcl::QtNameFilters(filter_);
+  }
   if (!filters.isEmpty()) {
     dialog.setNameFilters(filters);
-    // The first entry every time, whichever was chosen the time before.
-    dialog.selectNameFilter(filters.first());
+    // An open dialog opens on the first entry every time, whichever was
+    // chosen the time before; a save dialog on the entry of FilterIndex.
+    const qsizetype first = save ? std::clamp<qsizetype>(filterIndex_ - 1, 0, filters.size() - 1) : 0;
+    dialog.selectNameFilter(filters[first]);
+  }
+  if (save) {
+    // A name typed without an extension gets the chosen entry's, or else
+    // DefaultExt.
+    const QString defaultSuffix = vcl::ToQString(defaultExt_);
+    const QStringList extensions = FilterExtensions(filter_);
+    auto suffixOf = [&dialog, &filters, extensions, defaultSuffix](const QString& nameFilter) {
+      const QString extension = extensions.value(FilterEntry(filters, nameFilter));
+      dialog.setDefaultSuffix(extension.isEmpty() ? defaultSuffix : extension);
+    };
+    suffixOf(dialog.selectedNameFilter());
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, suffixOf);
   }
   // The proposed name: its folder (the current one for a bare name) and
   // the name itself.
@@ -146,18 +216,21 @@ bool TOpenDialog::Execute() {
     dialog.setDirectory(QDir::currentPath());
   }
 
-  const bool accepted = vcl::ExecDialog<QFileDialog>(dialog, Seams::OpenDialogAnswer());
+  const bool accepted =
+      vcl::ExecDialog<QFileDialog>(dialog, save ? Seams::SaveDialogAnswer() : Seams::OpenDialogAnswer());
   if (accepted && !dialog.selectedFiles().isEmpty()) {
     fileName_ = vcl::FromQString(QFileInfo(dialog.selectedFiles().first()).absoluteFilePath());
     // The dialog names the chosen entry by what it shows, the description.
-    const QString chosen = dialog.selectedNameFilter();
-    for (qsizetype i = 0; i < filters.size(); ++i)
-      if (filters[i] == chosen || filters[i].startsWith(chosen + " ("))
-        filterIndex_ = static_cast<int>(i) + 1;
+    const qsizetype chosen = FilterEntry(filters, dialog.selectedNameFilter());
+    if (chosen >= 0) filterIndex_ = static_cast<int>(chosen) + 1;
   }
   vcl::Raise(OnClose, this);
   return accepted;
 }
+
+TSaveDialog::TSaveDialog(TComponent* AOwner) : TOpenDialog(AOwner) {}
+
+bool TSaveDialog::Execute() { return Run(true); }
 
 namespace vcl {
 const ComponentClass& ColorDialogClass() {
@@ -175,6 +248,13 @@ const ComponentClass& OpenDialogClass() {
                           Property("FilterIndex", &TOpenDialog::FilterIndex, &TOpenDialog::SetFilterIndex),
                           Property("FileName", &TOpenDialog::FileName, &TOpenDialog::SetFileName)},
                          {Event("OnClose", &TOpenDialog::OnClose)});
+  return record;
+}
+const ComponentClass& SaveDialogClass() {
+  static const ComponentClass record =
+      Class<TSaveDialog>("TSaveDialog", OpenDialogClass,
+                         {Property("DefaultExt", &TSaveDialog::DefaultExt, &TSaveDialog::SetDefaultExt),
+                          Property("Title", &TSaveDialog::Title, &TSaveDialog::SetTitle)});
   return record;
 }
 }  // namespace vcl

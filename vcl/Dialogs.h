@@ -1,5 +1,5 @@
 #pragma once
-// The common dialogs: colour and open-file. Both are Qt's own dialogs, shown
+// The common dialogs: colour, open-file and save-file. Both are Qt's own dialogs, shown
 // modally on screen; a test answers them through vcl/Seams_p.h.
 //
 // TColorDialog: Color (the dialog opens on it and holds the accepted colour
@@ -12,12 +12,18 @@
 // a bare name, and the name; the chosen full path afterwards), Execute (true
 // when a file was chosen; a name of a file that does not exist is accepted;
 // entries are listed with their types by name, no file is opened), OnClose.
-// On screen both are Qt's own widget dialogs (never the desktop's native
-// ones, so a test sees the same dialog as a person); the open dialog shows
+// TSaveDialog: the same for a file to write, with DefaultExt (put on a name
+// typed without an extension, unless the chosen entry's first pattern gives
+// one: "*.svg" gives svg) and Title (the dialog's caption); it opens on the
+// entry of FilterIndex, and before a file that exists is chosen it asks, as
+// Qt's save dialog does, whether to replace it. The patterns of its entries
+// match as written and in capitals.
+// On screen they are all Qt's own widget dialogs (never the desktop's native
+// ones, so a test sees the same dialog as a person); the file dialogs show
 // only the descriptions of the filter.
 // ShowMessage(text): an information box with the text and an OK button,
 // titled with the application's title, shown modally.
-// Leaves out: font, print, save and find dialogs; multiple selection.
+// Leaves out: font, print and find dialogs; multiple selection.
 
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
@@ -57,8 +63,25 @@ class TOpenDialog : public TComponent {
 
   TNotifyEvent OnClose;
 
- private:
+ protected:
+  // Shows Qt's dialog for opening, or for saving.
+  bool Run(bool save);
+
   String filter_;
   int filterIndex_ = 1;
   String fileName_;
+  String defaultExt_;
+  String title_;
+};
+
+class TSaveDialog : public TOpenDialog {
+ public:
+  explicit TSaveDialog(TComponent* AOwner);
+
+  const String& DefaultExt() const { return defaultExt_; }
+  void SetDefaultExt(const String& extension) { defaultExt_ = extension; }
+  const String& Title() const { return title_; }
+  void SetTitle(const String& title) { title_ = title; }
+
+  bool Execute();
 };

@@ -122,11 +122,12 @@ bool MouseButton(Qt::MouseButton button, TMouseButton& out) {
 
 // Gives the image width x height logical pixels at the ratio; what was drawn
 // stays where it fits (scaled to the new ratio) until the next drawing.
-void FitImage(QImage& image, int width, int height, double ratio, const QColor& background) {
+// Returns whether the image changed.
+bool FitImage(QImage& image, int width, int height, double ratio, const QColor& background) {
   const long long deviceWidth = vcl::DevicePixel(width, ratio),
                   deviceHeight = vcl::DevicePixel(height, ratio);
   if (image.width() == deviceWidth && image.height() == deviceHeight && image.devicePixelRatio() == ratio)
-    return;
+    return false;
   QImage resized(static_cast<int>(deviceWidth), static_cast<int>(deviceHeight), QImage::Format_RGB32);
   if (!resized.isNull()) {
     resized.setDevicePixelRatio(ratio);
@@ -137,6 +138,7 @@ void FitImage(QImage& image, int width, int height, double ratio, const QColor& 
     }
   }
   image = std::move(resized);
+  return true;
 }
 
 // The logical pixel that holds a pointer position. At a fractional screen
@@ -162,8 +164,9 @@ class PaintBoxWidget : public ClickableWidget {
   // Brings the image to the box's size at the screen's device pixel ratio
   // (before the box is shown, that of the screen it will show on).
   void Fit() {
-    FitImage(vcl::ImageOf(*canvas_), box_->Width(), box_->Height(), devicePixelRatioF(),
-             vcl::ToQColor(box_->Color()));
+    const QColor background = vcl::ToQColor(box_->Color());
+    if (FitImage(vcl::ImageOf(*canvas_), box_->Width(), box_->Height(), devicePixelRatioF(), background))
+      vcl::CanvasImage::Resized(*canvas_, background);
   }
 
  protected:

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 
+#include "vcl/CanvasRecord_p.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Raster_p.h"
 
@@ -45,7 +46,8 @@ vcl::LinePen LinePenOf(QImage& image, const TPen& pen) {
 }
 }  // namespace
 
-TCanvas::TCanvas() : image_(std::make_unique<vcl::CanvasImage>()) {}
+TCanvas::TCanvas()
+    : image_(std::make_unique<vcl::CanvasImage>()), record_(std::make_unique<vcl::CanvasRecord>()) {}
 
 TCanvas::~TCanvas() = default;
 
@@ -58,9 +60,27 @@ void TCanvas::Report(TCanvasOperation::Kind kind, std::vector<TPoint> points, St
                          brush_.Color()});
 }
 
+vcl::RecordedOperation& TCanvas::Record(TCanvasOperation::Kind kind, const TPoint* first,
+                                        const TPoint* last) {
+  vcl::RecordedOperation& operation = record_->Add(kind);
+  operation.points.assign(first, last);
+  operation.pen = vcl::ToQColor(pen_.Color()).rgb();
+  operation.penWidth = pen_.Width();
+  operation.brush = vcl::ToQColor(brush_.Color()).rgb();
+  return operation;
+}
+
 void TCanvas::FillRect(const TRect& rect) {
   if (hook_) Report(TCanvasOperation::FillRect, {Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom)});
-  vcl::FillPixels(*image_, rect.Left, rect.Top, rect.Right, rect.Bottom, vcl::ToQColor(brush_.Color()).rgb());
+  const QRgb brush = vcl::ToQColor(brush_.Color()).rgb();
+  vcl::FillPixels(*image_, rect.Left, rect.Top, rect.Right, rect.Bottom, brush);
+  // A fill of the whole image is a new picture: what was drawn before it no
+  // longer shows.
+  const QSize size = vcl::CanvasImage::LogicalSize(*image_);
+  if (rect.Left <= 0 && rect.Top <= 0 && rect.Right >= size.width() && rect.Bottom >= size.height())
+    record_->Start(brush, size.width(), size.height());
+  const TPoint corners[] = {Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom)};
+  Record(TCanvasOperation::FillRect, corners, corners + 2);
   Changed();
 }
 
@@ -72,6 +92,8 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   const TPoint corners[] = {Point(x1, y1), Point(x2 - 1, y1), Point(x2 - 1, y2 - 1), Point(x1, y2 - 1)};
   vcl::LinePen line = LinePenOf(*image_, pen_);
   for (int i = 0; i < 4; ++i) line.Line(corners[i], corners[(i + 1) % 4]);
+  const TPoint extent[] = {Point(x1, y1), Point(x2, y2)};
+  Record(TCanvasOperation::Rectangle, extent, extent + 2);
   Changed();
 }
 
@@ -83,6 +105,8 @@ void TCanvas::MoveTo(int x, int y) {
 void TCanvas::LineTo(int x, int y) {
   if (hook_) Report(TCanvasOperation::LineTo, {Point(x, y)});
   LinePenOf(*image_, pen_).Line(penPos_, Point(x, y));
+  const TPoint ends[] = {penPos_, Point(x, y)};
+  Record(TCanvasOperation::LineTo, ends, ends + 2);
   penPos_ = Point(x, y);
   Changed();
 }
@@ -93,6 +117,7 @@ void TCanvas::Polyline(const TPoint* Points, int lastIndex) {
            lastIndex >= 0 ? std::vector<TPoint>(Points, Points + lastIndex + 1) : std::vector<TPoint>());
   vcl::LinePen line = LinePenOf(*image_, pen_);
   for (int i = 0; i < lastIndex; ++i) line.Line(Points[i], Points[i + 1]);
+  if (lastIndex >= 0) Record(TCanvasOperation::Polyline, Points, Points + lastIndex + 1);
   Changed();
 }
 
@@ -127,6 +152,16 @@ void TCanvas::TextOut(int x, int y, const String& text) {
     painter.setFont(font->Font());
     painter.setPen(vcl::ToQColor(font_.Color()));
     painter.drawText(x, y + font->Metrics().ascent(), vcl::ToQString(text));
+  }
+  const TPoint corner = Point(x, y);
+  vcl::RecordedOperation& operation = Record(TCanvasOperation::TextOut, &corner, &corner + 1);
+  operation.text = text;
+  operation.extent = extent;
+  if (font) {
+    operation.hasFont = true;
+    operation.font = font->Font();
+    operation.fontColor = vcl::ToQColor(font_.Color()).rgb();
+    operation.ascent = font->Metrics().ascent();
   }
   penPos_ = Point(x + extent.cx, y);
   Changed();

@@ -21,8 +21,8 @@
 // the first (top-left) of its device pixels.
 // Covers: Pen (Color, Style: solid only, Width), Brush (Color: always solid), Font (Name, Height, Size,
 // Style, Color, Charset), FillRect, Rectangle, MoveTo, LineTo, PenPos, TextOut,
-// TextExtent, Polyline, Pixels (read back). Leaves out: arcs, bitmaps, regions,
-// dashed pens, clear brushes.
+// TextExtent, Polyline, Pixels (read back), SaveToFile. Leaves out: arcs,
+// bitmaps, regions, dashed pens, clear brushes.
 
 #include <cstdint>
 #include <functional>
@@ -35,6 +35,8 @@
 namespace vcl {
 class CanvasImage;
 class CanvasFont;
+class CanvasRecord;
+struct RecordedOperation;
 }  // namespace vcl
 
 // 0x00BBGGRR, or a system colour with the top byte 0xFF and the colour index
@@ -170,6 +172,17 @@ class TCanvas {
   // The colour of a pixel of the image; clBlack outside it.
   TColor Pixels(int x, int y) const;
 
+  // Writes the picture to a file. A name that ends in ".svg" (in any case)
+  // gives an SVG document of the drawing operations that made the picture
+  // since the image was last filled as a whole, on the image's logical
+  // pixels: rectangles, lines along the pixels' centres and text in the
+  // canvas font (after a change of size that the picture has not followed
+  // yet, the image itself); any other name a PNG image of the image's device
+  // pixels, exactly as it is shown. Throws EFCreateError (vcl/IOUtils.h)
+  // naming the file and the cause when it cannot be written; an existing
+  // file is then left as it was.
+  void SaveToFile(const String& fileName);
+
   // Test seam: called with every drawing operation before it is drawn. A test
   // records the operations, or throws to make the drawing fail. The program
   // sets none.
@@ -185,6 +198,9 @@ class TCanvas {
   // Hands a drawing call to the operation hook; called only while one is set,
   // so drawing without a hook builds no record.
   void Report(TCanvasOperation::Kind kind, std::vector<TPoint> points, String text = String()) const;
+  // Adds a drawn operation to the record of the picture, with the pen and
+  // brush it was drawn with.
+  vcl::RecordedOperation& Record(TCanvasOperation::Kind kind, const TPoint* first, const TPoint* last);
 
   TPen pen_;
   TBrush brush_;
@@ -194,4 +210,5 @@ class TCanvas {
   std::function<void()> changed_;              // the paint box's repaint request
   std::unique_ptr<vcl::CanvasImage> image_;    // the paint box's image, private to the layer
   std::unique_ptr<vcl::CanvasFont> textFont_;  // the font last resolved
+  std::unique_ptr<vcl::CanvasRecord> record_;  // the operations that made the picture
 };

@@ -74,6 +74,11 @@ class CanvasImage : public QImage {
   using QImage::QImage;
 
   static CanvasImage& Of(TCanvas& canvas) { return *canvas.image_; }
+  // The image's size in logical pixels.
+  static QSize LogicalSize(const QImage& image) { return image.deviceIndependentSize().toSize(); }
+  // The paint box gave the image a new size or ratio, keeping what fits of
+  // the old picture on the background colour.
+  static void Resized(TCanvas& canvas, const QColor& background);
 };
 inline QImage& ImageOf(TCanvas& canvas) { return CanvasImage::Of(canvas); }
 

@@ -17,6 +17,10 @@ std::function<void(QFileDialog&)>& OpenDialogAnswer() {
   static std::function<void(QFileDialog&)> answer;
   return answer;
 }
+std::function<void(QFileDialog&)>& SaveDialogAnswer() {
+  static std::function<void(QFileDialog&)> answer;
+  return answer;
+}
 std::function<void(QMessageBox&)>& MessageBoxAnswer() {
   static std::function<void(QMessageBox&)> answer;
   return answer;

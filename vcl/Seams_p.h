@@ -19,6 +19,9 @@ class QMessageBox;
 namespace Seams {
 std::function<void(QColorDialog&)>& ColorDialogAnswer();
 std::function<void(QFileDialog&)>& OpenDialogAnswer();
+// The save dialog's nameFilters() are "description (patterns)", each pattern
+// as written and in capitals.
+std::function<void(QFileDialog&)>& SaveDialogAnswer();
 std::function<void(QMessageBox&)>& MessageBoxAnswer();
 // Called with TProgressWorker's dialog once it has appeared, while the work
 // still runs; the work goes on after the hook returns.

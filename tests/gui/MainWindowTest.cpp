@@ -298,10 +298,12 @@ TEST_F(MainWindowTest, LayoutSetsCaptionsFontMenuAndTimer) {
   EXPECT_EQ(Form->MenuItemView->Caption(), "&View");
   EXPECT_EQ(Form->MenuItemViewStatistics->Caption(), "&Statistics");
   EXPECT_EQ(Form->MenuItemFile->Caption(), "&File");
-  ASSERT_EQ(Form->MenuItemFile->Count(), 3);
+  // The described Open, separator and Exit, with the saves (an addition)
+  // after Open.
+  ASSERT_EQ(Form->MenuItemFile->Count(), 5);
   EXPECT_EQ(Form->MenuItemFile->Items(0), Form->MenuItemFileOpen);
-  EXPECT_EQ(Form->MenuItemFile->Items(1), Form->MenuItemFileSeparator);
-  EXPECT_EQ(Form->MenuItemFile->Items(2), Form->MenuItemFileExit);
+  EXPECT_EQ(Form->MenuItemFile->Items(3), Form->MenuItemFileSeparator);
+  EXPECT_EQ(Form->MenuItemFile->Items(4), Form->MenuItemFileExit);
   EXPECT_EQ(Form->MenuItemFileOpen->Caption(), "&Open");
   EXPECT_TRUE(Form->MenuItemFileSeparator->IsLine());
   EXPECT_EQ(Form->MenuItemFileExit->Caption(), "E&xit");

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -39,6 +40,11 @@ class TestFolder {
     file << bytes;
     if (!file.flush()) throw std::runtime_error("cannot write " + path);
     return path;
+  }
+  // The bytes of a file (anywhere); empty when it cannot be read.
+  static std::string Read(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
   }
 
  private:

@@ -7,11 +7,14 @@
 #include <unistd.h>
 
 #include <QColorDialog>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
@@ -27,6 +30,7 @@ class DialogsTest : public ::testing::Test {
   void TearDown() override {
     Seams::ColorDialogAnswer() = nullptr;
     Seams::OpenDialogAnswer() = nullptr;
+    Seams::SaveDialogAnswer() = nullptr;
   }
 };
 
@@ -326,6 +330,109 @@ TEST_F(OpenDialogTest, TypingProcIntoTheNameFieldListsItAndStaysResponsive) {
   EXPECT_TRUE(listed);
   EXPECT_TRUE(responds) << "the GUI thread stopped serving events";
   EXPECT_TRUE(names.contains("self")) << names.join(", ").toStdString();
+}
+
+// The save dialog: Qt's own, for a name to write, with its question before
+// a file is replaced.
+class SaveDialogTest : public DialogsTest {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(folder.isValid());
+    dialog.SetFilter("PNG images (*.png)|*.png|SVG images (*.svg)|*.svg");
+    dialog.SetDefaultExt("png");
+    dialog.SetTitle("Save Picture");
+    dialog.SetFileName(folder.filePath("graph.png").toStdString());
+    dialog.OnClose = [this](TObject*) { ++closes; };
+  }
+
+  // Answers the dialog with a typed name, after choosing the entry `entry`
+  // (1-based; 0 keeps the one it opened on) with the keyboard in its list of
+  // file types, and presses Save.
+  void AnswerWith(const QString& typed, int entry) {
+    Seams::SaveDialogAnswer() = [typed, entry](QFileDialog& qt) {
+      auto* types = qt.findChild<QComboBox*>("fileTypeCombo");
+      ASSERT_NE(types, nullptr);
+      while (entry > 0 && types->currentIndex() < entry - 1) QTest::keyClick(types, Qt::Key_Down);
+      while (entry > 0 && types->currentIndex() > entry - 1) QTest::keyClick(types, Qt::Key_Up);
+      auto* name = qt.findChild<QLineEdit*>("fileNameEdit");
+      ASSERT_NE(name, nullptr);
+      name->setText(typed);
+      static_cast<QDialog&>(qt).accept();  // as the Save button does
+    };
+  }
+
+  QTemporaryDir folder;
+  TSaveDialog dialog{nullptr};
+  int closes = 0;
+};
+
+TEST_F(SaveDialogTest, OpensForSavingOnItsEntryWithTheProposedNameAndTitle) {
+  dialog.SetFilterIndex(2);
+  dialog.SetFileName(folder.filePath("graph.svg").toStdString());
+  Seams::SaveDialogAnswer() = [&](QFileDialog& qt) {
+    EXPECT_EQ(qt.acceptMode(), QFileDialog::AcceptSave);
+    EXPECT_EQ(qt.windowTitle(), "Save Picture");
+    // Each description as written, then the patterns that the dialog hides.
+    EXPECT_EQ(qt.nameFilters(),
+              (QStringList{"PNG images (*.png) (*.png *.PNG)", "SVG images (*.svg) (*.svg *.SVG)"}));
+    EXPECT_TRUE(qt.selectedNameFilter().startsWith("SVG images"));
+    EXPECT_EQ(QDir(qt.directory()).canonicalPath(), QDir(folder.path()).canonicalPath());
+    EXPECT_EQ(qt.findChild<QLineEdit*>("fileNameEdit")->text(), "graph.svg");
+    qt.reject();
+  };
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_EQ(dialog.FileName(), folder.filePath("graph.svg").toStdString()) << "Cancel keeps the name";
+  EXPECT_EQ(closes, 1);
+}
+
+TEST_F(SaveDialogTest, ANameWithoutExtensionTakesTheChosenEntrys) {
+  const struct {
+    const char* typed;
+    int entry;
+    const char* saved;
+    int filterIndex;
+  } cases[] = {{"plain", 0, "plain.png", 1},
+               {"vector", 2, "vector.svg", 2},
+               {"back", 1, "back.png", 1},
+               {"named.svg", 1, "named.svg", 1},
+               {"Upper.SVG", 0, "Upper.SVG", 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    AnswerWith(c.typed, c.entry);
+    dialog.SetFilterIndex(1);
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName(), QDir(folder.path()).absoluteFilePath(c.saved).toStdString());
+    EXPECT_EQ(dialog.FilterIndex(), c.filterIndex);
+  }
+  EXPECT_TRUE(QDir(folder.path()).isEmpty()) << "the dialog writes nothing";
+}
+
+TEST_F(SaveDialogTest, AsksBeforeAFileIsReplaced) {
+  QFile existing(folder.filePath("old.png"));
+  ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+  existing.write("kept");
+  existing.close();
+  for (const auto answer : {QMessageBox::No, QMessageBox::Yes}) {
+    SCOPED_TRACE(answer == QMessageBox::Yes ? "Yes" : "No");
+    QString question;
+    AnswerWith("old", 0);
+    // The question is Qt's own modal box, shown while the Save button is
+    // pressed: it is answered from the event loop that it runs.
+    QTimer::singleShot(0, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      ASSERT_NE(box, nullptr) << "no question";
+      question = box->text();
+      box->button(answer)->click();
+    });
+    closes = 0;
+    EXPECT_EQ(dialog.Execute(), answer == QMessageBox::Yes);
+    EXPECT_TRUE(question.contains("old.png")) << question.toStdString();
+    EXPECT_TRUE(question.contains("replace")) << question.toStdString();
+    EXPECT_EQ(closes, 1);
+  }
+  EXPECT_EQ(dialog.FileName(), QDir(folder.path()).absoluteFilePath("old.png").toStdString());
+  ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
+  EXPECT_EQ(existing.readAll(), "kept") << "the dialog only asks";
 }
 
 }  // namespace
