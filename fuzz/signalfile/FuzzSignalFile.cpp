@@ -10,7 +10,6 @@
 // samples are the plain reading's up to the limit; cancelled, they are a
 // start of those.
 
-#include <sndfile.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -23,6 +22,7 @@
 
 #include "signalfile/SignalFile.h"
 #include "signalfile/SignalFileSeams_p.h"
+#include "signalfile/SignalFile_p.h"
 #include "tests/support/PlainSignalReading.h"
 
 namespace {
@@ -39,14 +39,13 @@ int TextFile() {
   return fd;
 }
 
-// Whether libsndfile recognises the content of the file at path as sound
-// (opened by its own name, whose descriptor libsndfile closes itself).
-bool IsSoundFile(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* sound = sf_open(path.c_str(), SFM_READ, &info);
-  if (!sound) return false;
-  sf_close(sound);
-  return true;
+// Whether the reader takes the file fd of size bytes for a sound file: its
+// own test of the content, so that the text reading is checked exactly on
+// the files it reads (libsndfile opening the file by name can judge some
+// headerless content differently).
+bool IsSoundFile(int fd, std::uint64_t size) {
+  TSignalSamples sound;
+  return SignalFile::ReadSoundSignalFile(fd, size, sound, TSignalFileOptions{});
 }
 
 }  // namespace
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
 
   const std::string path = "/proc/self/fd/" + std::to_string(fd);
-  if (IsSoundFile(path)) return 0;  // read as sound, not text: the plain reading does not apply
+  if (IsSoundFile(fd, size - kHeader)) return 0;  // read as sound, not text: the plain reading does not apply
   TSignalSamples samples(1 + data[1] % 64);
   TSignalFileProgress progress;
   TSignalFileOptions options;
