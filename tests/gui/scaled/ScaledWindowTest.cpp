@@ -10,6 +10,7 @@
 
 #include "GraphPixels.h"
 #include "WindowFixture.h"
+#include "tests/support/TestFolder.h"
 #include "vcl/Qt_p.h"
 
 namespace {
@@ -73,6 +74,29 @@ TEST_F(ScaledWindowTest, GroupBoxCaptionBreaksTheFrameLineInDevicePixels) {
   int lineUnderCaption = 0;
   for (int x = 16; x < 2 * captionEnd; ++x) lineUnderCaption += ColorOf(shown.pixel(x, 2 * line)) == shadow;
   EXPECT_LT(lineUnderCaption, (2 * captionEnd - 16) / 4);
+}
+
+// File > Save Picture at a screen scale of 2: the PNG holds the graph's
+// device pixels, as the screen shows them.
+TEST_F(ScaledWindowTest, SavedPictureHoldsTheDevicePixels) {
+  ShowAndSettle();
+  Form->FrameFilterSettingTypeA->CheckBoxShowWave->SetChecked(true);
+  Redraw();
+  TestFolder folder;
+  const std::string path = folder.PathOf("graph.png");
+  Seams::SaveDialogAnswer() = [&](QFileDialog& dialog) {
+    dialog.selectFile(QString::fromStdString(path));
+    static_cast<QDialog&>(dialog).accept();  // as the Save button does
+  };
+  ChooseMenuItem(Form->MenuItemFileSavePicture);
+  Seams::SaveDialogAnswer() = nullptr;
+  const QImage saved(QString::fromStdString(path), "PNG");
+  ASSERT_EQ(saved.size(), QSize(804, 756));
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32),
+            vcl::ImageOf(*Form->ImageGraph->Canvas()).convertToFormat(QImage::Format_RGB32));
+  const QImage onScreen = vcl::WidgetOf(*Form->ImageGraph)->grab().toImage();
+  ASSERT_EQ(onScreen.size(), QSize(804, 756));
+  EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), onScreen.convertToFormat(QImage::Format_RGB32));
 }
 
 }  // namespace
