@@ -2,14 +2,17 @@
 // the caption, the graph frame and three traces (none, Type A, Type B).
 //
 //   Redraw/window/1920x1080/r:65535/file   a 10-million-sample signal as a
-//                                          loaded file leaves it
+//                                          loaded file leaves it, with its
+//                                          summaries
 //   Redraw/window/402x378/r:1/demo         the design size in demo mode
 //   View/1920x1080/r:R/file:1e8/start      a file of 10^8 and of 10^9 samples
 //   View/1920x1080/r:R/file:1e8/last       (made in memory) at the view's
 //   View/1920x1080/r:R/file:1e9/...        start and at its last page, at
 //                                          r = 1, 100, 4096 and 65535, with
-//                                          the samples' summaries lent to the
-//                                          window's measuring object; the
+//                                          the samples' summaries built into
+//                                          the window's SignalSummary and lent
+//                                          to its measuring object as a load
+//                                          does (here in one step); the
 //                                          rows View/per-sample/... draw the
 //                                          10^8 file without them
 //                                          (counters: the summaries' build
@@ -66,10 +69,7 @@ void PumpEvents(int ms) {
   while (clock.elapsed() < ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The summaries of the loaded samples and their storage, lent to the
-// window's measuring object by LendSummary.
-std::vector<std::int16_t> SummaryStorage;
-CSignalSummary Summary;
+// The seconds the last build of the summaries took.
 double SummaryBuildSeconds = 0;
 
 // Random samples over the whole 16-bit range, given to the window the way
@@ -80,8 +80,8 @@ void LoadSamples(int count = kFileSamples) {
   Form->MeasureSignal->SetSignalData(0, nullptr);
   Form->SignalData.reset();
   Form->SignalDataCount = 0;
-  Summary = CSignalSummary();
-  std::vector<std::int16_t>().swap(SummaryStorage);
+  Form->SignalSummary = CSignalSummary();
+  Form->SignalSummaryStorage.reset();
   TSignalSamples samples(static_cast<size_t>(count));
   int16_t* places;
   samples.Reserve(places);
@@ -103,14 +103,15 @@ void LoadSamples(int count = kFileSamples) {
 // seconds the build took (0 when they were built before).
 double LendSummary(bool lend) {
   double seconds = 0;
-  if (lend && Summary.Size() == 0) {
+  CSignalSummary& summary = Form->SignalSummary;
+  if (lend && summary.Size() == 0) {
     const auto start = std::chrono::steady_clock::now();
-    SummaryStorage.assign(CSignalSummary::StorageLength(Form->SignalDataCount), 0);
-    Summary = CSignalSummary(Form->SignalData.get(), Form->SignalDataCount, SummaryStorage.data());
-    Summary.BuildNext(Summary.BlockCount());
+    Form->SignalSummaryStorage.reset(new std::int16_t[CSignalSummary::StorageLength(Form->SignalDataCount)]);
+    summary = CSignalSummary(Form->SignalData.get(), Form->SignalDataCount, Form->SignalSummaryStorage.get());
+    summary.BuildNext(summary.BlockCount());
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  Form->MeasureSignal->SetSignalSummary(lend ? &Summary : nullptr);
+  Form->MeasureSignal->SetSignalSummary(lend ? &summary : nullptr);
   return seconds;
 }
 
@@ -211,9 +212,9 @@ void RedrawAtView(benchmark::State& state, int samples, const char* resolution, 
     // The summaries' build, once per signal, and their memory beside the
     // samples' (two bytes each).
     state.counters["summary_build_ms"] = SummaryBuildSeconds * 1e3;
-    state.counters["summary_MB"] = static_cast<double>(SummaryStorage.size() * sizeof(std::int16_t)) / 1e6;
-    state.counters["summary/samples"] =
-        static_cast<double>(SummaryStorage.size()) / static_cast<double>(samples);
+    const auto entries = static_cast<double>(CSignalSummary::StorageLength(samples));
+    state.counters["summary_MB"] = entries * sizeof(std::int16_t) / 1e6;
+    state.counters["summary/samples"] = entries / static_cast<double>(samples);
   }
   state.SetItemsProcessed(state.iterations() * SamplesPerRedraw(1920, resolution));
 }
@@ -383,6 +384,7 @@ int main(int argc, char** argv) {
   PumpEvents(300);
   Form->MenuItemModeDemoClick(Form);  // file mode, the buffer source selected
   LoadSamples();
+  LendSummary(true);  // as a load leaves the window
 
   RegisterRows();
   benchmark::RunSpecifiedBenchmarks();
