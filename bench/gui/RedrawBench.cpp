@@ -74,8 +74,11 @@ double SummaryBuildSeconds = 0;
 
 // Random samples over the whole 16-bit range, given to the window the way
 // LoadSignalFile leaves them: owned by SignalData, borrowed by the buffer
-// source. The summaries of the samples before are dropped with them.
+// source. The summaries of the samples before are dropped with them. In file
+// mode only, as File > Open: each source keeps what it was given, so
+// samples given in demo mode would leave the buffer source on freed ones.
 void LoadSamples(int count = kFileSamples) {
+  if (Form->MenuItemModeDemo->Checked()) Form->MenuItemModeDemoClick(Form);
   if (Form->SignalDataCount == count) return;
   Form->MeasureSignal->SetSignalData(0, nullptr);
   Form->SignalData.reset();
