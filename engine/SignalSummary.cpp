@@ -60,8 +60,15 @@ std::size_t CSignalSummary::StorageLength(std::int32_t size) {
 
 bool CSignalSummary::BuildNext(std::uint32_t blocks) {
   const std::uint32_t end = m_Built + std::min(blocks, m_Blocks - m_Built);
+  BuildBlocks(m_Built, end);
+  m_Built = end;
+  return Complete();
+}
+
+void CSignalSummary::BuildBlocks(std::uint32_t first, std::uint32_t end) const {
+  end = std::min(end, m_Blocks);
   // Block by block, all streams of a block while its samples are at hand.
-  for (std::uint32_t block = m_Built; block < end; ++block) {
+  for (std::uint32_t block = first; block < end; ++block) {
     ForEachStream([this, block](auto stream) {
       using Filter = typename decltype(stream)::Type;
       constexpr std::size_t index = StreamOf<Filter>();
@@ -72,8 +79,6 @@ bool CSignalSummary::BuildNext(std::uint32_t blocks) {
       Maxima(index)[block] = max;
     });
   }
-  m_Built = end;
-  return Complete();
 }
 
 template <typename Filter>

@@ -43,6 +43,13 @@ class CSignalSummary {
   // Builds up to `blocks` further blocks of every stream; returns true once
   // all are built.
   bool BuildNext(std::uint32_t blocks);
+  // Builds blocks [first, end) of every stream (end <= BlockCount()) without
+  // counting them built. Each block is made from the samples alone, so
+  // disjoint ranges may be built on several threads at once and give what
+  // BuildNext gives. Once every block before end is built so, MarkBuilt(end)
+  // counts them built.
+  void BuildBlocks(std::uint32_t first, std::uint32_t end) const;
+  void MarkBuilt(std::uint32_t end) { m_Built = end < m_Blocks ? end : m_Blocks; }
   bool Complete() const { return m_Built == m_Blocks; }
   std::uint32_t BlockCount() const { return m_Blocks; }
   std::uint32_t BuiltBlocks() const { return m_Built; }

@@ -1,9 +1,14 @@
 // File > Open: choosing a signal file and loading its samples; a file
 // dropped on the window opens the same way.
+#include <sched.h>
+
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <thread>
 
 #include "gui/BusyCursor.h"
 #include "gui/LoadSeams_p.h"
@@ -94,11 +99,62 @@ class TLoadInProgress {
   bool& loading_;
 };
 
-// Builds the exact summaries of the form's new SignalData on the worker, in
-// steps between which Cancel is looked for, and lends them to its measuring
-// object. A signal too short for a block, storage that cannot be had or a
-// Cancel leave it without summaries: the traces are then measured from the
-// samples, with the same result.
+// The cores this process may run on.
+unsigned Cores() {
+  cpu_set_t set;
+  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
+
+// Builds the blocks of summary on the cores, in contiguous shares, each in
+// steps between which Cancel is looked for; built counts the blocks built.
+// Every block is made from the samples alone, so the shares give what one
+// pass gives. A share whose thread cannot be started is built here.
+void BuildOnCores(const CSignalSummary& summary, const std::atomic<bool>& cancel,
+                  std::atomic<std::uint32_t>& built) {
+  constexpr std::uint32_t kBlocksPerStep = 1u << 14;  // about a millisecond
+  constexpr std::uint32_t kMinBlocksPerShare = 1024;  // well above a thread's start
+  constexpr unsigned kMaxShares = 64;
+  const std::uint32_t blocks = summary.BlockCount();
+  const unsigned shares =
+      std::min({Cores(), kMaxShares, std::max(1u, static_cast<unsigned>(blocks / kMinBlocksPerShare))});
+  auto bound = [&](unsigned share) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(blocks) * share / shares);
+  };
+  auto buildShare = [&](unsigned share) {
+    const std::uint32_t end = bound(share + 1);
+    for (std::uint32_t first = bound(share); first < end && !cancel; first += kBlocksPerStep) {
+      const std::uint32_t stepEnd = std::min(end, first + kBlocksPerStep);
+      summary.BuildBlocks(first, stepEnd);
+      built += stepEnd - first;
+    }
+  };
+  std::array<std::thread, kMaxShares> threads;
+  for (unsigned share = 1; share < shares; ++share) {
+    try {
+      threads[share] = std::thread([&buildShare, share] {
+        if (const auto& started = Seams::SummaryThreadStarted()) started();
+        buildShare(share);
+      });
+    } catch (...) {
+      // No thread to be had: this one builds the share below.
+    }
+  }
+  buildShare(0);
+  for (unsigned share = 1; share < shares; ++share) {
+    if (threads[share].joinable()) {
+      threads[share].join();
+    } else {
+      buildShare(share);
+    }
+  }
+}
+
+// Builds the exact summaries of the form's new SignalData on the worker and
+// the machine's other cores, in steps between which Cancel is looked for,
+// and lends them to its measuring object. A signal too short for a block,
+// storage that cannot be had or a Cancel leave it without summaries: the
+// traces are then measured from the samples, with the same result.
 void SummariseSignal(TFormMainWindow& form, TProgressWorker& dialog, TSignalFileProgress& progress) {
   const std::size_t length = CSignalSummary::StorageLength(form.SignalDataCount);
   if (length == 0) return;
@@ -106,7 +162,6 @@ void SummariseSignal(TFormMainWindow& form, TProgressWorker& dialog, TSignalFile
   if (!form.SignalSummaryStorage) return;
   CSignalSummary& summary = form.SignalSummary;
   summary = CSignalSummary(form.SignalData.get(), form.SignalDataCount, form.SignalSummaryStorage.get());
-  constexpr std::uint32_t kBlocksPerStep = 1u << 14;  // about a millisecond
   // The progress handler captures one pointer, which its function keeps
   // without allocating.
   struct TBuilt {
@@ -118,10 +173,9 @@ void SummariseSignal(TFormMainWindow& form, TProgressWorker& dialog, TSignalFile
     built.dialog.SetMax(built.summary.BlockCount());
     built.dialog.SetPosition(built.blocks);
   };
-  auto build = [&] {
-    while (!progress.Cancel && !summary.BuildNext(kBlocksPerStep)) built.blocks = summary.BuiltBlocks();
-  };
+  auto build = [&] { BuildOnCores(summary, progress.Cancel, built.blocks); };
   dialog.Execute(build);
+  if (built.blocks == summary.BlockCount()) summary.MarkBuilt(summary.BlockCount());
   if (summary.Complete()) {
     form.MeasureSignal->SetSignalSummary(&summary);
   } else {
@@ -199,4 +253,9 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
 std::function<void(TSignalFileOptions&)>& Seams::WindowLoadOptions() {
   static std::function<void(TSignalFileOptions&)> adjust;
   return adjust;
+}
+
+std::function<void()>& Seams::SummaryThreadStarted() {
+  static std::function<void()> started;
+  return started;
 }

@@ -12,6 +12,7 @@
 
 #include <random>
 #include <string>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -67,6 +68,30 @@ void BuildSummary(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0) * 2);
   state.counters["storage_MB"] = static_cast<double>(storage.size() * sizeof(std::int16_t)) / 1e6;
   state.counters["storage_of_samples"] = static_cast<double>(storage.size()) / static_cast<double>(size);
+}
+
+// The same build shared among state.range(1) threads in contiguous ranges of
+// blocks, as a load builds it on the machine's cores.
+void BuildSummaryOnThreads(benchmark::State& state) {
+  const auto samples = RandomSamples(static_cast<std::size_t>(state.range(0)));
+  const auto size = static_cast<std::int32_t>(samples.size());
+  const auto shares = static_cast<std::uint32_t>(state.range(1));
+  std::vector<std::int16_t> storage(CSignalSummary::StorageLength(size));
+  for (auto _ : state) {
+    CSignalSummary summary(samples.data(), size, storage.data());
+    const std::uint32_t blocks = summary.BlockCount();
+    auto bound = [&](std::uint32_t share) {
+      return static_cast<std::uint32_t>(static_cast<std::uint64_t>(blocks) * share / shares);
+    };
+    std::vector<std::thread> threads;
+    for (std::uint32_t share = 1; share < shares; ++share)
+      threads.emplace_back([&, share] { summary.BuildBlocks(bound(share), bound(share + 1)); });
+    summary.BuildBlocks(0, bound(1));
+    for (auto& thread : threads) thread.join();
+    summary.MarkBuilt(blocks);
+    benchmark::DoNotOptimize(storage.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
 }
 
 // Columns of perColumn samples; with `summarised`, the engine is lent the
@@ -202,6 +227,10 @@ const int kRegistered = [] {
   benchmark::RegisterBenchmark("Summary/build", BuildSummary)
       ->Arg(10000000)
       ->Arg(100000000)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Summary/build-threads", BuildSummaryOnThreads)
+      ->ArgsProduct({{100000000}, {1, 2, 4, 8}})
+      ->UseRealTime()
       ->Unit(benchmark::kMillisecond);
   RegisterPlainLoops<CBehaviorOnVirtualSystem>("buffer");
   RegisterPlainLoops<CBehaviorOnVirtualDemo>("demo");

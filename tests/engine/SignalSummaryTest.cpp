@@ -2,12 +2,14 @@
 // Seek test's cases, and longer buffers with columns long enough for the
 // summary to answer them, at every view offset the Seek cases take and
 // across the buffer's end. A summary that does not fit the buffer is not
-// used, and building in steps gives what building at once gives.
+// used, and building in steps or in ranges on several threads gives what
+// building at once gives.
 
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
@@ -112,6 +114,45 @@ TEST(SignalSummary, BuildingInStepsGivesWhatBuildingAtOnceGives) {
   }
   EXPECT_EQ(steps, (whole.BlockCount() + 99) / 100 - 1);
   EXPECT_EQ(inSteps, atOnce);
+}
+
+// Ranges built on threads of their own, in any split, give what one pass
+// gives; the first blocks take their filters' history from the buffer's end.
+TEST(SignalSummary, BuildingRangesOnSeveralThreadsGivesWhatOnePassGives) {
+  struct Case {
+    std::int32_t size;
+    std::vector<std::uint32_t> bounds;  // the ranges' ends, after 0
+  };
+  const std::vector<Case> cases = {
+      {10, {0}},
+      {63, {0, 0}},
+      {69, {0, 1}},
+      {129, {1, 1, 2}},
+      {200, {1, 2, 3}},
+      {1000, {5, 5, 15}},
+      {70001, {1, 500, 1093}},
+      {100003, {7, 700, 1000, 1500, 1562}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE("size " + std::to_string(c.size));
+    const auto samples = seek_cases::RandomSamples(static_cast<std::size_t>(c.size), 4);
+    std::vector<std::int16_t> onePass(CSignalSummary::StorageLength(c.size));
+    std::vector<std::int16_t> inRanges(onePass.size(), 7);
+    CSignalSummary whole(samples.data(), c.size, onePass.data());
+    EXPECT_TRUE(whole.BuildNext(whole.BlockCount()));
+    CSignalSummary split(samples.data(), c.size, inRanges.data());
+    ASSERT_EQ(c.bounds.back(), split.BlockCount());
+    std::vector<std::thread> threads;
+    for (std::size_t range = 0; range < c.bounds.size(); ++range) {
+      const std::uint32_t first = range == 0 ? 0 : c.bounds[range - 1];
+      threads.emplace_back([&split, first, end = c.bounds[range]] { split.BuildBlocks(first, end); });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(split.BuiltBlocks(), 0u);
+    split.MarkBuilt(split.BlockCount());
+    EXPECT_TRUE(split.Complete());
+    EXPECT_EQ(inRanges, onePass);
+  }
 }
 
 TEST(SignalSummary, NoSamplesMeansNothingToSummarise) {

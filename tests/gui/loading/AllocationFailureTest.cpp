@@ -24,6 +24,7 @@
 #include <thread>
 
 #include "WindowFixture.h"
+#include "gui/LoadSeams_p.h"
 #include "tests/support/MeasureState.h"
 #include "tests/support/ReplacedAllocation.h"
 #include "tests/support/TestFolder.h"
@@ -52,7 +53,8 @@ std::atomic<std::size_t> FailedSize{0};
 std::atomic<long> CountedAllocations{0};
 std::atomic<long> LiveInLoad{0};  // allocations less releases made inside the load
 std::thread::id WindowThread = std::this_thread::get_id();
-thread_local bool OnWorkerThread = false;  // set first on every worker thread of the layer
+thread_local bool OnWorkerThread =
+    false;  // set first on every worker thread of the layer and of the summaries
 // Besides: a reallocation to exactly this many bytes fails (0: none), and
 // the cursor it met is kept. The final array of a load (the samples' buffer
 // shrunk to the samples read) has a size no growth of the buffer shares.
@@ -111,6 +113,7 @@ class AllocationFailureTest : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     Seams::WorkerThreadStarted() = [] { OnWorkerThread = true; };
+    Seams::SummaryThreadStarted() = [] { OnWorkerThread = true; };
     Seams::MessageBoxAnswer() = [this](QMessageBox& box) {
       ++ErrorBoxes;
       box.accept();
@@ -120,6 +123,7 @@ class AllocationFailureTest : public WindowFixture {
     Armed = false;
     AllocationsUntilFailure = 0;
     Seams::WorkerThreadStarted() = nullptr;
+    Seams::SummaryThreadStarted() = nullptr;
     Seams::ProgressDialogShown() = nullptr;
     FailReallocationOfSize = 0;
     WindowFixture::TearDown();
