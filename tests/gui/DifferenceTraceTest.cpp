@@ -85,7 +85,9 @@ TEST_F(DifferenceTraceTest, EachIsDrawnWhereTheSampleBySampleComputationPutsIt) 
     for (int i = 0; i < v.scaleNotches; ++i) Form->GraphPlot.ScaleIn();
     // The view stops at a file's last page.
     const std::uint32_t first = Form->GraphPlot.View.FirstSample(v.resolution, extent);
-    if (v.offset > 0) EXPECT_GT(first, 0u) << "away from the start";
+    if (v.offset > 0) {
+      EXPECT_GT(first, 0u) << "away from the start";
+    }
     // The Type A trace beside it, with and without its delay corrected in
     // every frame: the differences take the delays out themselves.
     Frame(1)->CheckBoxShowWave->SetChecked(true);
@@ -129,8 +131,8 @@ TEST_F(DifferenceTraceTest, MenuTicksThemTheReadoutNamesThemAndUntickedThePictur
   const TDrawnGraph& drawn = Form->GraphPlot.DrawnGraph;
   // At one sample per column each line gives the column's one value and
   // the range its drawn column shows.
-  auto drawnRange = [](const auto& column) {
-    return std::to_string(column.Min) + " to " + std::to_string(column.Max);
+  auto drawnRange = [](const auto& shown) {
+    return std::to_string(shown.Min) + " to " + std::to_string(shown.Max);
   };
   String expected = "Sample 17\nFilterType : None   sample " + std::to_string(DEMO_WAVE_TABLE[17]) +
                     "   drawn " + drawnRange(drawn.Traces[0].Columns[column]);

@@ -11,6 +11,7 @@
 #include "WindowFixture.h"
 #include "gui/GraphGeometry.h"
 #include "gui/GraphView.h"
+#include "tests/support/DifferenceReference.h"
 #include "tests/support/MeasureState.h"
 #include "tests/support/TestFolder.h"
 
@@ -534,18 +535,10 @@ TEST_F(NavigationTest, FitDrawsTheWholeFile) {
 // filter, as the measurement takes them: element i is sample i.
 std::vector<std::int16_t> ModelSamples(bool demo, const TSampleArray& data, int count, int tag,
                                        std::uint64_t upTo) {
-  CMeasureSignal model;
-  model.SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
-  if (!demo) model.SetSignalData(count, data.get());
-  model.SetFilter(static_cast<std::uint16_t>(tag));
+  const std::vector<std::int64_t> outputs = difference_reference::EngineOutputs(
+      {demo, data.get(), count}, static_cast<std::uint16_t>(tag), 0, static_cast<std::size_t>(upTo));
   std::vector<std::int16_t> samples;
-  for (std::uint64_t i = 0; i < upTo; ++i) {
-    T_DATASET_FOR_DISPLAY sample;
-    model.ResetMeasure();
-    model.Measure(1);
-    model.GetDisplayData(&sample);
-    samples.push_back(sample.Max);
-  }
+  for (const std::int64_t output : outputs) samples.push_back(static_cast<std::int16_t>(output));
   return samples;
 }
 

@@ -110,8 +110,9 @@ TEST_F(VerticalScaleTest, KeysMagnifyMoveBackAndFit) {
     Redraw();
     EXPECT_EQ(YLabels(), c.labels);
     GraphInput::Key(Graph(), c.key, Qt::ShiftModifier);
-    if (c.presses > 1 || c.key == Qt::Key_F)
+    if (c.presses > 1 || c.key == Qt::Key_F) {
       EXPECT_FALSE(RedrawRequested()) << "nothing changes at the limit, or fitted again";
+    }
   }
   // The keys without Shift keep their meaning: F fits the file, Home the view.
   GraphInput::Key(Graph(), Qt::Key_Home);

@@ -159,7 +159,9 @@ TEST(ComponentClass, TheLayoutFormatsTableIsTheRecordsOwn) {
     }
     EXPECT_EQ(row->second.properties.names, properties);
     EXPECT_EQ(row->second.events.names, events);
-    if (&record == &vcl::WinControlClass()) EXPECT_EQ(row->second.classCell.remarks, notWindowed);
+    if (&record == &vcl::WinControlClass()) {
+      EXPECT_EQ(row->second.classCell.remarks, notWindowed);
+    }
     rows.erase(row);
   }
   for (const auto& [name, row] : rows)
