@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "engine/ColumnRule.h"
 #include "engine/SignalSummary.h"
 
 // Signal sources: each hands out one sample per GetSignal call and repeats its
@@ -45,6 +46,9 @@ class CBehaviorOnVirtualDemo final : public CBehaviorOnSystem {
   // Samples that may be read before a span TakeSpan hands out; they are
   // the waveform's samples before it.
   static constexpr std::uint32_t READABLE_BEFORE_SPAN = DEMO_WAVE_LENGTH;
+  // The columns of a repeating waveform trim in a pattern the processor
+  // learns.
+  static constexpr ColumnCoding COLUMN_CODING = ColumnCoding::Branches;
 
   CBehaviorOnVirtualDemo();
 
@@ -83,6 +87,9 @@ class CBehaviorOnVirtualDemo final : public CBehaviorOnSystem {
 // no data pointer) returns 0 and reads nothing.
 class CBehaviorOnVirtualSystem final : public CBehaviorOnSystem {
  public:
+  // A buffer's samples may follow no pattern at all.
+  static constexpr ColumnCoding COLUMN_CODING = ColumnCoding::Selections;
+
   CBehaviorOnVirtualSystem();
 
   std::int16_t GetSignal() override;

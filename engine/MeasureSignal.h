@@ -66,9 +66,8 @@ class CMeasureSignal {
   // second thread could call, so a single-threaded caller passes >= 1.
   void Measure(std::uint16_t count) {
     if (count == 1) {
-      // A column of one sample, the finest resolution: inline, so that it
-      // costs no more than a plain per-sample loop over the same source
-      // and filter.
+      // A column of one sample, the finest resolution: inline, so that the
+      // call costs little beyond the sample itself.
       WithSource([&](auto& source) {
         WithAppliedFilter([&](auto& filter) { TakeOneSample(source, filter); });
         m_Running = 0;
@@ -79,15 +78,13 @@ class CMeasureSignal {
   }
   // Hands out the current column, trimmed against the previous one.
   void GetDisplayData(T_DATASET_FOR_DISPLAY* out) {
-    // Through locals, every member written back whether trimmed or not: the
-    // trim then compiles into selections instead of branches, which the
-    // signal would often mispredict.
-    std::int16_t min = m_Min, max = m_Max, lastMin = m_LastMin, lastMax = m_LastMax;
-    HandOutColumn(min, max, lastMin, lastMax, out);
-    m_Min = min;
-    m_Max = max;
-    m_LastMin = lastMin;
-    m_LastMax = lastMax;
+    // In the coding of the rule that suits the source's signal; before a
+    // source is selected, in that of the buffer's.
+    if (m_pBehavior == &m_VirtualDemo) {
+      HandOut<CBehaviorOnVirtualDemo::COLUMN_CODING>(out);
+    } else {
+      HandOut<CBehaviorOnVirtualSystem::COLUMN_CODING>(out);
+    }
   }
   // Delay in samples of the applied filter, 0 when none is applied.
   std::uint16_t GetDelay() const;
@@ -170,6 +167,24 @@ class CMeasureSignal {
       m_Max = value > max ? value : max;
       m_Min = value < min ? value : min;
     }
+  }
+  // GetDisplayData in one coding of the rule.
+  template <ColumnCoding Coding>
+  void HandOut(T_DATASET_FOR_DISPLAY* out) {
+    // Through locals, every member written back whether trimmed or not, so
+    // that the selections need no branch around a store.
+    std::int16_t min = m_Min, max = m_Max, lastMin = m_LastMin, lastMax = m_LastMax;
+    HandOutColumn<Coding>(min, max, lastMin, lastMax, out);
+    m_Min = min;
+    m_Max = max;
+#if defined(__GNUC__)
+    // Keeps the compiler from packing the four 16-bit stores into one
+    // 64-bit store built by shifts, which would put several more steps on
+    // the way from one column to the next.
+    asm("" : "+m"(m_Min), "+m"(m_Max));
+#endif
+    m_LastMin = lastMin;
+    m_LastMax = lastMax;
   }
   // Measure for every count but 1.
   void MeasureCounted(std::uint16_t count);

@@ -3,7 +3,9 @@
 // same run, the plain per-sample reference of the tests (virtual calls, out
 // of line) and a plain per-sample loop written here over the engine's own
 // source and filter classes (everything inline, the column's extremes and
-// trim in locals): the bound a column of one sample is held to. Seeks per
+// trim in locals, the rule in either coding): the bound a column of one
+// sample is held to; and that loop once more with its state kept in memory
+// between columns, as the engine's members keep it. Seeks per
 // second to far positions; and the difference traces (CMeasureDifference),
 // which cost about what the traces of the signals they subtract cost
 // together.
@@ -118,8 +120,8 @@ void MeasureColumns(benchmark::State& state, std::uint16_t behavior, std::uint16
 
 // The plain loop: per column, perColumn samples from the source through the
 // filter into the running extremes in locals, then the column handed out by
-// the rule GetDisplayData follows.
-template <typename Source, typename Filter>
+// the rule GetDisplayData follows, in either of its codings.
+template <typename Source, typename Filter, ColumnCoding Coding>
 void PlainLoop(benchmark::State& state, std::uint16_t perColumn) {
   Source source;
   source.SetSignalData(kBufferLength, Buffer().data());
@@ -133,23 +135,67 @@ void PlainLoop(benchmark::State& state, std::uint16_t perColumn) {
       max = value > max ? value : max;
       min = value < min ? value : min;
     }
-    HandOutColumn(min, max, lastMin, lastMax, &column);
+    HandOutColumn<Coding>(min, max, lastMin, lastMax, &column);
     benchmark::DoNotOptimize(column);
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perColumn);
 }
 
+// The plain loop with its latest value and extremes kept in memory from one
+// column to the next, where CMeasureSignal keeps them, in its members, for
+// the calls that follow; the rule in the coding the engine gives the
+// source. What keeping the state there costs a column.
+template <typename Source, typename Filter>
+void PlainLoopStateInMemory(benchmark::State& state, std::uint16_t perColumn) {
+  Source source;
+  source.SetSignalData(kBufferLength, Buffer().data());
+  Filter filter;
+  struct {
+    std::int16_t value, max, min, lastMax, lastMin;
+  } kept{};
+  benchmark::DoNotOptimize(&kept);  // seen from outside: every column reads and writes it
+  kept.value = filter.Filter(source.GetSignal());
+  kept.max = kept.min = kept.lastMax = kept.lastMin = kept.value;
+  T_DATASET_FOR_DISPLAY column{};
+  for (auto _ : state) {
+    std::int16_t max = kept.max, min = kept.min;
+    for (std::uint16_t i = 0; i < perColumn; ++i) {
+      kept.value = filter.Filter(source.GetSignal());
+      max = kept.value > max ? kept.value : max;
+      min = kept.value < min ? kept.value : min;
+    }
+    std::int16_t lastMin = kept.lastMin, lastMax = kept.lastMax;
+    HandOutColumn<Source::COLUMN_CODING>(min, max, lastMin, lastMax, &column);
+    kept.min = min;
+    kept.max = max;
+    asm("" : "+m"(kept.min), "+m"(kept.max));  // the engine's stores, unpacked as there
+    kept.lastMin = lastMin;
+    kept.lastMax = lastMax;
+    benchmark::DoNotOptimize(column);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * perColumn);
+}
+
+template <typename Source, typename Filter>
+void RegisterPlainLoops(const std::string& sourceName, const std::string& filterName) {
+  const std::string name = sourceName + "/" + filterName + "/r:";
+  for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}}) {
+    benchmark::RegisterBenchmark(("Measure/loop/" + name + std::to_string(r)).c_str(),
+                                 PlainLoop<Source, Filter, ColumnCoding::Selections>, r);
+  }
+  // A column of one sample, where the coding of the rule and where the
+  // state is kept weigh most.
+  benchmark::RegisterBenchmark(("Measure/loop-branches/" + name + "1").c_str(),
+                               PlainLoop<Source, Filter, ColumnCoding::Branches>, std::uint16_t{1});
+  benchmark::RegisterBenchmark(("Measure/loop-state-in-memory/" + name + "1").c_str(),
+                               PlainLoopStateInMemory<Source, Filter>, std::uint16_t{1});
+}
+
 template <typename Source>
 void RegisterPlainLoops(const std::string& sourceName) {
-  for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}}) {
-    const std::string suffix = "/r:" + std::to_string(r);
-    benchmark::RegisterBenchmark(("Measure/loop/" + sourceName + "/none" + suffix).c_str(),
-                                 PlainLoop<Source, CUnfiltered>, r);
-    benchmark::RegisterBenchmark(("Measure/loop/" + sourceName + "/TypeA" + suffix).c_str(),
-                                 PlainLoop<Source, CHighCutFilterTypeA>, r);
-    benchmark::RegisterBenchmark(("Measure/loop/" + sourceName + "/TypeB" + suffix).c_str(),
-                                 PlainLoop<Source, CHighCutFilterTypeB>, r);
-  }
+  RegisterPlainLoops<Source, CUnfiltered>(sourceName, "none");
+  RegisterPlainLoops<Source, CHighCutFilterTypeA>(sourceName, "TypeA");
+  RegisterPlainLoops<Source, CHighCutFilterTypeB>(sourceName, "TypeB");
 }
 
 // Seeks per second to far positions (around 4e9, each a different one),
