@@ -13,6 +13,23 @@ namespace {
 
 std::string Reason(int cause) { return std::strerror(cause); }
 
+// Reads the signal file at path into samples; false with the reason when a
+// read of it failed, which the reader would otherwise take for the file's
+// end.
+bool ReadFile(const std::string& path, const std::string& shownName, TSignalSamples& samples,
+              std::string& error) {
+  TSignalFileProgress progress;
+  TSignalFileOptions options;
+  options.Progress = &progress;
+  ReadSignalFile(path, samples, options);
+  if (const int cause = progress.ReadError; cause != 0) {
+    samples.Clear();
+    error = "cannot read " + shownName + ": " + Reason(cause);
+    return false;
+  }
+  return true;
+}
+
 // Copies all of standard input, a pipe or terminal, into an anonymous
 // regular file in memory, so that the reader, which reads regular files
 // only, can read it by name. Returns its descriptor, or -1 with error set.
@@ -59,15 +76,12 @@ bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::stri
       error = "cannot read standard input: " + Reason(EISDIR);
       return false;
     }
-    if (S_ISREG(status.st_mode)) {
-      ReadSignalFile("/proc/self/fd/0", samples);
-      return true;
-    }
+    if (S_ISREG(status.st_mode)) return ReadFile("/proc/self/fd/0", "standard input", samples, error);
     const int copy = CopyInputToMemory(error);
     if (copy < 0) return false;
-    ReadSignalFile("/proc/self/fd/" + std::to_string(copy), samples);
+    const bool read = ReadFile("/proc/self/fd/" + std::to_string(copy), "standard input", samples, error);
     close(copy);
-    return true;
+    return read;
   }
   // The reader says nothing of why a file gives no samples: look first.
   const int file = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -89,6 +103,5 @@ bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::stri
                                      : std::string("not a regular file (- reads standard input)"));
     return false;
   }
-  ReadSignalFile(name, samples);
-  return true;
+  return ReadFile(name, name, samples, error);
 }

@@ -2,7 +2,8 @@
 // The signal of sigmetra's FILE: a file read by the window's rules (one
 // integer sample per line, read through the signal file reader), or
 // standard input for "-". What the window treats as no signal is an error
-// here: a name that cannot be opened, or that is not a regular file.
+// here: a name that cannot be opened, that is not a regular file, or whose
+// reading fails.
 
 #include <string>
 

@@ -121,6 +121,11 @@ void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcep
   if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
 }
 
+void ReportReadError(TSignalFileProgress* progress, int error) noexcept {
+  int none = 0;
+  if (progress) progress->ReadError.compare_exchange_strong(none, error);
+}
+
 }  // namespace SignalFile
 
 namespace {

@@ -119,6 +119,11 @@ struct TSignalFileProgress {
   // Set by another thread: reading ends before the next chunk, as if the
   // next line were invalid; the samples kept are the file's first ones.
   std::atomic<bool> Cancel{false};
+  // The error number of the first read of the file that failed, 0 while
+  // none has. The samples are then what the reading keeps of such a file:
+  // none of a text file, those before the failed read of raw samples or a
+  // sound file.
+  std::atomic<int> ReadError{0};
 };
 
 struct TSignalFileOptions {
@@ -150,8 +155,9 @@ struct TSignalFileOptions {
 //   - else the text reading above.
 // Only a regular file is ever read. Progress, Cancel, the sample limit and
 // memory running out work alike for all three: the samples read so far
-// remain. Reports nothing: a file that is missing, unreadable or malformed
-// just yields fewer samples or none.
+// remain. Reports nothing but a read that failed (in the progress's
+// ReadError): a file that is missing, unreadable or malformed just yields
+// fewer samples or none.
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options = {}) noexcept;
 

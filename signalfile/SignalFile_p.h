@@ -37,6 +37,10 @@ void AdviseLargePages(void* array, size_t bytes) noexcept;
 // Reports a chunk read: the progress's BytesRead and the test hook.
 void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept;
 
+// Reports a read of the file that failed with error: the progress's
+// ReadError keeps the first.
+void ReportReadError(TSignalFileProgress* progress, int error) noexcept;
+
 // The text reading of the open regular file fd of size bytes, from its
 // start, into samples (emptied first).
 void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,

@@ -2,6 +2,7 @@
 #include <sndfile.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -16,6 +17,7 @@ namespace {
 struct TSoundInput {
   int Fd;
   sf_count_t Size;
+  TSignalFileProgress* Progress;  // where a failed read is reported; may be null
   sf_count_t Position = 0;
 };
 
@@ -34,6 +36,7 @@ sf_count_t InputRead(void* to, sf_count_t count, void* context) {
   if (count <= 0) return 0;
   const ssize_t read = ReadFullAt(input->Fd, static_cast<char*>(to), static_cast<size_t>(count),
                                   static_cast<std::uint64_t>(input->Position));
+  if (read < 0) ReportReadError(input->Progress, errno);
   if (read <= 0) return 0;  // an error reads as the end of the file: the samples before it remain
   input->Position += read;
   return read;
@@ -127,7 +130,7 @@ void ReadFirstChannel(TSignalSamples& samples, size_t expected, size_t blockFram
 bool ReadSoundSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
                          const TSignalFileOptions& options) noexcept {
   samples.Clear();
-  TSoundInput input{fd, static_cast<sf_count_t>(size)};
+  TSoundInput input{fd, static_cast<sf_count_t>(size), options.Progress};
   SF_VIRTUAL_IO io{InputLength, InputSeek, InputRead, InputWrite, InputTell};
   SF_INFO info{};
   const std::unique_ptr<SNDFILE, TSoundFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &input));
@@ -199,6 +202,7 @@ void ReadRawSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
       samples, static_cast<size_t>(std::min<std::uint64_t>(size / 2, PTRDIFF_MAX / 2)), blockSamples, options,
       [&](int16_t* places, size_t count) {
         const ssize_t read = ReadFullAt(fd, reinterpret_cast<char*>(places), count * 2, bytesRead);
+        if (read < 0) ReportReadError(options.Progress, errno);
         if (read <= 0) return size_t{0};  // the end, or an error: the samples before it remain
         bytesRead += static_cast<std::uint64_t>(read);
         const size_t got = static_cast<size_t>(read) / 2;  // an odd last byte is no sample

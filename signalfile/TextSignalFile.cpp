@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstring>
 #include <new>
 #include <thread>
@@ -289,7 +290,11 @@ void ReadOnOneThread(int fd, TSignalSamples& samples, const TSignalFileOptions& 
   std::uint64_t bytesRead = 0;
   const TReadEnd end = ReadLinesInChunks(
       reader, buffer.get() + BufferFront, chunkSize,
-      [&](char* to, size_t size) { return ReadFullAt(fd, to, size, bytesRead); },
+      [&](char* to, size_t size) {
+        const ssize_t read = ReadFullAt(fd, to, size, bytesRead);
+        if (read < 0) ReportReadError(options.Progress, errno);
+        return read;
+      },
       [&](size_t bytes) {
         bytesRead += bytes;
         ReportChunk(options.Progress, bytesRead);

@@ -351,6 +351,8 @@ TEST_F(SigmetraFiles, UnreadableInputEndsWithStatusOne) {
       {{"stats", fifo}, ChildProcess::Input::Closed},
       {{"columns", "-"}, ChildProcess::Input::Closed},
       {{"stats", "-"}, ChildProcess::Input::File},
+      // A regular file whose read fails (EIO): an error, not an empty file.
+      {{"columns", "/proc/self/mem"}, ChildProcess::Input::Closed},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -182,6 +183,33 @@ TEST(ReadSignalFile, FileThatCannotBeReadYieldsNoSamples) {
     samples.Add(5);  // from an earlier read: replaced
     ReadSignalFile(path, samples);
     EXPECT_EQ(samples.Count(), 0u);
+  }
+}
+
+// A read that fails is told apart from the file's end through the progress:
+// /proc/self/mem is a regular file whose first read fails (EIO), read as
+// text and, by a raw name linked to it, as raw samples.
+TEST(ReadSignalFile, ReadThatFailsIsReportedInTheProgress) {
+  const String failing = "/proc/self/mem";
+  if (access(failing.c_str(), R_OK) != 0) GTEST_SKIP() << failing << " cannot be opened here";
+  const TestFolder folder;
+  const String raw = folder.PathOf("memory.raw");
+  ASSERT_EQ(symlink(failing.c_str(), raw.c_str()), 0);
+  const String good = folder.Write("good.csv", "1\n2\n");
+  struct Row {
+    String path;
+    int readError;
+    size_t samples;
+  };
+  for (const Row& row : {Row{failing, EIO, 0}, Row{raw, EIO, 0}, Row{good, 0, 2}}) {
+    SCOPED_TRACE(row.path);
+    TSignalFileProgress progress;
+    TSignalFileOptions options;
+    options.Progress = &progress;
+    TSignalSamples samples;
+    ReadSignalFile(row.path, samples, options);
+    EXPECT_EQ(progress.ReadError, row.readError);
+    EXPECT_EQ(samples.Count(), row.samples);
   }
 }
 
