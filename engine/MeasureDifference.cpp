@@ -41,6 +41,7 @@ CMeasureDifference::CMeasureDifference()
       m_Position(0),
       m_Size(0),
       m_Data(nullptr),
+      m_pSummary(nullptr),
       m_DemoPeriodMin(0),
       m_DemoPeriodMax(0),
       m_Window{} {
@@ -56,7 +57,14 @@ void CMeasureDifference::SetSignalData(std::int32_t count, const std::int16_t* d
   const bool holds = count > 0 && data != nullptr;
   m_Size = holds ? static_cast<std::uint32_t>(count) : 0;
   m_Data = holds ? data : nullptr;
+  m_pSummary = nullptr;
   Seek(0);
+}
+
+void CMeasureDifference::SetDifferenceSummary(const CDifferenceSummary* summary) {
+  const bool fits = summary != nullptr && m_Data != nullptr && summary->Complete() &&
+                    summary->Data() == m_Data && summary->Size() == m_Size;
+  m_pSummary = fits ? summary : nullptr;
 }
 
 void CMeasureDifference::SetDifference(std::uint16_t difference) {
@@ -105,7 +113,11 @@ void CMeasureDifference::Measure(std::uint16_t count) {
       break;
     }
     const std::uint32_t taken = Window(left, window);
-    Widen(window, taken, m_Min, m_Max);
+    if (m_pSummary != nullptr && !m_Demo && taken >= SUMMARY_MIN_COUNT && window != m_Window.data()) {
+      WidenSummarised(window, taken);
+    } else {
+      Widen(window, taken, m_Min, m_Max);
+    }
     m_Position += taken;
     left -= taken;
   }
@@ -165,6 +177,20 @@ void CMeasureDifference::Widen(const std::int16_t* window, std::uint32_t count, 
       : m_Difference == DIFFERENCE_RAW_TYPE_B ? kernels.rawTypeB
                                               : kernels.typeATypeB;
   widen(window + MARGIN, count, min, max);
+}
+
+void CMeasureDifference::WidenSummarised(const std::int16_t* window, std::uint32_t count) {
+  // window is x(first - MARGIN), in place in the buffer.
+  const auto first = static_cast<std::uint32_t>(window + MARGIN - m_Data);
+  std::uint32_t blockFirst = 0;
+  std::uint32_t blockEnd = 0;
+  m_pSummary->Extremes(m_Difference, first, first + count, m_Min, m_Max, blockFirst, blockEnd);
+  if (blockFirst == blockEnd) {
+    Widen(window, count, m_Min, m_Max);
+    return;
+  }
+  Widen(window, blockFirst - first, m_Min, m_Max);
+  Widen(window + (blockEnd - first), first + count - blockEnd, m_Min, m_Max);
 }
 
 void CMeasureDifference::UpdateDemoPeriod() {

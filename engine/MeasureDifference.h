@@ -34,6 +34,7 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/DifferenceSummary.h"
 #include "engine/MeasureSignal.h"
 
 // Selectors of SetDifference.
@@ -71,6 +72,14 @@ class CMeasureDifference {
   // (any other value acts as the last). Back to sample 0 with the
   // measurement reset.
   void SetDifference(std::uint16_t difference);
+  // Lends a complete summary of the buffer's differences (nullptr takes it
+  // back), kept only while it summarises exactly the buffer held, until the
+  // next SetSignalData. Columns of SUMMARY_MIN_COUNT samples or more then
+  // cost about count / BLOCK_LENGTH steps and two blocks, with the same
+  // results.
+  void SetDifferenceSummary(const CDifferenceSummary* summary);
+  // Shortest Measure count that a lent summary answers.
+  static constexpr std::uint32_t SUMMARY_MIN_COUNT = 4 * CDifferenceSummary::BLOCK_LENGTH;
   // The next Measure starts at the difference of sample `sample`, with the
   // measurement reset.
   void Seek(std::uint64_t sample);
@@ -92,6 +101,9 @@ class CMeasureDifference {
   std::uint32_t Window(std::uint32_t count, const std::int16_t*& window);
   // The differences of `count` samples from the window into min and max.
   void Widen(const std::int16_t* window, std::uint32_t count, std::int32_t& min, std::int32_t& max) const;
+  // The same for a window in place in the buffer, its whole blocks from the
+  // summary.
+  void WidenSummarised(const std::int16_t* window, std::uint32_t count);
   // Extremes of the demo's differences over one period, for columns that
   // see a whole period.
   void UpdateDemoPeriod();
@@ -104,8 +116,9 @@ class CMeasureDifference {
   std::int32_t m_LastMax;
   std::int32_t m_LastMin;
   std::uint64_t m_Position;
-  std::uint32_t m_Size;        // samples in the buffer, 0 for none
-  const std::int16_t* m_Data;  // the caller's buffer
+  std::uint32_t m_Size;                  // samples in the buffer, 0 for none
+  const std::int16_t* m_Data;            // the caller's buffer
+  const CDifferenceSummary* m_pSummary;  // the caller's summary of it, or nullptr
   std::int32_t m_DemoPeriodMin;
   std::int32_t m_DemoPeriodMax;
   // Where a window crosses the buffer's start or end or the signal's start,

@@ -183,7 +183,10 @@ void TGraphPlot::DrawDifferences(const TGraphRequest& request) {
     if (!difference.Show) continue;
 
     difference_.SetBehavior(request.Signal.Demo ? SOURCE_DEMO : SOURCE_BUFFER);
-    if (!request.Signal.Demo) difference_.SetSignalData(request.Signal.Count, request.Signal.Data);
+    if (!request.Signal.Demo) {
+      difference_.SetSignalData(request.Signal.Count, request.Signal.Data);
+      difference_.SetDifferenceSummary(request.Signal.DifferenceSummary);
+    }
     difference_.SetDifference(static_cast<std::uint16_t>(index));
     std::uint32_t firstSample = 0;
     if (!View.AtStart()) firstSample = ViewFirstSample(ResolutionOf(request.ResolutionText), request.Signal);

@@ -34,6 +34,8 @@ struct TGraphSignal {
   bool Demo = false;
   const std::int16_t* Data = nullptr;
   std::int32_t Count = 0;
+  // An exact summary of the samples' differences, when the load built one.
+  const CDifferenceSummary* DifferenceSummary = nullptr;
 
   // The signal's length for the view: 2^32 in demo mode, the number of
   // loaded samples in file mode, 0 with no file.

@@ -180,6 +180,7 @@ void TFormMainWindow::Redraw() {
     TBusyCursor busy;
     try {
       UpdateCaption();
+      SummariseDifferencesToDraw();
       const TGraphRequest request = GraphRequest();
       GraphPlot.DrawGraphFrame(request);
       GraphPlot.DrawWaves(request, *MeasureSignal, DisplayData, DisplayDataList);

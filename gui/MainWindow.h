@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/DifferenceSummary.h"
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphPlot.h"
@@ -132,6 +133,10 @@ class TFormMainWindow : public TForm {
   // them (Cancel, no memory), which only makes long columns slower.
   std::unique_ptr<std::int16_t[]> SignalSummaryStorage;
   CSignalSummary SignalSummary;
+  // The same for the difference traces, built when one is first drawn and
+  // lent to the graph with the samples.
+  std::unique_ptr<std::int32_t[]> DifferenceSummaryStorage;
+  CDifferenceSummary DifferenceSummary;
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
   // After a load stopped before the end of its file: how much it kept
@@ -153,6 +158,9 @@ class TFormMainWindow : public TForm {
   void RequestRedraw() { Timer->SetEnabled(true); }
   // The redraw itself: caption, frame, traces, readout; a failure beeps.
   void Redraw();
+  // Builds the differences' summary of the loaded signal, once, when a
+  // difference trace is to be drawn.
+  void SummariseDifferencesToDraw();
   // What File > Open does with the chosen name, also for a dropped file:
   // the name becomes FileName, its samples the signal, and a redraw follows.
   void OpenSignalFile(const String& fileName);

@@ -110,7 +110,8 @@ unsigned Cores() {
 // steps between which Cancel is looked for; built counts the blocks built.
 // Every block is made from the samples alone, so the shares give what one
 // pass gives. A share whose thread cannot be started is built here.
-void BuildOnCores(const CSignalSummary& summary, const std::atomic<bool>& cancel,
+template <typename Summary>
+void BuildOnCores(const Summary& summary, const std::atomic<bool>& cancel,
                   std::atomic<std::uint32_t>& built) {
   constexpr std::uint32_t kBlocksPerStep = 1u << 14;  // about a millisecond
   constexpr std::uint32_t kMinBlocksPerShare = 1024;  // well above a thread's start
@@ -186,6 +187,28 @@ void SummariseSignal(TFormMainWindow& form, TProgressWorker& dialog, TSignalFile
 
 }  // namespace
 
+// The difference traces' summary is built the first time one of them is
+// drawn on the loaded signal, not with the load: most loads never show a
+// difference, and it would add about a fifth to a long load. Here it is
+// built once per signal, on the machine's cores (about 35 ms for 10^8
+// samples); without storage for it the differences are measured from the
+// samples, with the same result.
+void TFormMainWindow::SummariseDifferencesToDraw() {
+  if (MenuItemModeDemo->Checked() || !SignalData || DifferenceSummary.Complete()) return;
+  if (!MenuItemViewRawMinusTypeA->Checked() && !MenuItemViewRawMinusTypeB->Checked() &&
+      !MenuItemViewTypeAMinusTypeB->Checked())
+    return;
+  const std::size_t length = CDifferenceSummary::StorageLength(SignalDataCount);
+  if (length == 0) return;
+  DifferenceSummaryStorage.reset(new (std::nothrow) std::int32_t[length]);
+  if (!DifferenceSummaryStorage) return;
+  DifferenceSummary = CDifferenceSummary(SignalData.get(), SignalDataCount, DifferenceSummaryStorage.get());
+  const std::atomic<bool> never{false};
+  std::atomic<std::uint32_t> built{0};
+  BuildOnCores(DifferenceSummary, never, built);
+  DifferenceSummary.MarkBuilt(DifferenceSummary.BlockCount());
+}
+
 // Reads the file's samples into a new SignalData of exactly their number and
 // hands it to the measuring object. The samples are collected in one buffer
 // that becomes SignalData shrunk to their number, so they are never held
@@ -227,6 +250,8 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   LoadStopped.clear();
   SignalSummary = CSignalSummary();
   SignalSummaryStorage.reset();
+  DifferenceSummary = CDifferenceSummary();
+  DifferenceSummaryStorage.reset();
   GraphPlot.View.Reset();  // a new signal is shown from its start
   GraphPlot.ForgetDrawing();
 

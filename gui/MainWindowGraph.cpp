@@ -15,6 +15,7 @@ TGraphRequest TFormMainWindow::GraphRequest() const {
   request.Signal.Demo = MenuItemModeDemo->Checked();
   request.Signal.Data = SignalData.get();
   request.Signal.Count = SignalDataCount;
+  if (DifferenceSummary.Complete()) request.Signal.DifferenceSummary = &DifferenceSummary;
   const TFrameFilterSetting* const frames[] = {FrameFilterSettingNone, FrameFilterSettingTypeA,
                                                FrameFilterSettingTypeB};
   for (std::size_t index = 0; index < request.Traces.size(); ++index) {

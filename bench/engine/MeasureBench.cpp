@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
+#include "engine/DifferenceSummary.h"
 #include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
 #include "engine/SignalSummary.h"
@@ -49,6 +50,18 @@ const CSignalSummary& BufferSummary() {
   static const CSignalSummary summary = [] {
     CSignalSummary built(Buffer().data(), kBufferLength, storage.data());
     built.BuildNext(built.BlockCount());
+    return built;
+  }();
+  return summary;
+}
+
+// The summary of Buffer()'s differences, built once.
+const CDifferenceSummary& BufferDifferenceSummary() {
+  static std::vector<std::int32_t> storage(CDifferenceSummary::StorageLength(kBufferLength));
+  static const CDifferenceSummary summary = [] {
+    CDifferenceSummary built(Buffer().data(), kBufferLength, storage.data());
+    built.BuildBlocks(0, built.BlockCount());
+    built.MarkBuilt(built.BlockCount());
     return built;
   }();
   return summary;
@@ -219,10 +232,11 @@ void SeekAndColumn(benchmark::State& state, std::uint16_t behavior, std::uint16_
 }
 
 void DifferenceColumns(benchmark::State& state, std::uint16_t behavior, std::uint16_t difference,
-                       std::uint16_t perColumn) {
+                       std::uint16_t perColumn, bool summarised) {
   CMeasureDifference measure;
   measure.SetBehavior(behavior);
   measure.SetSignalData(kBufferLength, Buffer().data());
+  if (summarised) measure.SetDifferenceSummary(&BufferDifferenceSummary());
   measure.SetDifference(difference);
   T_DIFFERENCE_FOR_DISPLAY column{};
   for (auto _ : state) {
@@ -249,7 +263,11 @@ const int kRegistered = [] {
       for (std::uint16_t r : {std::uint16_t{1}, std::uint16_t{100}, std::uint16_t{65535}}) {
         const std::string name = std::string(source.name) + "/" + difference.name + "/r:" + std::to_string(r);
         benchmark::RegisterBenchmark(("Difference/" + name).c_str(), DifferenceColumns, source.value,
-                                     difference.value, r);
+                                     difference.value, r, false);
+        if (source.value == SOURCE_BUFFER) {
+          benchmark::RegisterBenchmark(("Difference/summarised/" + name).c_str(), DifferenceColumns,
+                                       source.value, difference.value, r, true);
+        }
       }
     }
     for (const Selector& filter : filters) {

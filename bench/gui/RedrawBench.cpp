@@ -17,6 +17,9 @@
 //                                          10^8 file without them
 //                                          (counters: the summaries' build
 //                                          time and memory)
+//   View/differences/1920x1080/r:R/...     the same with the three
+//                                          difference traces drawn too, over
+//                                          their summary
 //   Readout/1920x1080/r:65535/file         the readout for a pointer moved to
 //                                          another column: the column's
 //                                          samples of three traces measured
@@ -48,6 +51,7 @@
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
+#include "engine/DifferenceSummary.h"
 #include "engine/SignalSummary.h"
 #include "gui/GraphGeometry.h"
 #include "gui/MainWindow.h"
@@ -85,6 +89,8 @@ void LoadSamples(int count = kFileSamples) {
   Form->SignalDataCount = 0;
   Form->SignalSummary = CSignalSummary();
   Form->SignalSummaryStorage.reset();
+  Form->DifferenceSummary = CDifferenceSummary();
+  Form->DifferenceSummaryStorage.reset();
   TSignalSamples samples(static_cast<size_t>(count));
   int16_t* places;
   samples.Reserve(places);
@@ -115,6 +121,22 @@ double LendSummary(bool lend) {
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   Form->MeasureSignal->SetSignalSummary(lend ? &summary : nullptr);
+  // The differences' summary, which the graph is lent with the samples
+  // while it is complete.
+  CDifferenceSummary& differences = Form->DifferenceSummary;
+  if (!lend) {
+    differences = CDifferenceSummary();
+    Form->DifferenceSummaryStorage.reset();
+  } else if (differences.Size() == 0) {
+    const auto start = std::chrono::steady_clock::now();
+    Form->DifferenceSummaryStorage.reset(
+        new std::int32_t[CDifferenceSummary::StorageLength(Form->SignalDataCount)]);
+    differences = CDifferenceSummary(Form->SignalData.get(), Form->SignalDataCount,
+                                     Form->DifferenceSummaryStorage.get());
+    differences.BuildBlocks(0, differences.BlockCount());
+    differences.MarkBuilt(differences.BlockCount());
+    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
   return seconds;
 }
 
@@ -129,6 +151,9 @@ bool Prepare(int width, int height, bool demo, const char* resolution) {
   for (TFrameFilterSetting* frame :
        {Form->FrameFilterSettingNone, Form->FrameFilterSettingTypeA, Form->FrameFilterSettingTypeB})
     frame->CheckBoxShowWave->SetChecked(true);
+  for (TMenuItem* item :
+       {Form->MenuItemViewRawMinusTypeA, Form->MenuItemViewRawMinusTypeB, Form->MenuItemViewTypeAMinusTypeB})
+    item->SetChecked(false);
   PumpEvents(300);  // let the requested redraw and the resize settle
   Form->Timer->SetEnabled(false);
   return Form->ImageGraph->Width() == width && Form->ImageGraph->Height() == height &&
@@ -189,7 +214,7 @@ void DrawingStep(benchmark::State& state, int width, int height, bool demo, cons
 // page must cost no more than about the start: positioning a trace takes a
 // filter's length of steps, not the samples before it.
 void RedrawAtView(benchmark::State& state, int samples, const char* resolution, bool lastPage,
-                  bool summarised) {
+                  bool summarised, bool differences) {
   LoadSamples(samples);
   const double buildSeconds = LendSummary(summarised);
   if (buildSeconds > 0) SummaryBuildSeconds = buildSeconds;
@@ -197,6 +222,9 @@ void RedrawAtView(benchmark::State& state, int samples, const char* resolution, 
     state.SkipWithError("the window could not be brought to this size, mode or resolution");
     return;
   }
+  for (TMenuItem* item :
+       {Form->MenuItemViewRawMinusTypeA, Form->MenuItemViewRawMinusTypeB, Form->MenuItemViewTypeAMinusTypeB})
+    item->SetChecked(differences);
   const auto r = static_cast<std::uint16_t>(std::stoi(resolution));
   const int columns = static_cast<int>(GraphGeometry::LastColumn(1920, 0)) + 1;
   TGraphView& view = Form->GraphPlot.View;
@@ -338,10 +366,20 @@ void RegisterRows() {
         for (bool lastPage : {false, true}) {
           const std::string name = std::string(summarised ? "View/" : "View/per-sample/") +
                                    "1920x1080/r:" + resolution + file + (lastPage ? "last" : "start");
-          benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, lastPage, summarised)
+          benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, lastPage, summarised,
+                                       false)
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime();
         }
+      }
+      // With a difference shown the window builds its summary at the first
+      // redraw: these rows run summarised only.
+      if (samples != kLongFileSamples || !summarised) continue;
+      for (const char* resolution : {"1", "100", "4096", "65535"}) {
+        const std::string name = "View/differences/1920x1080/r:" + std::string(resolution) + file + "start";
+        benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, false, summarised, true)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
       }
     }
     // A page at r = 65535 is about 10^8 samples: the key moves it on the

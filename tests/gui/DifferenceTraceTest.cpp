@@ -73,6 +73,8 @@ TEST_F(DifferenceTraceTest, EachIsDrawnWhereTheSampleBySampleComputationPutsIt) 
       {"file, r = 3, k = 1000", false, 3, 1000, 0},
       {"file, r = 1, at its last page, magnified", false, 1, 4999, 3},
       {"file, r = 100, at the start", false, 100, 0, 0},
+      // Columns longer than the file's summary answers, passing its end.
+      {"file, r = 2000, at the start", false, 2000, 0, 0},
   };
   for (const auto& v : views) {
     SCOPED_TRACE(v.name);
@@ -100,6 +102,8 @@ TEST_F(DifferenceTraceTest, EachIsDrawnWhereTheSampleBySampleComputationPutsIt) 
         ASSERT_EQ(Traces().size(), 2u) << "the Type A trace, then the difference";
         EXPECT_EQ(Traces()[1].penColor, DIFFERENCE_COLORS[d]);
         EXPECT_EQ(Traces()[1].points, Model(d, first, v.resolution));
+        // The first difference drawn on the file had its summary built.
+        EXPECT_EQ(Form->DifferenceSummary.Complete(), !v.demo);
       }
     }
   }
