@@ -37,8 +37,8 @@ std::size_t CDifferenceSummary::StorageLength(std::int32_t size) {
 
 void CDifferenceSummary::BuildBlocks(std::uint32_t first, std::uint32_t end) const {
   const sigmetra::kernels::DifferenceKernelSet& kernels = sigmetra::kernels::DifferenceKernels();
-  const sigmetra::kernels::DifferenceExtremesFunction widen[DIFFERENCES] = {kernels.rawTypeA, kernels.rawTypeB,
-                                                                            kernels.typeATypeB};
+  const sigmetra::kernels::DifferenceExtremesFunction widen[DIFFERENCES] = {
+      kernels.rawTypeA, kernels.rawTypeB, kernels.typeATypeB};
   end = std::min(end, m_Blocks);
   for (std::uint32_t block = first; block < end; ++block) {
     const std::int16_t* x = m_Data + static_cast<std::size_t>(block + 1) * BLOCK;

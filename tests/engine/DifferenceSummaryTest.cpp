@@ -31,8 +31,8 @@ struct Summarised {
 
 TEST(DifferenceSummary, ColumnsMatchTheColumnsMeasuredSampleBySample) {
   std::mt19937 random(7);
-  for (const std::uint32_t size : {BLOCK, 2 * BLOCK + 5, 2 * BLOCK + 6, 3 * BLOCK + 6, 5 * BLOCK + 1,
-                                   40 * BLOCK + 7, 70000u}) {
+  for (const std::uint32_t size :
+       {BLOCK, 2 * BLOCK + 5, 2 * BLOCK + 6, 3 * BLOCK + 6, 5 * BLOCK + 1, 40 * BLOCK + 7, 70000u}) {
     std::vector<std::int16_t> samples(size);
     // Random samples with full-scale stretches, where the differences reach
     // furthest.
@@ -41,10 +41,12 @@ TEST(DifferenceSummary, ColumnsMatchTheColumnsMeasuredSampleBySample) {
     const Summarised summarised(samples);
     ASSERT_EQ(summarised.summary.Complete(), summarised.summary.BlockCount() > 0);
 
-    const std::uint64_t starts[] = {0, 1, 5, 6, BLOCK - 1, BLOCK + 3, size / 2, size - 1, size, size + 3,
-                                    3ull * size + 11, 4294967295ull - 70000};
+    const std::uint64_t starts[] = {
+        0,        1,        5,    6,        BLOCK - 1,        BLOCK + 3,
+        size / 2, size - 1, size, size + 3, 3ull * size + 11, 4294967295ull - 70000};
     const std::uint16_t counts[] = {1, 255, 1023, 1024, 1500, 4096, 65535};
-    for (std::uint16_t difference : {DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_TYPE_B, DIFFERENCE_TYPE_A_TYPE_B}) {
+    for (std::uint16_t difference :
+         {DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_TYPE_B, DIFFERENCE_TYPE_A_TYPE_B}) {
       for (std::uint64_t start : starts) {
         for (std::uint16_t count : counts) {
           SCOPED_TRACE("size " + std::to_string(size) + ", difference " + std::to_string(difference) +
