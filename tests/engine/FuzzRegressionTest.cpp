@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "DifferenceCallSequence.h"
 #include "MeasureCallSequence.h"
 
 namespace {
@@ -53,6 +54,19 @@ TEST(MeasureFuzzRegression, SeedCorpusAgreesWithTheReference) {
 
 TEST(MeasureFuzzRegression, SummarySeedCorpusAgreesWithTheReference) {
   ExpectCorpusAgreesWithTheReference(SIGMETRA_SUMMARY_CORPUS, true);
+}
+
+TEST(DifferenceFuzzRegression, SeedCorpusAgreesWithTheColumnsMeasuredSampleBySample) {
+  int replayed = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(SIGMETRA_DIFFERENCE_CORPUS)) {
+    SCOPED_TRACE(entry.path().filename().string());
+    std::ifstream file(entry.path(), std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)),
+                                          std::istreambuf_iterator<char>());
+    EXPECT_TRUE(ReplayDifferenceCallSequence(bytes.data(), bytes.size()));
+    ++replayed;
+  }
+  EXPECT_GT(replayed, 0);
 }
 
 }  // namespace
