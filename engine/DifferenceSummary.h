@@ -16,14 +16,13 @@
 //
 // Like CSignalSummary it owns nothing: the samples and the storage belong
 // to the caller, who keeps both alive and unchanged while the summary is
-// lent, and builds the blocks in steps or ranges before it is used.
+// lent, and builds the blocks, in ranges on as many threads as it likes,
+// before it is lent. The storage takes 2 * DIFFERENCES 32-bit entries per
+// block: 0.047 of the samples' memory.
 class CDifferenceSummary {
  public:
   static constexpr std::uint32_t BLOCK_LENGTH = 256;
   static constexpr std::size_t DIFFERENCES = 3;
-  // Storage against the samples' memory: 2 * DIFFERENCES 32-bit entries per
-  // block, 16-bit samples.
-  static constexpr double STORAGE_PER_SAMPLE = 2.0 * DIFFERENCES * 2 / BLOCK_LENGTH;
 
   // Summarises nothing.
   CDifferenceSummary() = default;
@@ -46,10 +45,6 @@ class CDifferenceSummary {
   const std::int16_t* Data() const { return m_Data; }
   std::uint32_t Size() const { return m_Size; }
 
-  // The buffer positions the blocks cover: [First(), End()).
-  std::uint32_t First() const { return BLOCK_LENGTH; }
-  std::uint32_t End() const { return (m_Blocks + 1) * BLOCK_LENGTH; }
-
   // Lowers min and raises max to the extremes of the difference `difference`
   // (a DIFFERENCE_* selector) over the whole blocks inside buffer positions
   // [first, end), and returns those blocks' span [blockFirst, blockEnd) in
@@ -59,6 +54,9 @@ class CDifferenceSummary {
                 std::int32_t& max, std::uint32_t& blockFirst, std::uint32_t& blockEnd) const;
 
  private:
+  // The buffer positions the blocks cover: [First(), End()).
+  std::uint32_t First() const { return BLOCK_LENGTH; }
+  std::uint32_t End() const { return (m_Blocks + 1) * BLOCK_LENGTH; }
   std::int32_t* Minima(std::size_t difference) const { return m_Storage + 2 * difference * m_Blocks; }
   std::int32_t* Maxima(std::size_t difference) const { return Minima(difference) + m_Blocks; }
 

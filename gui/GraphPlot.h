@@ -34,7 +34,8 @@ struct TGraphSignal {
   bool Demo = false;
   const std::int16_t* Data = nullptr;
   std::int32_t Count = 0;
-  // An exact summary of the samples' differences, when the load built one.
+  // An exact summary of the samples' differences, once the window has built
+  // one.
   const CDifferenceSummary* DifferenceSummary = nullptr;
 
   // The signal's length for the view: 2^32 in demo mode, the number of

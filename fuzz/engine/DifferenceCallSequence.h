@@ -18,27 +18,11 @@
 #include <deque>
 #include <vector>
 
+#include "CallSequenceInput.h"
 #include "engine/DifferenceSummary.h"
 #include "engine/MeasureDifference.h"
 
 namespace difference_call_sequence {
-
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return position_ >= size_; }
-  std::uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
-  std::uint16_t Word() {
-    const std::uint16_t low = Byte();
-    return static_cast<std::uint16_t>(low | (Byte() << 8));
-  }
-  std::size_t Left() const { return position_ < size_ ? size_ - position_ : 0; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t position_ = 0;
-};
 
 // Bounds the work per input, so that the fuzzer keeps its pace.
 constexpr std::uint32_t SAMPLE_BUDGET = 1u << 18;
@@ -48,8 +32,7 @@ constexpr std::uint32_t SAMPLE_BUDGET = 1u << 18;
 // Runs the sequence; false on the first disagreement or column with
 // Min > Max.
 inline bool ReplayDifferenceCallSequence(const std::uint8_t* data, std::size_t size) {
-  using difference_call_sequence::Input;
-  Input input(data, size);
+  CallSequenceInput input(data, size);
   const std::uint32_t length =
       std::min<std::uint32_t>(input.Word() % 20000, static_cast<std::uint32_t>(input.Left() / 2));
   std::vector<std::int16_t> samples(length);

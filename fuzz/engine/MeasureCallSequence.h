@@ -18,28 +18,12 @@
 #include <deque>
 #include <vector>
 
+#include "CallSequenceInput.h"
 #include "ReferenceMeasureSignal.h"
 #include "engine/MeasureSignal.h"
 #include "engine/SignalSummary.h"
 
 namespace measure_call_sequence {
-
-class Input {
- public:
-  Input(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  bool Empty() const { return position_ >= size_; }
-  std::uint8_t Byte() { return position_ < size_ ? data_[position_++] : 0; }
-  std::uint16_t Word() {
-    const std::uint16_t low = Byte();
-    return static_cast<std::uint16_t>(low | (Byte() << 8));
-  }
-  std::size_t Left() const { return position_ < size_ ? size_ - position_ : 0; }
-
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t position_ = 0;
-};
 
 // Bounds the work per input, so that the fuzzer keeps its pace; the counts
 // stay arbitrary up to the cap.
@@ -52,9 +36,8 @@ constexpr std::uint32_t SAMPLE_BUDGET = 1u << 16;
 // byte that lends the engine a summary of the buffer, complete (0), none
 // (1) or one block short of complete (2), and the samples may be longer.
 inline bool ReplayMeasureCallSequence(const std::uint8_t* data, std::size_t size, bool summarised = false) {
-  using measure_call_sequence::Input;
   using measure_call_sequence::SAMPLE_BUDGET;
-  Input input(data, size);
+  CallSequenceInput input(data, size);
   const std::uint32_t length = std::min<std::uint32_t>(input.Word() % (summarised ? 30000 : 5000),
                                                        static_cast<std::uint32_t>(input.Left() / 2));
   std::vector<std::int16_t> samples(length);
