@@ -121,6 +121,12 @@ void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcep
   if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
 }
 
+void ReportEnd(TSignalFileProgress* progress, TSignalReadEnd end, std::uint64_t bytesKept) noexcept {
+  if (!progress) return;
+  progress->End = end;
+  progress->BytesKept = bytesKept;
+}
+
 void ReportReadError(TSignalFileProgress* progress, int error) noexcept {
   int none = 0;
   if (progress) progress->ReadError.compare_exchange_strong(none, error);

@@ -109,6 +109,19 @@ class TSignalSamples {
   size_t FCount = 0;
 };
 
+// How a reading ended. Whole is every end that the reading rules give the
+// samples by: the file's end, the first invalid line, a NUL byte, the sample
+// limit, a sound file's last frame. Every other end shortens the signal: the
+// samples read before it remain, and the caller must say so.
+enum class TSignalReadEnd : int {
+  Whole,
+  Cancelled,     // Cancel was set
+  MemoryRanOut,  // room for more samples could not be had
+  ReadFailed,    // a read of the file failed (ReadError holds the error number)
+  FileShrank,    // the file ended before the size it had when it was opened
+  Unreadable,    // the content cannot be read at all (Reason says why)
+};
+
 // Progress and cancellation of a load that runs on another thread.
 struct TSignalFileProgress {
   std::atomic<std::uint64_t> FileSize{0};  // set once the file is open
@@ -124,6 +137,15 @@ struct TSignalFileProgress {
   // none of a text file, those before the failed read of raw samples or a
   // sound file.
   std::atomic<int> ReadError{0};
+  // Set by the reading as it ends: how it ended, and how many bytes of the
+  // file the samples kept were read from (for text, up to the start of the
+  // line after the last sample kept; for sound and raw files, up to the end
+  // of the last sample kept, header included).
+  std::atomic<TSignalReadEnd> End{TSignalReadEnd::Whole};
+  std::atomic<std::uint64_t> BytesKept{0};
+  // With End Unreadable: why, in the decoder's words. Written by the
+  // reading before it ends; read only after it has.
+  String Reason;
 };
 
 struct TSignalFileOptions {
@@ -155,9 +177,9 @@ struct TSignalFileOptions {
 //   - else the text reading above.
 // Only a regular file is ever read. Progress, Cancel, the sample limit and
 // memory running out work alike for all three: the samples read so far
-// remain. Reports nothing but a read that failed (in the progress's
-// ReadError): a file that is missing, unreadable or malformed just yields
-// fewer samples or none.
+// remain. Reports, in the progress, how the reading ended and a read that
+// failed (ReadError): a file that is missing or malformed just yields fewer
+// samples or none, with End Whole.
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options = {}) noexcept;
 

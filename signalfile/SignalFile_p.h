@@ -41,6 +41,9 @@ void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcep
 // ReadError keeps the first.
 void ReportReadError(TSignalFileProgress* progress, int error) noexcept;
 
+// Reports how the reading ended and the file bytes its samples came from.
+void ReportEnd(TSignalFileProgress* progress, TSignalReadEnd end, std::uint64_t bytesKept) noexcept;
+
 // The text reading of the open regular file fd of size bytes, from its
 // start, into samples (emptied first).
 void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
