@@ -165,6 +165,7 @@ bool HasRawName(const String& fileName) noexcept {
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options) noexcept {
   samples.Clear();
+  SignalFile::ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
   std::uint64_t fileSize = 0;
   const SignalFile::TFileDescriptor file(OpenRegularFile(fileName, fileSize));
   if (file.Get() < 0) return;

@@ -183,6 +183,15 @@ struct TSignalFileOptions {
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options = {}) noexcept;
 
+// Replaces samples with those of the text that the stream fd gives from
+// where it stands (standard input, a pipe, a regular file at its offset),
+// read as it comes, chunk by chunk, by the text reading's rules: to its end,
+// its first invalid line or its first NUL byte, nothing beyond. Only the
+// samples are kept, never the text. A read that fails ends the reading with
+// the samples before it, End ReadFailed and ReadError set; FileSize stays
+// 0, BytesRead counts the bytes taken from the stream.
+void ReadSignalStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options = {}) noexcept;
+
 // The file name extensions of the sound formats that the installed
 // libsndfile reads (without the dot, raw samples left out), for the open
 // dialog's entry.

@@ -1,6 +1,8 @@
 // The text reading of a signal file: one integer per line, on one thread or
 // on several.
+#include <poll.h>
 #include <sched.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -104,29 +106,34 @@ class TLineReader {
   // begins (a line whose end is not yet in [p, last), a CR at last counting
   // as unfinished since an LF may follow), or null once reading has ended:
   // the end of the text, an invalid line, the sample limit or memory
-  // running out.
+  // running out. Stop() then tells where the samples kept end.
   const char* ReadLines(const char* p, const char* last, bool final) noexcept {
     try {
       for (;;) {
-        p = ReadShortLines(p, last);
-        if (!p) return nullptr;
+        if (!ReadShortLines(p, last)) return Stopped(p);
         // One line the general way: up to its line end or the end of the text.
         const char* end = p;
         while (end != last && *end != '\r' && *end != '\n' && *end != '\0') ++end;
         if (end == last && !final) return p;                      // it goes on in the next chunk
         if (!final && *end == '\r' && end + 1 == last) return p;  // an LF may follow
         if (end == last || *end == '\0') {
-          if (end != p) ReadLine(p, end);  // a last line without a line end
-          return nullptr;
+          // A last line without a line end.
+          return Stopped(end != p && ReadLine(p, end) ? end : p);
         }
-        if (!ReadLine(p, end)) return nullptr;
+        if (!ReadLine(p, end)) return Stopped(p);
         p = end + 1;
         if (*end == '\r' && p != last && *p == '\n') ++p;
       }
     } catch (const std::bad_alloc&) {
-      return nullptr;  // what was collected stays
+      FMemoryRanOut = true;  // what was collected stays
+      return Stopped(p);
     }
   }
+  // Once ReadLines has returned null: where the text after the last sample
+  // kept begins (at the start of the line not taken, or after the last line
+  // of the text), and whether memory running out ended the reading.
+  const char* Stop() const noexcept { return FStop; }
+  bool MemoryRanOut() const noexcept { return FMemoryRanOut; }
 
  private:
   // Converts one line and appends its sample; false when the line is
@@ -139,17 +146,22 @@ class TLineReader {
     return true;
   }
 
+  const char* Stopped(const char* at) noexcept {
+    FStop = at;
+    return nullptr;
+  }
+
   // Reads lines by the fast path of short decimal lines (an optional minus
-  // and up to eight bytes in all) while it applies; returns where it stopped
-  // (p at a line start), or null when the sample limit is reached. The bytes
+  // and up to eight bytes in all) while it applies, moving p on to the line
+  // after the last one read; false when the sample limit is reached. The bytes
   // are classified 64 at a time and the lines among them checked all at
   // once, so each line is converted on its own rather than after the one
   // before it; 80 bytes ahead cover the 64 and every read past them, so the
   // end of the text is left to the general path.
-  const char* ReadShortLines(const char* p, const char* last) {
-    if (!HasBlockPath) return p;
+  bool ReadShortLines(const char*& p, const char* last) {
+    if (!HasBlockPath) return true;
     for (;;) {
-      if (FSamples.Count() >= FMaxSamples) return nullptr;
+      if (FSamples.Count() >= FMaxSamples) return false;
       int16_t* places;
       const size_t room = std::min(FSamples.Reserve(places), FMaxSamples - FSamples.Count());
       size_t n = 0;
@@ -199,12 +211,14 @@ class TLineReader {
         p += start;  // the line after the last one read
       }
       FSamples.Commit(n);
-      if (!fast || n == 0 || last - p < 80) return p;
+      if (!fast || n == 0 || last - p < 80) return true;
     }
   }
 
   TSink& FSamples;
   size_t FMaxSamples;
+  const char* FStop = nullptr;
+  bool FMemoryRanOut = false;
 };
 
 // A line longer than this, carried from one chunk to the next, is first
@@ -236,39 +250,68 @@ size_t ShortenLine(char* line, size_t length) noexcept {
 }
 
 enum class TReadEnd {
-  Ended,      // the text, a line or the sample limit ended the reading
+  Ended,      // the text, a line, the sample limit or memory ended the reading
   Stopped,    // cancelled, or told to stop after a chunk
   ReadFailed  // the file could not be read
+};
+
+// How a reading in chunks ended.
+struct TChunkedReading {
+  TReadEnd End = TReadEnd::Ended;
+  bool FileEnded = false;     // a chunk shorter than asked for was read: the end of the file
+  bool MemoryRanOut = false;  // memory for the samples or the text ended the reading
+  std::uint64_t Kept = 0;     // the file offset where the text after the samples kept begins
 };
 
 // Reads a text chunk after chunk and converts its lines with reader.
 // readChunk(to, size) reads the next up to size bytes (fewer only at the
 // end of the text; -1 on an error); afterChunk(bytes) follows every chunk
 // and returns false to stop. text has BufferFront bytes before it and room
-// for CarryRoom + chunkSize bytes.
+// for CarryRoom + chunkSize bytes; its first byte is at offset first of the
+// file.
 template <class TSink, class TReadChunk, class TAfterChunk>
-TReadEnd ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t chunkSize, TReadChunk&& readChunk,
-                           TAfterChunk&& afterChunk, const TSignalFileProgress* progress) noexcept {
+TChunkedReading ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t chunkSize,
+                                  std::uint64_t first, TReadChunk&& readChunk, TAfterChunk&& afterChunk,
+                                  const TSignalFileProgress* progress) noexcept {
+  TChunkedReading reading;
   size_t carried = 0;
+  // text holds the file from offset first, except that the carried line
+  // may have been shortened by shortened bytes after its start.
+  std::uint64_t shortened = 0;
+  auto offsetOf = [&](const char* at) {
+    return first + static_cast<std::uint64_t>(at - text) + (at > text ? shortened : 0);
+  };
+  auto ended = [&](TReadEnd end, const char* rest) {
+    reading.End = end;
+    reading.MemoryRanOut = reader.MemoryRanOut();
+    reading.Kept = offsetOf(rest ? rest : reader.Stop());
+    return reading;
+  };
   for (;;) {
     if (progress && progress->Cancel) {
       // The lines whose end was read count; an unfinished one is dropped.
-      if (carried > 0 && text[carried - 1] == '\r') reader.ReadLines(text, text + carried, true);
-      return TReadEnd::Stopped;
+      const char* rest = text;
+      if (carried > 0 && text[carried - 1] == '\r') rest = reader.ReadLines(text, text + carried, true);
+      return ended(TReadEnd::Stopped, rest);
     }
     const ssize_t read = readChunk(text + carried, chunkSize);
-    if (read < 0) return TReadEnd::ReadFailed;
+    if (read < 0) return ended(TReadEnd::ReadFailed, text);
     const bool final = static_cast<size_t>(read) < chunkSize;
+    reading.FileEnded = final;
     const char* const last = text + carried + read;
     const char* const rest = reader.ReadLines(text, last, final);
     const bool goOn = afterChunk(static_cast<size_t>(read));
-    if (!rest || final) return TReadEnd::Ended;
-    if (!goOn) return TReadEnd::Stopped;
+    if (!rest || final) return ended(TReadEnd::Ended, rest);
+    if (!goOn) return ended(TReadEnd::Stopped, rest);
+    first = offsetOf(rest);
+    shortened = 0;
     carried = static_cast<size_t>(last - rest);
     std::memmove(text, rest, carried);
     if (carried > CarryRoom) {
-      carried = ShortenLine(text, carried);
-      if (carried > CarryRoom) return TReadEnd::Ended;  // too long to be a number
+      const size_t length = ShortenLine(text, carried);
+      shortened = carried - length;
+      carried = length;
+      if (carried > CarryRoom) return ended(TReadEnd::Ended, text);  // too long to be a number
     }
   }
 }
@@ -279,19 +322,39 @@ size_t ClampedChunkSize(const TSignalFileOptions& options) noexcept {
   return std::clamp<size_t>(options.ChunkSize, 1, PTRDIFF_MAX / 2);
 }
 
-// The whole file on this thread, to its end, whatever its size said.
-void ReadOnOneThread(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+// The end of a reading on one thread, as the progress reports it.
+TSignalReadEnd EndOf(const TChunkedReading& reading, bool shrank) noexcept {
+  switch (reading.End) {
+    case TReadEnd::Stopped:
+      return TSignalReadEnd::Cancelled;
+    case TReadEnd::ReadFailed:
+      return TSignalReadEnd::ReadFailed;
+    case TReadEnd::Ended:
+      break;
+  }
+  if (reading.MemoryRanOut) return TSignalReadEnd::MemoryRanOut;
+  return shrank ? TSignalReadEnd::FileShrank : TSignalReadEnd::Whole;
+}
+
+// The text of fd on this thread, read by readChunk(to, size) as
+// ReadLinesInChunks reads it, to its end.
+template <class TReadChunk>
+TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOptions& options,
+                                    TLineReader<TSignalSamples>& reader, TReadChunk&& readChunk) noexcept {
   samples.Clear();
   const size_t chunkSize = ClampedChunkSize(options);
   const std::unique_ptr<char[]> buffer(new (std::nothrow) char[BufferFront + CarryRoom + chunkSize]);
-  if (!buffer) return;  // nothing of the file was read: no samples
+  if (!buffer) {
+    TChunkedReading none;  // nothing of the file was read: no samples
+    none.MemoryRanOut = true;
+    return none;
+  }
   std::memset(buffer.get(), 0, BufferFront);
-  TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
   std::uint64_t bytesRead = 0;
-  const TReadEnd end = ReadLinesInChunks(
-      reader, buffer.get() + BufferFront, chunkSize,
+  return ReadLinesInChunks(
+      reader, buffer.get() + BufferFront, chunkSize, 0,
       [&](char* to, size_t size) {
-        const ssize_t read = ReadFullAt(fd, to, size, bytesRead);
+        const ssize_t read = readChunk(to, size, bytesRead);
         if (read < 0) ReportReadError(options.Progress, errno);
         return read;
       },
@@ -301,7 +364,48 @@ void ReadOnOneThread(int fd, TSignalSamples& samples, const TSignalFileOptions& 
         return true;
       },
       options.Progress);
-  if (end == TReadEnd::ReadFailed) samples.Clear();  // a file that cannot be read yields no samples
+}
+
+// The whole file on this thread, to its end, whatever its size said; a file
+// that ends before size bytes has shrunk while it was read.
+void ReadOnOneThread(int fd, std::uint64_t size, TSignalSamples& samples,
+                     const TSignalFileOptions& options) noexcept {
+  TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
+  std::uint64_t fileEnd = 0;
+  const TChunkedReading reading =
+      ReadTextOnOneThread(samples, options, reader, [&](char* to, size_t want, std::uint64_t at) {
+        const ssize_t read = ReadFullAt(fd, to, want, at);
+        if (read >= 0) fileEnd = at + static_cast<std::uint64_t>(read);
+        return read;
+      });
+  const TSignalReadEnd end = EndOf(reading, reading.FileEnded && fileEnd < size);
+  std::uint64_t kept = reading.Kept;
+  if (end == TSignalReadEnd::ReadFailed) {
+    samples.Clear();  // a file that cannot be read yields no samples
+    kept = 0;
+  }
+  ReportEnd(options.Progress, end, kept);
+}
+
+// Reads up to size bytes from where the stream fd stands, waiting for
+// them as they come, fewer only at its end; -1 on an error.
+ssize_t ReadFullFromStream(int fd, char* buffer, size_t size) noexcept {
+  size_t done = 0;
+  while (done < size) {
+    const ssize_t n = read(fd, buffer + done, size - done);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (errno == EAGAIN || errno == EWOULDBLOCK) {
+        // A descriptor left non-blocking by whoever handed it over: wait.
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
+      }
+      return -1;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return static_cast<ssize_t>(done);
 }
 
 // ---- Several threads ----
@@ -342,6 +446,7 @@ struct TRange {
   size_t Offset = 0;                  // where its samples go
   size_t Capacity = 0;                // places for them (its lines, up to the limit)
   size_t Converted = 0;               // samples converted
+  std::uint64_t Kept = 0;             // where the text after its samples converted begins
 };
 
 // Counts the lines that end in bytes [p, p + n) into lines and returns the
@@ -425,8 +530,8 @@ void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* bu
   TSampleSpan span(places + range.Offset, range.Capacity);
   TLineReader<TSampleSpan> reader(span, range.Capacity);
   std::uint64_t position = range.First;
-  const TReadEnd end = ReadLinesInChunks(
-      reader, buffer, chunkSize,
+  const TChunkedReading reading = ReadLinesInChunks(
+      reader, buffer, chunkSize, range.First,
       [&](char* to, size_t size) -> ssize_t {
         const size_t want = static_cast<size_t>(std::min<std::uint64_t>(size, range.Last - position));
         const ssize_t read = ReadFullAt(fd, to, want, position);
@@ -439,7 +544,8 @@ void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* bu
         return firstShort.load(std::memory_order_relaxed) > index;
       },
       options.Progress);
-  range.Failed = end == TReadEnd::ReadFailed;
+  range.Failed = reading.End == TReadEnd::ReadFailed;
+  range.Kept = reading.Kept;
   range.Converted = span.Count();
   if (range.Converted < range.Capacity) {
     // The samples end here (or earlier): later ranges need not go on.
@@ -471,8 +577,9 @@ void RunEverywhere(size_t count, TWork& work) noexcept {
   }
 }
 
-// Reads the file on threads ranges; false when that could not be done (no
-// memory, a read that failed), and samples are then empty.
+// Reads the file on threads ranges and reports how the reading ended; false
+// when that could not be done (no memory, a read that failed, a file that
+// shrank), and samples are then empty.
 bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& samples,
                    const TSignalFileOptions& options) noexcept {
   samples.Clear();
@@ -505,7 +612,11 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
   std::atomic<std::uint64_t> processed{0};
   auto count = [&](size_t i) { CountRange(fd, ranges[i], textOf(i), chunkSize, options, processed); };
   RunEverywhere(threads, count);
-  if (options.Progress && options.Progress->Cancel) return true;  // nothing converted yet
+  const bool cancelled = options.Progress && options.Progress->Cancel;
+  if (cancelled) {
+    ReportEnd(options.Progress, TSignalReadEnd::Cancelled, 0);  // nothing converted yet
+    return true;
+  }
 
   // Where each range's samples go, up to the limit and the end of the text.
   size_t total = 0;
@@ -517,7 +628,10 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
     total += ranges[i].Capacity;
     if (ranges[i].TextEnds) break;
   }
-  if (total == 0) return true;
+  if (total == 0) {
+    ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
+    return true;
+  }
   if (!samples.ReserveExactly(total)) return false;
   AdviseLargePages(samples.Places(), total * sizeof(int16_t));
 
@@ -531,15 +645,20 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
   // The samples: every range up to the first that ended short, and what
   // that one converted.
   size_t kept = 0;
+  std::uint64_t keptBytes = 0;
   for (size_t i = 0; i < threads && kept < total; ++i) {
     if (ranges[i].Failed) {
       samples.Clear();
       return false;
     }
+    if (ranges[i].Capacity == 0) continue;
     kept = ranges[i].Offset + ranges[i].Converted;
+    keptBytes = ranges[i].Kept;
     if (ranges[i].Converted < ranges[i].Capacity) break;
   }
   samples.Commit(kept);
+  const bool stopped = kept < total && options.Progress && options.Progress->Cancel;
+  ReportEnd(options.Progress, stopped ? TSignalReadEnd::Cancelled : TSignalReadEnd::Whole, keptBytes);
   return true;
 }
 
@@ -566,7 +685,19 @@ void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
                         const TSignalFileOptions& options) noexcept {
   const size_t threads = ThreadsFor(size, options);
   if (threads > 1 && ReadOnThreads(fd, size, threads, samples, options)) return;
-  ReadOnOneThread(fd, samples, options);  // also again, when the threads could not read it
+  ReadOnOneThread(fd, size, samples, options);  // also again, when the threads could not read it
 }
 
 }  // namespace SignalFile
+
+void ReadSignalStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+  using namespace SignalFile;
+  ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
+  TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
+  const TChunkedReading reading = ReadTextOnOneThread(
+      samples, options, reader,
+      [fd](char* to, size_t want, std::uint64_t) { return ReadFullFromStream(fd, to, want); });
+  const TSignalReadEnd end = EndOf(reading, false);
+  // What was read before a failed read stays: a stream cannot be read again.
+  ReportEnd(options.Progress, end, reading.Kept);
+}
