@@ -92,22 +92,29 @@ class StoreMemoryTest : public testing::Test {
   // Reads path in chunks of 256 bytes on threads threads into a store of
   // 64-sample steps while allocation n fails (and, unless onlyThat, every
   // one after it): the samples read, and in readFailed whether an
-  // allocation failed. Every allocation of the read must be released.
+  // allocation failed. Every allocation of the read must be released, and
+  // a reading that lost samples must say that memory ran out.
   static std::vector<int16_t> ReadWhileFailing(const String& path, long n, bool onlyThat, unsigned threads,
-                                               bool& readFailed) {
+                                               bool& readFailed, size_t whole,
+                                               std::uint64_t* bytesKept = nullptr) {
     const long liveBefore = liveAllocations;
     std::vector<int16_t> read;
     {
       TSignalSamples samples(64);
+      TSignalFileProgress progress;
       TSignalFileOptions options;
       options.ChunkSize = 256;
       options.Threads = threads;
+      options.Progress = &progress;
       FailFrom(n);
       onlyOneFails = onlyThat;
       ReadSignalFile(path, samples, options);
       readFailed = failed;
       Disarm();
       read = Take(samples);
+      if (read.size() < whole) EXPECT_EQ(progress.End, TSignalReadEnd::MemoryRanOut) << "samples lost unsaid";
+      if (progress.End == TSignalReadEnd::Whole) EXPECT_EQ(read.size(), whole);
+      if (bytesKept) *bytesKept = progress.BytesKept;
     }
     EXPECT_EQ(liveAllocations - (read.empty() ? 0 : 1), liveBefore)
         << "allocations of the read were not released";
@@ -140,13 +147,17 @@ TEST_F(StoreMemoryTest, MemoryFailureKeepsTheSamplesCollected) {
     bool readFailed = false;
     {
       TSignalSamples samples(kMinimumStep);
+      TSignalFileProgress progress;
       TSignalFileOptions options;
       options.ChunkSize = 64;
+      options.Progress = &progress;
       lastGrantedBytes = 0;
       FailFrom(n);
       ReadSignalFile(path, samples, options);
       readFailed = failed;
       Disarm();
+      // Every failure here is for good: the reading says memory ran out.
+      EXPECT_EQ(progress.End, readFailed ? TSignalReadEnd::MemoryRanOut : TSignalReadEnd::Whole);
       // Memory ran out in a growth: the samples fill the buffer as it was.
       if (readFailed && samples.Count() > 0) {
         EXPECT_EQ(samples.Count() * sizeof(int16_t), lastGrantedBytes);
@@ -255,7 +266,11 @@ TEST_F(StoreMemoryTest, TakeExactShrinksToTheCountOrFailsKeepingTheSamples) {
 // had the file is read on one thread, which keeps the samples it could.
 TEST_F(StoreMemoryTest, MemoryFailureOnSeveralThreadsKeepsAStartOfTheFile) {
   String text;
-  for (int i = 0; i < 3000; ++i) text += std::to_string(i * 37 - 20000) + "\n";
+  std::vector<std::uint64_t> lineStarts{0};
+  for (int i = 0; i < 3000; ++i) {
+    text += std::to_string(i * 37 - 20000) + "\n";
+    lineStarts.push_back(text.size());
+  }
   const TestFolder folder;
   const String path = folder.Write("allocation_threads.csv", text);
   const std::vector<int16_t> all = PlainReadSignalFile(path);
@@ -264,8 +279,11 @@ TEST_F(StoreMemoryTest, MemoryFailureOnSeveralThreadsKeepsAStartOfTheFile) {
       SCOPED_TRACE("allocation " + std::to_string(n) + (failuresGoOn ? " and all after it fail" : " fails"));
       ASSERT_LT(n, 1000) << "the read never completes";
       bool readFailed = false;
-      const std::vector<int16_t> read = ReadWhileFailing(path, n, !failuresGoOn, 4, readFailed);
+      std::uint64_t bytesKept = 0;
+      const std::vector<int16_t> read =
+          ReadWhileFailing(path, n, !failuresGoOn, 4, readFailed, all.size(), &bytesKept);
       ASSERT_LE(read.size(), all.size());
+      EXPECT_EQ(bytesKept, lineStarts[read.size()]) << "the bytes kept end where the samples kept do";
       EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin()));
       if (!failuresGoOn || !readFailed) {
         EXPECT_EQ(read, all) << "a single failure lost samples";
@@ -297,7 +315,7 @@ TEST_F(StoreMemoryTest, MemoryFailureInASoundOrRawFileKeepsTheSamplesThatFit) {
       SCOPED_TRACE(path + ": allocation " + std::to_string(n) + " and all after it fail");
       ASSERT_LT(n, 1000) << "the read never completes";
       bool readFailed = false;
-      const std::vector<int16_t> read = ReadWhileFailing(path, n, false, 0, readFailed);
+      const std::vector<int16_t> read = ReadWhileFailing(path, n, false, 0, readFailed, all.size());
       ASSERT_LE(read.size(), all.size());
       EXPECT_TRUE(std::equal(read.begin(), read.end(), all.begin()));
       EXPECT_GE(read.size(), lastCount);
