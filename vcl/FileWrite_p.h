@@ -9,10 +9,10 @@
 
 namespace vcl {
 
-// Opens the file for writing, lets `write` fill it (false, or a failed write
-// on the device, is a failure; `cause` then says why when the device does
-// not) and gives it its name. Throws EFCreateError naming the file and the
-// cause; the file is then as it was.
+// Lets `write` fill a device in memory (false is a failure; `cause` then
+// says why), then writes those bytes to the file as TFile::WriteAllText
+// does. Throws EFCreateError naming the file and the cause; the file is then
+// as it was.
 void WriteWholeFile(const String& path, const std::function<bool(QIODevice& device, String& cause)>& write);
 
 }  // namespace vcl

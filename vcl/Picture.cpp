@@ -129,7 +129,9 @@ void TCanvas::SaveToFile(const String& fileName) {
         cause = "The picture has no pixels.";
         return false;
       }
-      return image.save(&device, "PNG");
+      if (image.save(&device, "PNG")) return true;
+      cause = "The picture could not be encoded as PNG.";
+      return false;
     });
     return;
   }
@@ -158,6 +160,8 @@ void TCanvas::SaveToFile(const String& fileName) {
       // follows from its operations, so the SVG holds the image itself.
       painter.drawImage(QRectF(QPointF(0, 0), QSizeF(size)), image);
     }
-    return painter.end();
+    if (painter.end()) return true;
+    cause = "The picture could not be converted to SVG.";
+    return false;
   });
 }
