@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -31,10 +30,10 @@ TTraceStatistics StatisticsOfRange(const TTraceStream& stream, std::uint64_t fir
   using namespace sigmetra::analysis;
   static_assert(TTraceStream::RUN <= SUMMARY_RUN, "one summary per run of values");
   TTraceStatistics statistics;
-  std::vector<std::int16_t> scratch(TTraceStream::SCRATCH);
+  std::int16_t scratch[TTraceStream::SCRATCH];
   for (std::uint64_t n = first; n < last;) {
     const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(last - n, TTraceStream::RUN));
-    const std::int16_t* values = stream.Values(n, run, scratch.data());
+    const std::int16_t* values = stream.Values(n, run, scratch);
     const TRunSummary summary = SummariseRun(values, run);
     // A later run takes over an extreme only where it goes beyond it, so
     // the first occurrence stays.
@@ -73,12 +72,12 @@ TTraceStatistics DifferenceStatisticsOfRange(const TDifferenceStream& stream, st
                                              std::uint64_t last) {
   const auto [minuend, subtrahend] = DifferenceOperands(stream);
   TTraceStatistics statistics;
-  std::vector<std::int16_t> scratchA(TTraceStream::SCRATCH);
-  std::vector<std::int16_t> scratchB(TTraceStream::SCRATCH);
+  std::int16_t scratchA[TTraceStream::SCRATCH];
+  std::int16_t scratchB[TTraceStream::SCRATCH];
   for (std::uint64_t n = first; n < last;) {
     const auto run = static_cast<std::size_t>(std::min<std::uint64_t>(last - n, TTraceStream::RUN));
-    const std::int16_t* a = minuend.Values(n, run, scratchA.data());
-    const std::int16_t* b = subtrahend.Values(n, run, scratchB.data());
+    const std::int16_t* a = minuend.Values(n, run, scratchA);
+    const std::int16_t* b = subtrahend.Values(n, run, scratchB);
     for (std::size_t i = 0; i < run; ++i) {
       const std::int32_t v = std::int32_t{a[i]} - b[i];
       if (statistics.Count == 0 || v < statistics.Min) {
@@ -99,10 +98,12 @@ TTraceStatistics DifferenceStatisticsOfRange(const TDifferenceStream& stream, st
 }
 
 // Shares first ... last - 1 among threads, each share's statistics from
-// ofRange, and joins them in order.
+// ofRange (which allocates nothing, so it cannot fail), and joins them in
+// order. A thread, or the room to keep track of threads, that cannot be
+// had leaves its share to this thread: the result is the same.
 template <typename OfRange>
 TTraceStatistics SharedStatistics(std::uint64_t first, std::uint64_t last, unsigned threads,
-                                  OfRange ofRange) {
+                                  OfRange ofRange) noexcept {
   if (last <= first) return TTraceStatistics();
   const std::uint64_t count = last - first;
   if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
@@ -110,20 +111,28 @@ TTraceStatistics SharedStatistics(std::uint64_t first, std::uint64_t last, unsig
       std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, count / SHARE_PER_THREAD)));
   if (count < PARALLEL_RANGE || shares < 2) return ofRange(first, last);
 
-  // Contiguous shares, the first ones on threads of their own and the last
-  // on this one, joined in order.
-  std::vector<TTraceStatistics> parts(shares);
+  std::vector<TTraceStatistics> parts;
   std::vector<std::thread> workers;
+  try {
+    parts.resize(shares);
+    workers.reserve(shares - 1);
+  } catch (...) {
+    return ofRange(first, last);
+  }
+  // Contiguous shares, the first ones on threads of their own as long as
+  // threads can be started, the rest on this one, joined in order.
   auto bounds = [&](unsigned share) { return first + count * share / shares; };
-  for (unsigned share = 0; share + 1 < shares; ++share) {
+  unsigned share = 0;
+  for (; share + 1 < shares; ++share) {
     try {
+      // std::thread throws std::system_error when the system has no thread
+      // for it and std::bad_alloc when its own state cannot be allocated.
       workers.emplace_back([&, share] { parts[share] = ofRange(bounds(share), bounds(share + 1)); });
-    } catch (const std::system_error&) {
-      // No thread to be had: this one takes the share.
-      parts[share] = ofRange(bounds(share), bounds(share + 1));
+    } catch (...) {
+      break;
     }
   }
-  parts[shares - 1] = ofRange(bounds(shares - 1), last);
+  for (; share < shares; ++share) parts[share] = ofRange(bounds(share), bounds(share + 1));
   for (std::thread& worker : workers) worker.join();
   TTraceStatistics statistics;
   for (const TTraceStatistics& part : parts) statistics.Append(part);
@@ -179,7 +188,7 @@ std::string TTraceStatistics::RmsText() const {
 }
 
 TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_t first, std::uint64_t last,
-                                        unsigned threads) {
+                                        unsigned threads) noexcept {
   return SharedStatistics(first, last, threads,
                           [&](std::uint64_t a, std::uint64_t b) { return StatisticsOfRange(stream, a, b); });
 }
@@ -190,7 +199,7 @@ std::uint64_t TDifferenceStream::Length() const {
 }
 
 TTraceStatistics ComputeDifferenceStatistics(const TDifferenceStream& stream, std::uint64_t first,
-                                             std::uint64_t last, unsigned threads) {
+                                             std::uint64_t last, unsigned threads) noexcept {
   return SharedStatistics(first, last, threads, [&](std::uint64_t a, std::uint64_t b) {
     return DifferenceStatisticsOfRange(stream, a, b);
   });

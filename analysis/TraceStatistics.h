@@ -43,9 +43,12 @@ constexpr std::uint64_t TRACE_STATISTICS_MAX_COUNT = std::uint64_t{1} << 33;
 // The statistics of the values at first ... last - 1 of stream (within its
 // Length(), at most TRACE_STATISTICS_MAX_COUNT of them). Ranges of a few
 // million values or more are shared among up to `threads` threads (0: as
-// many as the machine runs at once); the result does not depend on it.
+// many as the machine runs at once); the result does not depend on it. It
+// allocates nothing that it needs: threads that cannot be started, or the
+// room to track them, leave their shares to the calling thread, so it never
+// fails.
 TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_t first, std::uint64_t last,
-                                        unsigned threads = 0);
+                                        unsigned threads = 0) noexcept;
 
 // The values of a difference trace (DIFFERENCE_RAW_TYPE_A, _RAW_TYPE_B,
 // _TYPE_A_TYPE_B of engine/MeasureDifference.h): at sample s the difference
@@ -62,4 +65,4 @@ struct TDifferenceStream {
 // The statistics of the differences at first ... last - 1 (within Length()),
 // shared among threads as ComputeTraceStatistics does.
 TTraceStatistics ComputeDifferenceStatistics(const TDifferenceStream& stream, std::uint64_t first,
-                                             std::uint64_t last, unsigned threads = 0);
+                                             std::uint64_t last, unsigned threads = 0) noexcept;

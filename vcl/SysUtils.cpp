@@ -148,6 +148,78 @@ String FloatToStrF(double value, TFloatFormat /* ffExponent, the one format */, 
   return text + exponentDigits;
 }
 
+namespace {
+
+// The length of the valid UTF-8 sequence of two or more bytes at p (before
+// last), or 0 when there is none.
+std::size_t Utf8SequenceAt(const unsigned char* p, const unsigned char* last) noexcept {
+  const unsigned char lead = *p;
+  std::size_t length;
+  unsigned char low = 0x80, high = 0xBF;  // the range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;   // no overlong forms
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;  // nothing beyond U+10FFFF
+  } else {
+    return 0;
+  }
+  if (static_cast<std::size_t>(last - p) < length) return 0;
+  if (p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+void AppendHexEscape(String& out, const char* prefix, unsigned value, int digits) {
+  static const char hex[] = "0123456789abcdef";
+  out += prefix;
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4) out += hex[(value >> shift) & 0xF];
+}
+
+}  // namespace
+
+String QuotedForMessage(const String& text) {
+  String out;
+  out.reserve(text.size());
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* const last = p + text.size();
+  while (p != last) {
+    const unsigned char c = *p;
+    if (c == '\\') {
+      out += "\\\\";
+    } else if (c == '\n') {
+      out += "\\n";
+    } else if (c == '\t') {
+      out += "\\t";
+    } else if (c == '\r') {
+      out += "\\r";
+    } else if (c < 0x20 || c == 0x7F) {
+      AppendHexEscape(out, "\\x", c, 2);
+    } else if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (const std::size_t length = Utf8SequenceAt(p, last); length == 0) {
+      AppendHexEscape(out, "\\x", c, 2);
+    } else {
+      if (length == 2 && c == 0xC2 && p[1] <= 0x9F) {
+        AppendHexEscape(out, "\\u", p[1], 4);  // a C1 control, U+0080 to U+009F
+      } else {
+        out.append(reinterpret_cast<const char*>(p), length);
+      }
+      p += length;
+      continue;
+    }
+    ++p;
+  }
+  return out;
+}
+
 bool FileIsReadable(const String& fileName) noexcept {
   struct stat status {};
   return !fileName.empty() && stat(fileName.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&

@@ -5,7 +5,8 @@
 //
 // Covers: String, Exception, EConvertError, TryStrToInt, StrToInt,
 // TFormatSettings/FormatSettings (DecimalSeparator), FloatToStrF in the one
-// format the graph's labels use (ffExponent), FileIsReadable, Beep.
+// format the graph's labels use (ffExponent), QuotedForMessage,
+// FileIsReadable, Beep.
 // Leaves out: wide strings, StrToIntDef, FloatToStr, Format, dates.
 // Standard library only; Beep is defined by the Qt layer.
 
@@ -72,6 +73,15 @@ enum TFloatFormat { ffExponent };
 // results (99.5, 0.125) rounds away from zero. A negative value starts with
 // "-"; -0.0 is written as 0. Infinities and NaN are "INF", "-INF" and "NAN".
 String FloatToStrF(double value, TFloatFormat format, int precision, int digits);
+
+// text as a message may show it on one line: a backslash becomes "\\",
+// the control characters (below 32, 127, and U+0080 to U+009F written in
+// UTF-8) become escapes ("\n", "\t", "\r", "\x1b", "\u009b"), and so
+// does every byte that is not part of valid UTF-8 ("\xff"); everything
+// else stays as it is. No quotation marks are added. For names (of files,
+// of options, values given) that a message echoes, so that none splits the
+// message or reaches a terminal as a control sequence.
+String QuotedForMessage(const String& text);
 
 // True when fileName names a regular file (links followed) that this
 // process may read. Decided from the file's status and permissions alone:
