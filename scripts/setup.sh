@@ -14,8 +14,8 @@ packages=(
   # the window: Qt 6 Widgets, its tools (moc, rcc) and the stand-in for its
   # gothic face (monospaced, a plain zero, a true bold)
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-morisawa-bizud-gothic
-  # saving the picture as SVG; reading sound files
-  qt6-svg-dev libsndfile1-dev
+  # saving the picture as SVG; reading sound files (and quietening their MPEG decoder)
+  qt6-svg-dev libsndfile1-dev libmpg123-dev
   # a virtual display, input and screenshots for the desktop check
   xvfb xauth x11-apps xdotool imagemagick
   # installing and packaging: validators, dpkg-shlibdeps, lintian

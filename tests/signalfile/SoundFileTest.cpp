@@ -70,15 +70,16 @@ TEST(ReadSoundFile, OtherFormatsAreConvertedToSixteenBits) {
   ASSERT_TRUE(WriteSoundFile(pcm24, SF_FORMAT_WAV | SF_FORMAT_PCM_24, 1, wide));
   EXPECT_EQ(Read(pcm24), top);
 
-  // Floating point: full scale (-1 to 1) to 16-bit full scale, rounded,
-  // beyond it clipped; in WAV and in W64, as float and as double.
-  std::vector<float> wave = {0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 0.5f, -0.25f, 1.0f / 32767};
+  // Floating point: full scale (-1 to 1) to 16-bit full scale, times
+  // 32768, rounded, beyond it clipped; in WAV and in W64, as float and as
+  // double.
+  std::vector<float> wave = {0.0f, 1.0f, -1.0f, 1.5f, -1.5f, 0.5f, -0.25f, 1.0f / 32768, 0.7f / 32768};
   for (int i = 0; i < 3000; ++i) wave.push_back(0.8f * std::sin(static_cast<float>(i) * 0.05f));
   std::vector<int16_t> scaled;
   for (float f : wave)
-    scaled.push_back(static_cast<int16_t>(std::lrint(std::clamp(f * 32767.0f, -32768.0f, 32767.0f))));
-  EXPECT_EQ(std::vector<int16_t>(scaled.begin(), scaled.begin() + 8),
-            (std::vector<int16_t>{0, 32767, -32767, 32767, -32768, 16384, -8192, 1}));
+    scaled.push_back(static_cast<int16_t>(std::lrint(std::clamp(f * 32768.0, -32768.0, 32767.0))));
+  EXPECT_EQ(std::vector<int16_t>(scaled.begin(), scaled.begin() + 9),
+            (std::vector<int16_t>{0, 32767, -32768, 32767, -32768, 16384, -8192, 1, 1}));
   for (const auto& [name, format] :
        {std::pair<const char*, int>{"float.wav", SF_FORMAT_WAV | SF_FORMAT_FLOAT},
         {"double.w64", SF_FORMAT_W64 | SF_FORMAT_DOUBLE}}) {
