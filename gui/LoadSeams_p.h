@@ -9,7 +9,8 @@
 #include "signalfile/SignalFile.h"
 
 namespace Seams {
-// Called by every LoadSignalFile with the options it is about to read with.
+// Called by every LoadSignalFile with the options it is about to read with,
+// its progress among them.
 std::function<void(TSignalFileOptions& options)>& WindowLoadOptions();
 // Called first on every thread that a load starts to build its summaries,
 // on that thread.

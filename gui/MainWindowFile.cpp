@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <thread>
@@ -74,17 +75,45 @@ String GroupedCount(std::uint64_t count) {
   return digits;
 }
 
-// What a load stopped before the end of its file kept: the share of the
-// file read when it stopped (as the progress dialog showed it) and the
-// samples that make up the signal.
-String LoadStoppedText(std::size_t samples, std::uint64_t bytesRead, std::uint64_t fileSize) {
-  // Rounded down, so that a load stopped short of the end never reads 100 %.
+// The share of the file that the samples kept were read from, in whole
+// per cent rounded down, so that a load stopped short of the end never
+// reads 100 %.
+String KeptPercent(const TSignalFileProgress& progress) {
+  const std::uint64_t kept = progress.BytesKept, size = progress.FileSize;
   const auto percent =
-      bytesRead >= fileSize
-          ? 100u
-          : static_cast<unsigned>(static_cast<double>(bytesRead) * 100.0 / static_cast<double>(fileSize));
-  return "Loading stopped at " + std::to_string(percent) + " % of the file: the signal is its first " +
-         GroupedCount(samples) + (samples == 1 ? " sample." : " samples.");
+      size == 0      ? 0u
+      : kept >= size ? 100u
+                     : static_cast<unsigned>(static_cast<double>(kept) * 100.0 / static_cast<double>(size));
+  return std::to_string(percent) + " %";
+}
+
+String KeptSamples(std::size_t samples) {
+  if (samples == 0) return "no samples were kept.";
+  return "the signal is its first " + GroupedCount(samples) + (samples == 1 ? " sample." : " samples.");
+}
+
+// What a load that ended before the reading rules end it kept, and why it
+// ended; empty for a load read as the rules read it, and for one stopped
+// by closing the window, which then closes.
+String LoadStoppedText(const TSignalFileProgress& progress, std::size_t samples, bool closeRequested) {
+  switch (progress.End.load()) {
+    case TSignalReadEnd::Whole:
+      return String();
+    case TSignalReadEnd::Cancelled:
+      if (closeRequested) return String();
+      return "Loading stopped at " + KeptPercent(progress) + " of the file: " + KeptSamples(samples);
+    case TSignalReadEnd::MemoryRanOut:
+      return "Memory ran out at " + KeptPercent(progress) + " of the file: " + KeptSamples(samples);
+    case TSignalReadEnd::ReadFailed:
+      return "Reading failed at " + KeptPercent(progress) + " of the file (" +
+             String(std::strerror(progress.ReadError)) + "): " + KeptSamples(samples);
+    case TSignalReadEnd::FileShrank:
+      return "The file shrank while it was read, at " + KeptPercent(progress) +
+             " of it: " + KeptSamples(samples);
+    case TSignalReadEnd::Unreadable:
+      return "The file cannot be read (" + QuotedForMessage(progress.Reason) + "): " + KeptSamples(samples);
+  }
+  return String();
 }
 
 // Marks a load in progress for as long as it lives.
@@ -228,11 +257,11 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   // Set up first, while the window still holds its signal.
   TSignalFileProgress progress;
   TSignalFileOptions options;
-  if (const auto& adjust = Seams::WindowLoadOptions()) adjust(options);
   options.Progress = &progress;
+  if (const auto& adjust = Seams::WindowLoadOptions()) adjust(options);
   TProgressWorker dialog(this);
   dialog.SetCaption(Application->Title());
-  dialog.SetText("Reading " + fileName);
+  dialog.SetText("Reading " + QuotedForMessage(fileName));
   dialog.OnProgress = [&dialog, &progress](TObject*) {
     dialog.SetMax(progress.FileSize);
     dialog.SetPosition(progress.BytesRead);
@@ -247,7 +276,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   SignalData.reset();
   SignalDataCount = 0;
   MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
-  LoadStopped.clear();
+  String().swap(LoadStopped);                // its words go with the old signal
   SignalSummary = CSignalSummary();
   SignalSummaryStorage.reset();
   DifferenceSummary = CDifferenceSummary();
@@ -265,10 +294,10 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   SignalData = samples.TakeExact();      // null for no samples
   SignalDataCount = static_cast<int>(count);
   MeasureSignal->SetSignalData(SignalDataCount, SignalData.get());
-  // Stopped before the end of the file (Cancel or Escape; a close request
-  // ends the program instead): the signal ends early, and the window says so.
-  if (dialog.Cancelled() && !dialog.CloseRequested() && progress.BytesRead < progress.FileSize)
-    LoadStopped = LoadStoppedText(count, progress.BytesRead, progress.FileSize);
+  // Ended before the reading rules end it (Cancel or Escape, memory, a
+  // failed read, a file that shrank; a close request ends the program
+  // instead): the signal ends early, and the window says so.
+  LoadStopped = LoadStoppedText(progress, count, dialog.CloseRequested());
   if (!progress.Cancel) {
     const TLoadInProgress loading(Loading);
     SummariseSignal(*this, dialog, progress);

@@ -91,8 +91,13 @@ TEST_F(AddressSpaceLimitTest, LoadBeyondTheLimitKeepsTheSamplesCollectedAndDraws
     std::fclose(file);
   }
   int errorBoxes = 0;
+  std::vector<QString> messages;
   Seams::MessageBoxAnswer() = [&](QMessageBox& box) {
-    ++errorBoxes;
+    if (box.icon() == QMessageBox::Critical) {
+      ++errorBoxes;
+    } else {
+      messages.push_back(box.text());
+    }
     box.accept();
   };
 
@@ -122,6 +127,14 @@ TEST_F(AddressSpaceLimitTest, LoadBeyondTheLimitKeepsTheSamplesCollectedAndDraws
   std::cout << "[ limit    ] " << count << " of " << kLines << " samples kept, " << errorBoxes
             << " error boxes\n";
   EXPECT_EQ(errorBoxes, 0) << "the load was reported as failed";
+  // The window says that the signal ends early and why, with the share of
+  // the file it kept: two bytes a line.
+  const unsigned percent = static_cast<unsigned>(count * 100 / kLines);
+  const String said =
+      "Memory ran out at " + std::to_string(percent) + " % of the file: the signal is its first ";
+  ASSERT_EQ(messages.size(), 1u) << "the shortened load was not told";
+  EXPECT_EQ(messages[0].toStdString().substr(0, said.size()), said);
+  EXPECT_NE(Form->LoadStopped.find(said), String::npos);
   EXPECT_GT(count, 0) << "no samples kept";
   EXPECT_LT(count, kLines) << "the limit did not bite";
   ASSERT_EQ(Form->SignalData == nullptr, count == 0);

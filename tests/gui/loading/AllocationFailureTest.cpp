@@ -115,7 +115,8 @@ class AllocationFailureTest : public WindowFixture {
     Seams::WorkerThreadStarted() = [] { OnWorkerThread = true; };
     Seams::SummaryThreadStarted() = [] { OnWorkerThread = true; };
     Seams::MessageBoxAnswer() = [this](QMessageBox& box) {
-      ++ErrorBoxes;
+      // An error box; a load that kept fewer samples says so in a message.
+      if (box.icon() == QMessageBox::Critical) ++ErrorBoxes;
       box.accept();
     };
   }
@@ -208,9 +209,10 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     EXPECT_EQ(source.SystemSize, static_cast<std::uint32_t>(Form->SignalDataCount));
     EXPECT_EQ(Form->SignalData == nullptr, Form->SignalDataCount == 0);
     EXPECT_EQ(Form->FileName, path);
-    // Inside the load the previous array went and at most the new one and
-    // its summaries' storage stayed.
-    EXPECT_EQ(LiveInLoad, (Form->SignalData ? 1 : 0) + (Form->SignalSummaryStorage ? 1 : 0) - 1)
+    // Inside the load the previous array went and at most the new one, its
+    // summaries' storage and the words that say it ended early stayed.
+    EXPECT_EQ(LiveInLoad, (Form->SignalData ? 1 : 0) + (Form->SignalSummaryStorage ? 1 : 0) +
+                              (Form->LoadStopped.empty() ? 0 : 1) - 1)
         << "allocations of the load were not released";
 
     const std::vector<short> samples = Samples();
@@ -242,8 +244,9 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     } else {
       EXPECT_TRUE(Form->Timer->Enabled()) << "the load requested no redraw";
       // A growth that failed at its smallest step keeps the buffer it had,
-      // every place of it filled.
+      // every place of it filled, and the window says that memory ran out.
       if (samples.size() < all.size()) {
+        EXPECT_EQ(Form->LoadStopped.rfind("Memory ran out at ", 0), 0u) << Form->LoadStopped;
         EXPECT_EQ(samples.size() % TSignalSamples::DefaultBlockSize, 0u) << "not the whole buffer kept";
         keptCounts.insert(samples.size());
       }
