@@ -1,7 +1,6 @@
 // The text reading of a signal file: one integer per line, on one thread or
 // on several.
 #include <poll.h>
-#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,10 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
-#include <thread>
 
 #include "signalfile/SignalFileSeams_p.h"
 #include "signalfile/SignalFile_p.h"
+#include "signalfile/Threads_p.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -555,28 +554,6 @@ void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* bu
   }
 }
 
-// Runs work(i) for every i below count: 0 here, the others on threads of
-// their own, and any whose thread cannot be started here afterwards.
-template <class TWork>
-void RunEverywhere(size_t count, TWork& work) noexcept {
-  std::array<std::thread, TSignalFileOptions::MaxThreads> threads;
-  for (size_t i = 1; i < count; ++i) {
-    try {
-      threads[i] = std::thread([&work, i] { work(i); });
-    } catch (...) {
-      // No thread to be had: this one reads the range below.
-    }
-  }
-  work(0);
-  for (size_t i = 1; i < count; ++i) {
-    if (threads[i].joinable()) {
-      threads[i].join();
-    } else {
-      work(i);
-    }
-  }
-}
-
 // Reads the file on threads ranges and reports how the reading ended; false
 // when that could not be done (no memory, a read that failed, a file that
 // shrank), and samples are then empty.
@@ -660,23 +637,6 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
   const bool stopped = kept < total && options.Progress && options.Progress->Cancel;
   ReportEnd(options.Progress, stopped ? TSignalReadEnd::Cancelled : TSignalReadEnd::Whole, keptBytes);
   return true;
-}
-
-// The cores this process may run on.
-size_t Cores() noexcept {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<size_t>(std::max(CPU_COUNT(&set), 1));
-  return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
-constexpr std::uint64_t SmallFileSize = 16 << 20;  // below it, one thread is as quick as many
-constexpr std::uint64_t MinRangeSize = 4 << 20;
-
-size_t ThreadsFor(std::uint64_t size, const TSignalFileOptions& options) noexcept {
-  if (options.Threads > 0) return std::min<size_t>(options.Threads, TSignalFileOptions::MaxThreads);
-  if (size < SmallFileSize) return 1;
-  return static_cast<size_t>(
-      std::min<std::uint64_t>({Cores(), size / MinRangeSize, TSignalFileOptions::MaxThreads}));
 }
 
 }  // namespace
