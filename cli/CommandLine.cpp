@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "engine/MeasureSignal.h"
+#include "vcl/SysUtils.h"
 
 TCommandLine::TCommandLine(const std::string& command, const std::vector<TOptionSpec>& specs,
                            const std::vector<std::string>& arguments)
@@ -24,7 +25,7 @@ TCommandLine::TCommandLine(const std::string& command, const std::vector<TOption
     const auto spec = std::find_if(specs.begin(), specs.end(),
                                    [&](const TOptionSpec& s) { return name == std::string("--") + s.Name; });
     if (argument.compare(0, 2, "--") != 0 || spec == specs.end()) {
-      throw TUsageError("unknown option '" + name + "' for sigmetra " + command);
+      throw TUsageError("unknown option '" + QuotedForMessage(name) + "' for sigmetra " + command);
     }
     std::string value;
     if (spec->TakesValue) {
@@ -33,10 +34,10 @@ TCommandLine::TCommandLine(const std::string& command, const std::vector<TOption
       } else if (i + 1 < arguments.size()) {
         value = arguments[++i];
       } else {
-        throw TUsageError("option " + name + " needs a value");
+        throw TUsageError("option " + QuotedForMessage(name) + " needs a value");
       }
     } else if (equals != std::string::npos) {
-      throw TUsageError("option " + name + " takes no value");
+      throw TUsageError("option " + QuotedForMessage(name) + " takes no value");
     }
     m_Options.emplace_back(spec->Name, value);
   }
@@ -65,7 +66,8 @@ std::uint64_t TCommandLine::Integer(const std::string& name, std::uint64_t low, 
   if (text.size() == digitsFrom ||
       !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digitsFrom), text.end(),
                    [](unsigned char c) { return std::isdigit(c) != 0; })) {
-    throw TUsageError("--" + name + " takes an integer from " + range + ", not '" + text + "'");
+    throw TUsageError("--" + name + " takes an integer from " + range + ", not '" + QuotedForMessage(text) +
+                      "'");
   }
   // Digits beyond any value in range make it out of range, however many.
   std::uint64_t value = 0;
@@ -79,7 +81,8 @@ std::uint64_t TCommandLine::Integer(const std::string& name, std::uint64_t low, 
     value = value * 10 + digit;
   }
   if ((negative && value != 0) || tooLarge || value < low || value > high) {
-    throw TUsageError("--" + name + " is out of range: " + text + " (it takes " + range + ")");
+    throw TUsageError("--" + name + " is out of range: " + QuotedForMessage(text) + " (it takes " + range +
+                      ")");
   }
   return value;
 }
@@ -93,15 +96,16 @@ std::uint16_t TCommandLine::Filter(std::uint16_t fallback) const {
   if (folded == "none") return FILTER_NONE;
   if (folded == "a") return FILTER_TYPE_A;
   if (folded == "b") return FILTER_TYPE_B;
-  throw TUsageError("--filter takes none, A or B, not '" + text + "'");
+  throw TUsageError("--filter takes none, A or B, not '" + QuotedForMessage(text) + "'");
 }
 
 const std::string& TCommandLine::File() const {
   if (m_Operands.empty()) throw TUsageError("sigmetra " + m_Command + " needs a FILE (- for standard input)");
-  if (m_Operands.size() > 1) throw TUsageError("unexpected argument '" + m_Operands[1] + "'");
+  if (m_Operands.size() > 1)
+    throw TUsageError("unexpected argument '" + QuotedForMessage(m_Operands[1]) + "'");
   return m_Operands[0];
 }
 
 void TCommandLine::NoOperands() const {
-  if (!m_Operands.empty()) throw TUsageError("unexpected argument '" + m_Operands[0] + "'");
+  if (!m_Operands.empty()) throw TUsageError("unexpected argument '" + QuotedForMessage(m_Operands[0]) + "'");
 }

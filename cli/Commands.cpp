@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstring>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "analysis/FilterResponse.h"
@@ -11,6 +12,7 @@
 #include "analysis/TraceStatistics.h"
 #include "cli/CommandLine.h"
 #include "cli/SignalInput.h"
+#include "vcl/SysUtils.h"
 
 namespace {
 
@@ -78,6 +80,7 @@ class TOutput {
     return !m_Failed;
   }
   bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+  bool Write(const char* text) { return Write(text, std::strlen(text)); }
   // Writes out what the buffer holds; false when any write failed.
   bool Finish() {
     errno = 0;
@@ -100,11 +103,13 @@ class TOutput {
 class TReporter {
  public:
   explicit TReporter(std::FILE* errors) : m_Errors(errors) {}
-  int Fail(int status, const std::string& message) const {
-    std::fprintf(m_Errors, "sigmetra: %s\n", message.c_str());
+  // Allocates nothing: also the report of memory that ran out.
+  int Fail(int status, const char* message) const noexcept {
+    std::fprintf(m_Errors, "sigmetra: %s\n", message);
     std::fflush(m_Errors);
     return status;
   }
+  int Fail(int status, const std::string& message) const noexcept { return Fail(status, message.c_str()); }
   int Usage(const std::string& message) const { return Fail(2, message + " (see sigmetra --help)"); }
   int EmptyRange(const std::string& message) const { return Fail(2, "empty range: " + message); }
   int WriteFailed(const TOutput& output) const {
@@ -143,7 +148,12 @@ struct TLoadedSignal {
   TTraceSignal Signal() const { return TTraceSignal::Buffer(Samples.get(), Length); }
 };
 
-// Reads FILE; false with the report made when it cannot be read.
+// FILE as messages name it.
+std::string InputName(const std::string& name) {
+  return name == "-" ? "standard input" : QuotedForMessage(name);
+}
+
+// Reads FILE; false with the report made when it cannot be read whole.
 bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter& report, int& status) {
   TSignalSamples samples;
   std::string error;
@@ -155,13 +165,11 @@ bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter&
   try {
     loaded.Samples = samples.TakeExact();
   } catch (const std::bad_alloc&) {
-    status = report.Fail(1, "not enough memory for the samples of " + name);
+    status = report.Fail(1, "not enough memory for the samples of " + InputName(name));
     return false;
   }
   return true;
 }
-
-std::string InputName(const std::string& name) { return name == "-" ? "standard input" : name; }
 
 int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& report) {
   const std::uint16_t filter = line.Filter(FILTER_NONE);
@@ -301,36 +309,49 @@ const std::vector<TCommand>& Commands() {
 int RunSigmetra(int argc, char** argv, std::FILE* out, std::FILE* errors) {
   TOutput output(out);
   const TReporter report(errors);
-  const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
   int status = 0;
-  if (arguments.empty()) return report.Usage("no command given");
-  const std::string& name = arguments[0];
-  if (name == "--help") {
-    output.Write(GENERAL_HELP);
-  } else if (name == "--version") {
-    output.Write("sigmetra " SIGMETRA_VERSION "\n");
-  } else {
-    const TCommand* command = nullptr;
-    for (const TCommand& candidate : Commands()) {
-      if (name == candidate.Name) command = &candidate;
-    }
-    if (command == nullptr) {
-      return report.Usage((name.size() > 0 && name[0] == '-' ? "unknown option '" : "unknown command '") +
-                          name + "'");
-    }
-    try {
-      const TCommandLine line(name, command->Options,
-                              std::vector<std::string>(arguments.begin() + 1, arguments.end()));
-      if (line.Has("help")) {
-        output.Write(command->Help);
-      } else {
-        status = command->Run(line, output, report);
+  // Memory may run out anywhere, even for a message; the report of it
+  // allocates nothing. Output already written stays written, and the
+  // status says that the result is not whole.
+  try {
+    const std::vector<std::string> arguments(argv + std::min(argc, 1), argv + argc);
+    if (arguments.empty()) return report.Usage("no command given");
+    const std::string& name = arguments[0];
+    if (name == "--help") {
+      output.Write(GENERAL_HELP);
+    } else if (name == "--version") {
+      output.Write("sigmetra " SIGMETRA_VERSION "\n");
+    } else {
+      const TCommand* command = nullptr;
+      for (const TCommand& candidate : Commands()) {
+        if (name == candidate.Name) command = &candidate;
       }
-    } catch (const TUsageError& error) {
-      return report.Usage(error.what());
-    } catch (const std::bad_alloc&) {
-      return report.Fail(1, "not enough memory");
+      if (command == nullptr) {
+        return report.Usage((name.size() > 0 && name[0] == '-' ? "unknown option '" : "unknown command '") +
+                            QuotedForMessage(name) + "'");
+      }
+      try {
+        const TCommandLine line(name, command->Options,
+                                std::vector<std::string>(arguments.begin() + 1, arguments.end()));
+        if (line.Has("help")) {
+          output.Write(command->Help);
+        } else {
+          status = command->Run(line, output, report);
+        }
+      } catch (const TUsageError& error) {
+        return report.Usage(error.what());
+      }
     }
+  } catch (const std::bad_alloc&) {
+    return report.Fail(1, "not enough memory");
+  } catch (const std::system_error& error) {
+    // A thread or another resource of the system that cannot be had.
+    return report.Fail(1, error.code() == std::errc::resource_unavailable_try_again ||
+                                  error.code() == std::errc::not_enough_memory
+                              ? "not enough memory"
+                              : error.what());
+  } catch (const std::exception& error) {
+    return report.Fail(1, error.what());
   }
   // Nothing may stay unwritten for the exit to lose quietly.
   if (!output.Finish() && status == 0) return report.WriteFailed(output);

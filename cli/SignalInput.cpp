@@ -1,92 +1,282 @@
 #include "cli/SignalInput.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
+#include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <thread>
 #include <vector>
+
+#include "cli/StreamedSound.h"
 
 namespace {
 
 std::string Reason(int cause) { return std::strerror(cause); }
 
-// Reads the signal file at path into samples; false with the reason when a
-// read of it failed, which the reader would otherwise take for the file's
-// end.
+// 303214388 as "303,214,388".
+std::string GroupedNumber(std::uint64_t value) {
+  std::string digits = std::to_string(value);
+  for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, ",");
+  return digits;
+}
+
+}  // namespace
+
+bool ReadingWasWhole(const TSignalFileProgress& progress, const std::string& shownName, std::uint64_t size,
+                     std::size_t count, std::string& error) {
+  const int cause = progress.ReadError;
+  switch (progress.End.load()) {
+    case TSignalReadEnd::Whole:
+      // A reading that reports only the failed read still ends short.
+      if (cause == 0) return true;
+      error = "cannot read " + shownName + ": " + Reason(cause);
+      return false;
+    case TSignalReadEnd::MemoryRanOut: {
+      error = "not enough memory to read " + shownName + ": it stopped ";
+      if (size > 0) {
+        const std::uint64_t kept = std::min<std::uint64_t>(progress.BytesKept, size);
+        error += "at " +
+                 std::to_string(
+                     static_cast<unsigned>(static_cast<double>(kept) * 100.0 / static_cast<double>(size))) +
+                 " % of the file (";
+      } else {
+        error += "after " + GroupedNumber(progress.BytesKept) + " bytes (";
+      }
+      error += GroupedNumber(count) + (count == 1 ? " sample)" : " samples)");
+      return false;
+    }
+    case TSignalReadEnd::ReadFailed:
+      error = cause == ENOMEM ? "not enough memory to read " + shownName
+                              : "cannot read " + shownName + ": " + Reason(cause != 0 ? cause : EIO);
+      return false;
+    case TSignalReadEnd::FileShrank:
+      error = shownName + " shrank while it was read";
+      return false;
+    case TSignalReadEnd::Unreadable:
+      error = "cannot read " + shownName + ": " +
+              (progress.Reason.empty() ? std::string("its content cannot be read")
+                                       : QuotedForMessage(progress.Reason));
+      return false;
+    case TSignalReadEnd::Cancelled:
+      break;
+  }
+  error = "the reading of " + shownName + " was cancelled";
+  return false;
+}
+
+namespace {
+
+// Reads the signal file at path by name; false with the reason when it
+// was not read whole.
 bool ReadFile(const std::string& path, const std::string& shownName, TSignalSamples& samples,
               std::string& error) {
   TSignalFileProgress progress;
   TSignalFileOptions options;
   options.Progress = &progress;
   ReadSignalFile(path, samples, options);
-  if (const int cause = progress.ReadError; cause != 0) {
-    samples.Clear();
-    error = "cannot read " + shownName + ": " + Reason(cause);
-    return false;
-  }
-  return true;
+  if (ReadingWasWhole(progress, shownName, progress.FileSize, samples.Count(), error)) return true;
+  samples.Clear();
+  return false;
 }
 
-// Copies all of standard input, a pipe or terminal, into an anonymous
-// regular file in memory, so that the reader, which reads regular files
-// only, can read it by name. Returns its descriptor, or -1 with error set.
-int CopyInputToMemory(std::string& error) {
-  const int copy = memfd_create("sigmetra-input", MFD_CLOEXEC);
-  if (copy < 0) {
-    error = "cannot hold standard input: " + Reason(errno);
-    return -1;
-  }
-  std::vector<char> buffer(1 << 20);
-  for (;;) {
-    const ssize_t got = read(STDIN_FILENO, buffer.data(), buffer.size());
-    if (got == 0) return copy;
-    if (got < 0) {
-      if (errno == EINTR) continue;
+// The text of standard input read from descriptor fd, which gives it from
+// its start (size bytes of it, 0 when not known).
+bool ReadTextStream(int fd, std::uint64_t size, TSignalSamples& samples, std::string& error) {
+  TSignalFileProgress progress;
+  TSignalFileOptions options;
+  options.Progress = &progress;
+  ReadSignalStream(fd, samples, options);
+  if (ReadingWasWhole(progress, "standard input", size, samples.Count(), error)) return true;
+  samples.Clear();
+  return false;
+}
+
+// Hands a stream on through a pipe, on a thread of its own: first the
+// bytes already taken from it (its head), then the rest as it comes. The
+// text reading reads the pipe as it would the stream itself; once it has
+// stopped (at an invalid line or a NUL, long before the end perhaps), the
+// relay stops too, even while it waits for input that may never come.
+class TRelay {
+ public:
+  TRelay() = default;
+  TRelay(const TRelay&) = delete;
+  TRelay& operator=(const TRelay&) = delete;
+  ~TRelay() { Stop(); }
+
+  // Starts relaying head and then the rest of from; false with the reason
+  // when no pipe or thread can be had.
+  bool Start(const std::vector<char>& head, int from, std::string& error) {
+    int data[2];
+    int stop[2];
+    if (pipe2(data, O_CLOEXEC) != 0) {
       error = "cannot read standard input: " + Reason(errno);
-      close(copy);
-      return -1;
+      return false;
     }
-    for (ssize_t written = 0; written < got;) {
-      const ssize_t put = write(copy, buffer.data() + written, static_cast<std::size_t>(got - written));
-      if (put < 0 && errno == EINTR) continue;
-      if (put <= 0) {
-        error = "cannot hold standard input: " + Reason(put < 0 ? errno : ENOSPC);
-        close(copy);
-        return -1;
-      }
-      written += put;
+    FReadEnd = data[0];
+    FWriteEnd = data[1];
+    if (pipe2(stop, O_CLOEXEC) != 0) {
+      error = "cannot read standard input: " + Reason(errno);
+      return false;
     }
+    FStopRead = stop[0];
+    FStopWrite = stop[1];
+    try {
+      FThread = std::thread([this, &head, from] { Relay(head, from); });
+    } catch (...) {
+      error = "not enough memory to read standard input";
+      return false;
+    }
+    return true;
   }
+  int ReadEnd() const { return FReadEnd; }
+  // Stops the relay and waits for it; the error number of a read of the
+  // stream that failed, 0 when none did.
+  int Stop() {
+    // The write end fails with EPIPE once nobody reads; the stop pipe wakes
+    // a relay that waits for input.
+    CloseDescriptor(FReadEnd);
+    if (FStopWrite >= 0) {
+      const char wake = 0;
+      while (write(FStopWrite, &wake, 1) < 0 && errno == EINTR) {
+      }
+    }
+    if (FThread.joinable()) FThread.join();
+    CloseDescriptor(FWriteEnd);
+    CloseDescriptor(FStopRead);
+    CloseDescriptor(FStopWrite);
+    return FError;
+  }
+
+ private:
+  static void CloseDescriptor(int& fd) {
+    if (fd >= 0) close(fd);
+    fd = -1;
+  }
+  // Writes all of [text, text + size) to the pipe; false once nobody reads.
+  bool Put(const char* text, std::size_t size) const {
+    while (size > 0) {
+      const ssize_t put = write(FWriteEnd, text, size);
+      if (put < 0 && errno == EINTR) continue;
+      if (put <= 0) return false;
+      text += put;
+      size -= static_cast<std::size_t>(put);
+    }
+    return true;
+  }
+  void Relay(const std::vector<char>& head, int from) {
+    // A write to a pipe whose reader has gone raises SIGPIPE on the writing
+    // thread: here it only ends the relay.
+    sigset_t pipeSignal;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, nullptr);
+    if (Put(head.data(), head.size())) {
+      char buffer[65536];
+      for (;;) {
+        pollfd ready[2] = {{from, POLLIN, 0}, {FStopRead, POLLIN, 0}};
+        if (poll(ready, 2, -1) < 0) {
+          if (errno == EINTR) continue;
+          FError = errno;
+          break;
+        }
+        if (ready[1].revents != 0) break;
+        const ssize_t got = read(from, buffer, sizeof buffer);
+        if (got == 0) break;
+        if (got < 0) {
+          if (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK) continue;
+          FError = errno;
+          break;
+        }
+        if (!Put(buffer, static_cast<std::size_t>(got))) break;
+      }
+    }
+    // The end of the stream, or of its relay: the reading sees the end.
+    CloseDescriptor(FWriteEnd);
+  }
+
+  int FReadEnd = -1;
+  int FWriteEnd = -1;
+  int FStopRead = -1;
+  int FStopWrite = -1;
+  int FError = 0;
+  std::thread FThread;
+};
+
+// Standard input as it stands: a regular file from the descriptor's offset,
+// anything else as it comes; a sound file by its content, else text.
+bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
+  const std::string shownName = "standard input";
+  struct stat status;
+  if (fstat(STDIN_FILENO, &status) != 0) {
+    error = "cannot read standard input: " + Reason(errno);
+    return false;
+  }
+  if (S_ISDIR(status.st_mode)) {
+    error = "cannot read standard input: " + Reason(EISDIR);
+    return false;
+  }
+  TSignalFileProgress progress;
+  if (S_ISREG(status.st_mode)) {
+    const off_t offset = lseek(STDIN_FILENO, 0, SEEK_CUR);
+    if (offset < 0) {
+      error = "cannot read standard input: " + Reason(errno);
+      return false;
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const auto start = static_cast<std::uint64_t>(offset);
+    const std::uint64_t rest = size > start ? size - start : 0;
+    // Read by position: the descriptor stays where it stands.
+    TSoundStream sound(STDIN_FILENO, start, size);
+    if (ReadSoundStream(sound, samples, progress)) {
+      if (ReadingWasWhole(progress, shownName, rest, samples.Count(), error)) return true;
+      samples.Clear();
+      return false;
+    }
+    if (sound.Error() != 0) {
+      error = "cannot read standard input: " + Reason(sound.Error());
+      return false;
+    }
+    return ReadTextStream(STDIN_FILENO, rest, samples, error);
+  }
+  TSoundStream sound(STDIN_FILENO);
+  if (ReadSoundStream(sound, samples, progress)) {
+    if (ReadingWasWhole(progress, shownName, 0, samples.Count(), error)) return true;
+    samples.Clear();
+    return false;
+  }
+  if (sound.Error() != 0) {
+    error = sound.Error() == ENOMEM ? "not enough memory to read standard input"
+                                    : "cannot read standard input: " + Reason(sound.Error());
+    return false;
+  }
+  // Not a sound: the bytes taken to tell are read again as the text's start.
+  TRelay relay;
+  if (!relay.Start(sound.Head(), STDIN_FILENO, error)) return false;
+  const bool read = ReadTextStream(relay.ReadEnd(), 0, samples, error);
+  const int cause = relay.Stop();
+  if (read && cause != 0) {
+    samples.Clear();
+    error = "cannot read standard input: " + Reason(cause);
+    return false;
+  }
+  return read;
 }
 
 }  // namespace
 
 bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error) {
   samples.Clear();
-  if (name == "-") {
-    struct stat status;
-    if (fstat(STDIN_FILENO, &status) != 0) {
-      error = "cannot read standard input: " + Reason(errno);
-      return false;
-    }
-    if (S_ISDIR(status.st_mode)) {
-      error = "cannot read standard input: " + Reason(EISDIR);
-      return false;
-    }
-    if (S_ISREG(status.st_mode)) return ReadFile("/proc/self/fd/0", "standard input", samples, error);
-    const int copy = CopyInputToMemory(error);
-    if (copy < 0) return false;
-    const bool read = ReadFile("/proc/self/fd/" + std::to_string(copy), "standard input", samples, error);
-    close(copy);
-    return read;
-  }
+  if (name == "-") return ReadStandardInput(samples, error);
+  const std::string shownName = QuotedForMessage(name);
   // The reader says nothing of why a file gives no samples: look first.
   const int file = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   if (file < 0) {
-    error = "cannot read " + name + ": " + Reason(errno);
+    error = "cannot read " + shownName + ": " + Reason(errno);
     return false;
   }
   struct stat status;
@@ -94,14 +284,14 @@ bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::stri
   const int cause = errno;
   close(file);
   if (!statted) {
-    error = "cannot read " + name + ": " + Reason(cause);
+    error = "cannot read " + shownName + ": " + Reason(cause);
     return false;
   }
   if (!S_ISREG(status.st_mode)) {
-    error = "cannot read " + name + ": " +
+    error = "cannot read " + shownName + ": " +
             (S_ISDIR(status.st_mode) ? Reason(EISDIR)
                                      : std::string("not a regular file (- reads standard input)"));
     return false;
   }
-  return ReadFile(name, name, samples, error);
+  return ReadFile(name, shownName, samples, error);
 }

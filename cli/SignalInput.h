@@ -1,15 +1,30 @@
 #pragma once
 // The signal of sigmetra's FILE: a file read by the window's rules (one
 // integer sample per line, read through the signal file reader), or
-// standard input for "-". What the window treats as no signal is an error
-// here: a name that cannot be opened, that is not a regular file, or whose
-// reading fails.
+// standard input for "-", read from where its descriptor stands: a regular
+// file by position from its offset, anything else as it comes, never held
+// whole; a sound file by its content, else text. What the window treats as
+// no signal is an error here: a name that cannot be opened, that is not a
+// regular file, whose reading fails, or whose reading ends short of what
+// the file holds (memory that ran out, a file that shrank, content that
+// cannot be decoded).
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 
 #include "signalfile/SignalFile.h"
 
 // Reads the samples of name ("-": standard input) into samples. Returns
-// false with a one-line reason in error (without the program's name) when
-// the input cannot be read.
+// false with a one-line reason in error (without the program's name, every
+// name in it quoted by QuotedForMessage) and no samples when the input
+// cannot be read whole.
 bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error);
+
+// Whether the reading that progress followed gave all of the input named
+// shownName (already quoted); if not, the one-line reason in error: memory
+// that ran out (where it stopped, of size bytes, 0 when the size is not
+// known, and the count samples it kept), a failed read, a file that shrank,
+// content that cannot be decoded.
+bool ReadingWasWhole(const TSignalFileProgress& progress, const std::string& shownName, std::uint64_t size,
+                     std::size_t count, std::string& error);

@@ -2,8 +2,12 @@
 // each against the plain per-sample measuring object of the engine's tests.
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
@@ -11,6 +15,14 @@
 #include "analysis/TraceStatistics.h"
 #include "engine/MeasureDifference.h"
 #include "tests/support/RandomSamples.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SIGMETRA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIGMETRA_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -147,6 +159,43 @@ TEST(TraceStatistics, ThreadsChangeNothing) {
       stream.Read(0, values.size(), values.data());
       EXPECT_EQ(one, PlainStatistics(values, 1, values.size()));
     }
+  }
+}
+
+// The address space this process uses now.
+std::size_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Threads that cannot be started (their stacks find no room under an
+// address-space limit), or whose state cannot be allocated, leave their
+// shares to the calling thread: the same statistics, at every limit, and
+// never an abort. Each limit is tried in a child process of its own.
+TEST(TraceStatistics, ThreadsThatCannotBeHadChangeNothing) {
+#ifdef SIGMETRA_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#endif
+  const std::vector<std::int16_t> samples = RandomSamples(9000000, 17);
+  const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
+  const TTraceStream stream{signal, FILTER_TYPE_B, true};
+  const TDifferenceStream difference{signal, DIFFERENCE_TYPE_A_TYPE_B};
+  const TTraceStatistics trace = ComputeTraceStatistics(stream, 0, stream.Length(), 1);
+  const TTraceStatistics differences = ComputeDifferenceStatistics(difference, 0, difference.Length(), 1);
+  for (std::size_t headroom = 0; headroom <= (40u << 20); headroom += 1u << 20) {
+    SCOPED_TRACE(std::to_string(headroom >> 20) + " MiB above the use");
+    auto limitedRun = [&] {
+      rlimit limit{};
+      getrlimit(RLIMIT_AS, &limit);
+      limit.rlim_cur = AddressSpaceInUse() + headroom;
+      if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+      const bool same = ComputeTraceStatistics(stream, 0, stream.Length(), 16) == trace &&
+                        ComputeDifferenceStatistics(difference, 0, difference.Length(), 16) == differences;
+      std::_Exit(same ? 0 : 3);
+    };
+    EXPECT_EXIT(limitedRun(), testing::ExitedWithCode(0), "");
   }
 }
 

@@ -1,7 +1,9 @@
 // The real sigmetra run as a child process: its output bytes, its messages
 // and its exit status, for each command, each option and each error.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,9 +13,11 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "LimitedRun.h"
 #include "ReferenceMeasureSignal.h"
 #include "analysis/TraceStatistics.h"
 #include "tests/support/RandomSamples.h"
+#include "tests/support/WavHeader.h"
 
 namespace {
 
@@ -380,6 +384,156 @@ TEST_F(SigmetraFiles, UnwritableOutputEndsWithStatusOne) {
       ExpectOneMessage(run);
       EXPECT_NE(run.err.find("cannot write the output"), std::string::npos) << run.err;
     }
+  }
+}
+
+// A sound file written by libsndfile: frames of channels side by side, as
+// floats of full scale 1.
+std::string SoundFileBytes(int format, int channels, const std::vector<float>& frames) {
+  const std::string path = testing::TempDir() + "sigmetra_cli_" + std::to_string(getpid()) + "_sound";
+  SF_INFO info{};
+  info.samplerate = 8000;
+  info.channels = channels;
+  info.format = format;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    ADD_FAILURE() << sf_strerror(nullptr);
+    return "";
+  }
+  sf_writef_float(file, frames.data(), static_cast<sf_count_t>(frames.size() / channels));
+  sf_close(file);
+  std::ifstream in(path, std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::remove(path.c_str());
+  return bytes;
+}
+
+// "-" reads standard input as it stands and as it comes: a regular file
+// from the descriptor's offset, a pipe or a device up to the text's end
+// (its first NUL, however much follows), a sound file by its content
+// through a pipe as well as from a file. Each gives what the same bytes
+// give as a file read by name.
+TEST_F(SigmetraFiles, DashReadsStandardInputFromWhereItStandsAsItComes) {
+  const std::vector<std::int16_t> samples = RandomSamples(3000, 21);
+  std::string text;
+  for (std::int16_t s : samples) text += std::to_string(s) + "\r\n";
+  std::vector<float> stereo;
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    stereo.push_back(static_cast<float>(samples[i]) / 32768.0f);
+    stereo.push_back(0.5f);
+  }
+  const std::string wav = Pcm16MonoWavFile(samples);
+  std::string unsized = wav;  // sizes unknown, as a program writing into a pipe leaves them
+  unsized.replace(4, 4, "\xff\xff\xff\xff");
+  unsized.replace(40, 4, "\xff\xff\xff\xff");
+  struct Row {
+    const char* name;
+    std::string file;    // what the file read by name holds
+    std::string prefix;  // what standard input gives before it (a regular file at an offset)
+    bool pipe;           // through a pipe, else a regular file
+    bool endlessNul;     // the pipe goes on with NULs after it
+  };
+  const Row rows[] = {
+      {"text from a file after its header line", text, "time,value\n", false, false},
+      {"text through a pipe", text, "", true, false},
+      {"text through a pipe that goes on with NULs", text, "", true, true},
+      {"a line shorter than any sound header", "5\n", "", true, false},
+      {"a WAV file at an offset", wav, "RIFF", false, false},
+      {"a WAV through a pipe", wav, "", true, false},
+      {"a WAV of unknown size through a pipe", unsized, "", true, false},
+      {"a stereo float WAV through a pipe", SoundFileBytes(SF_FORMAT_WAV | SF_FORMAT_FLOAT, 2, stereo), "",
+       true, false},
+      {"a FLAC file through a pipe", SoundFileBytes(SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, stereo), "", true,
+       false},
+      {"an AIFF file at an offset",
+       SoundFileBytes(SF_FORMAT_AIFF | SF_FORMAT_PCM_16, 1, std::vector<float>(stereo.begin(), stereo.end())),
+       "12\n", false, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const std::string byName = Write("by_name", row.file);
+    for (const Arguments& arguments :
+         {Arguments{"stats", "--filter", "B"}, Arguments{"columns", "--resolution", "7"}}) {
+      Arguments named = arguments;
+      named.push_back(byName);
+      const RunResult expected = Sigmetra(named);
+      ASSERT_EQ(expected.status, 0) << expected.err;
+      Arguments dashed = arguments;
+      dashed.push_back("-");
+      TLimitedInput input;
+      int fd = -1;
+      if (row.pipe) {
+        input.Pipe = true;
+        input.Bytes = row.file;
+        input.EndlessNul = row.endlessNul;
+      } else {
+        fd = open(Write("on_input", row.prefix + row.file).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(lseek(fd, static_cast<off_t>(row.prefix.size()), SEEK_SET),
+                  static_cast<off_t>(row.prefix.size()));
+        input.Fd = fd;
+      }
+      const TLimitedRun run = RunLimited(SIGMETRA_PATH, dashed, 0, input, kTimeBound);
+      if (fd >= 0) close(fd);
+      ASSERT_TRUE(run.Ended) << "sigmetra did not end";
+      EXPECT_EQ(run.Status, 0) << run.Err;
+      EXPECT_TRUE(run.Out == expected.out) << run.Out.substr(0, 200) << "\ninstead of\n"
+                                           << expected.out.substr(0, 200);
+      EXPECT_EQ(run.Err, "");
+    }
+  }
+}
+
+// A device that gives NULs without end is a text that ends at once: no
+// samples, and sigmetra ends at once instead of taking it all in.
+TEST(Sigmetra, EndlessNulsOnStandardInputHoldNoSamples) {
+  const int zero = open("/dev/zero", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(zero, 0);
+  TLimitedInput input;
+  input.Fd = zero;
+  const TLimitedRun run = RunLimited(SIGMETRA_PATH, {"stats", "-"}, 0, input, kTimeBound);
+  close(zero);
+  ASSERT_TRUE(run.Ended) << "sigmetra did not end";
+  EXPECT_EQ(run.Status, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_EQ(run.Err, "sigmetra: empty range: standard input holds no samples\n");
+}
+
+// Names and values that a message echoes are quoted: the message stays one
+// line and no control sequence reaches the terminal.
+TEST_F(SigmetraFiles, MessagesQuoteTheNamesTheyEcho) {
+  const std::string six = Write("six.txt", "0\n10\n100\n110\n100\n110\n");
+  const std::string missing = testing::TempDir() + "no\nsuch\x1b[2Jfile";
+  const std::string quotedMissing = testing::TempDir() + "no\\nsuch\\x1b[2Jfile";
+  struct Row {
+    Arguments arguments;
+    int status;
+    std::string says;
+  };
+  const Row rows[] = {
+      {{"stats", missing}, 1, "cannot read " + quotedMissing + ": No such file or directory"},
+      {{"columns", "--filter", "A\nB", six}, 2, "--filter takes none, A or B, not 'A\\nB'"},
+      {{"columns", "--resolution", "1\x1b[31m", six}, 2, "not '1\\x1b[31m'"},
+      {{"columns", "--offset", "99999999999999999999\t", six}, 2, "takes an integer from 0 to"},
+      {{"stats", "--fi\rlter", six}, 2, "unknown option '--fi\\rlter'"},
+      {{"sta\nts", six}, 2, "unknown command 'sta\\nts'"},
+      {{"--he\x7flp"}, 2, "unknown option '--he\\x7flp'"},
+      {{"stats", six, "two\nlines"}, 2, "unexpected argument 'two\\nlines'"},
+      {{"response", "--filter", "A",
+        "\xc2\x9b"
+        "2J"},
+       2,
+       "unexpected argument '\\u009b2J'"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const RunResult run = Sigmetra(row.arguments);
+    EXPECT_EQ(run.status, row.status);
+    EXPECT_EQ(run.out, "");
+    ExpectOneMessage(run);
+    EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
   }
 }
 

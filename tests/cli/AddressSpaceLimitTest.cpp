@@ -1,0 +1,102 @@
+// sigmetra under address-space limits, as `ulimit -v` sets them, from about
+// the size of the samples up: memory for the samples, for the reader's and
+// the statistics' threads and for the output runs out at one limit or
+// another. At every limit the result is either whole (the same bytes as
+// without a limit, status 0) or not given at all (nothing on standard
+// output, one line on standard error, status 1); never a signal, never a
+// shortened result.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "LimitedRun.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define SIGMETRA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SIGMETRA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr auto kTimeBound = 60000ms;
+// Samples of two bytes each: 40 MB of them, from a text of about 108 MB.
+constexpr long kLines = 20'000'000;
+constexpr std::size_t kMegabyte = 1u << 20;
+
+class AddressSpaceLimit : public testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    path_ = testing::TempDir() + "sigmetra_cli_limit_" + std::to_string(getpid()) + ".txt";
+    std::FILE* file = std::fopen(path_.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::string piece;
+    for (long i = 0; i < kLines; ++i) {
+      piece += std::to_string(i * 7919 % 20001 - 10000);
+      piece += '\n';
+      if (piece.size() > (1u << 20) || i + 1 == kLines) {
+        ASSERT_EQ(std::fwrite(piece.data(), 1, piece.size(), file), piece.size());
+        piece.clear();
+      }
+    }
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  static void TearDownTestSuite() { std::remove(path_.c_str()); }
+  static std::string path_;
+};
+std::string AddressSpaceLimit::path_;
+
+TEST_F(AddressSpaceLimit, EveryLimitGivesTheWholeResultOrOneMessageAndStatusOne) {
+#ifdef SIGMETRA_ADDRESS_SANITIZER
+  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any of these limits";
+#endif
+  struct Row {
+    const char* name;
+    std::vector<std::string> arguments;
+  };
+  const Row rows[] = {
+      {"stats", {"stats", path_}},
+      {"stats --filter A", {"stats", "--filter", "A", path_}},
+      {"columns", {"columns", "--resolution", "64", "--filter", "B", path_}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    const TLimitedRun whole = RunLimited(SIGMETRA_PATH, row.arguments, 0, {}, kTimeBound);
+    ASSERT_TRUE(whole.Ended);
+    ASSERT_EQ(whole.Status, 0) << whole.Err;
+    ASSERT_FALSE(whole.Out.empty());
+    int wholeRuns = 0;
+    int failedRuns = 0;
+    for (std::size_t megabytes = 40; megabytes <= 240; megabytes += 8) {
+      SCOPED_TRACE(std::to_string(megabytes) + " MiB");
+      const TLimitedRun run = RunLimited(SIGMETRA_PATH, row.arguments, megabytes * kMegabyte, {}, kTimeBound);
+      ASSERT_TRUE(run.Ended) << "sigmetra did not end";
+      EXPECT_EQ(run.Signal, 0) << run.Err;
+      if (run.Status == 0) {
+        ++wholeRuns;
+        EXPECT_TRUE(run.Out == whole.Out) << "a different result: " << run.Out.size() << " bytes";
+        EXPECT_EQ(run.Err, "");
+      } else {
+        ++failedRuns;
+        EXPECT_EQ(run.Status, 1);
+        EXPECT_EQ(run.Out, "") << "a partial result";
+        EXPECT_EQ(run.Err.rfind("sigmetra: ", 0), 0u) << run.Err;
+        EXPECT_EQ(std::count(run.Err.begin(), run.Err.end(), '\n'), 1) << run.Err;
+        EXPECT_NE(run.Err.find("memory"), std::string::npos) << run.Err;
+      }
+    }
+    // The limits bite at the low end and leave room at the high end.
+    EXPECT_GT(failedRuns, 0);
+    EXPECT_GT(wholeRuns, 0);
+  }
+}
+
+}  // namespace
