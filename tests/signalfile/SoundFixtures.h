@@ -3,8 +3,12 @@
 // libsndfile: what the reader must give for them.
 
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,9 +18,12 @@ inline sf_count_t WriteFrames(SNDFILE* file, const int* frames, sf_count_t count
 inline sf_count_t WriteFrames(SNDFILE* file, const float* frames, sf_count_t count) {
   return sf_writef_float(file, frames, count);
 }
+inline sf_count_t WriteFrames(SNDFILE* file, const short* frames, sf_count_t count) {
+  return sf_writef_short(file, frames, count);
+}
 
-// Writes frames (channels values each, side by side) of 32-bit integers or
-// floats in format; false when the library cannot write that format.
+// Writes frames (channels values each, side by side) of 32-bit integers,
+// 16-bit integers or floats in format; false when the library cannot write that format.
 template <class TValue>
 bool WriteSoundFile(const std::string& path, int format, int channels, const std::vector<TValue>& frames) {
   SF_INFO info{};
@@ -42,4 +49,40 @@ inline std::vector<int16_t> LibraryShortReading(const std::string& path) {
     for (sf_count_t i = 0; i < got; ++i) first.push_back(frames[static_cast<size_t>(i * info.channels)]);
   sf_close(file);
   return first;
+}
+
+// The bytes of a file.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+// Samples as the bytes of signed 16-bit little-endian values.
+inline std::string Pcm16Bytes(const std::vector<int16_t>& samples) {
+  std::string bytes;
+  for (int16_t s : samples) {
+    bytes += static_cast<char>(s & 0xFF);
+    bytes += static_cast<char>((s >> 8) & 0xFF);
+  }
+  return bytes;
+}
+
+// Where the file at path stores samples as their 16-bit little-endian
+// bytes, the last of its data (the header may hold the same bytes): the
+// first byte of its data; npos when it does not.
+inline size_t DataStartOf(const std::string& path, const std::vector<int16_t>& samples) {
+  return FileBytes(path).rfind(Pcm16Bytes(samples));
+}
+
+// The descriptor of this process that is open on path (the reader's, while
+// it reads); -1 for none.
+inline int DescriptorOn(const std::string& path) {
+  const std::filesystem::path wanted = std::filesystem::canonical(path);
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
+    std::error_code ignored;
+    if (std::filesystem::read_symlink(entry.path(), ignored) == wanted)
+      return std::stoi(entry.path().filename().string());
+  }
+  return -1;
 }
