@@ -188,9 +188,9 @@ class SpecialTargets {
   explicit SpecialTargets(const std::string& ending) {
     const std::string fifo = folder_.PathOf("fifo" + ending);
     if (::mkfifo(fifo.c_str(), 0644) == 0) Add("a FIFO", fifo, "a FIFO (named pipe)");
-    Add("a device", Node("null", 3, "/dev/null"), "a character device");
+    Add("a device", Node("null-device" + ending, 3, "/dev/null"), "a character device");
     const std::string full = folder_.PathOf("link-to-full" + ending);
-    if (::symlink(Node("full", 7, "/dev/full").c_str(), full.c_str()) == 0)
+    if (::symlink(Node("full-device", 7, "/dev/full").c_str(), full.c_str()) == 0)
       Add("a link to the full device", full, "a symbolic link to a character device");
     const std::string socketPath = folder_.PathOf("socket" + ending);
     const int socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -232,7 +232,7 @@ class SpecialTargets {
     targets_.push_back({what, path, kind});
   }
   std::string Node(const std::string& name, unsigned minor, const std::string& system) {
-    const std::string path = folder_.PathOf(name + "-device");
+    const std::string path = folder_.PathOf(name);
     if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, minor)) == 0) return path;
     return system;
   }
