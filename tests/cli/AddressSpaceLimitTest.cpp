@@ -34,7 +34,7 @@ constexpr std::size_t kMegabyte = 1u << 20;
 
 class AddressSpaceLimit : public testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void WriteSignalFile() {
     path_ = testing::TempDir() + "sigmetra_cli_limit_" + std::to_string(getpid()) + ".txt";
     std::FILE* file = std::fopen(path_.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -49,7 +49,9 @@ class AddressSpaceLimit : public testing::Test {
     }
     ASSERT_EQ(std::fclose(file), 0);
   }
-  static void TearDownTestSuite() { std::remove(path_.c_str()); }
+  static void TearDownTestSuite() {
+    if (!path_.empty()) std::remove(path_.c_str());
+  }
   static std::string path_;
 };
 std::string AddressSpaceLimit::path_;
@@ -58,6 +60,7 @@ TEST_F(AddressSpaceLimit, EveryLimitGivesTheWholeResultOrOneMessageAndStatusOne)
 #ifdef SIGMETRA_ADDRESS_SANITIZER
   GTEST_SKIP() << "AddressSanitizer reserves far more address space than any of these limits";
 #endif
+  ASSERT_NO_FATAL_FAILURE(WriteSignalFile());
   struct Row {
     const char* name;
     std::vector<std::string> arguments;
