@@ -367,8 +367,9 @@ size_t FrameBytes(const SF_INFO& info) noexcept {
 }
 
 // A floating-point sample of full scale -1 to 1 as a 16-bit one: times
-// 32768 (as libsndfile converts 16 bits to floats and back), rounded,
-// clipped to the 16-bit range; not a number reads as 0.
+// 32768, the inverse of libsndfile's float reading of 16-bit samples (so a
+// 16-bit recording stored as floats reads back exactly), rounded, clipped
+// to the 16-bit range; not a number reads as 0.
 int16_t FromFullScale(double value) noexcept {
   const double scaled = value * 32768.0;
   if (!(scaled == scaled)) return 0;
@@ -425,8 +426,8 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
   SF_INFO info{};
   const std::unique_ptr<SNDFILE, TSoundFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &input));
   if (!file) {
-    // The error of a failed open is the library's last one, kept for the
-    // whole process: read at once.
+    // libsndfile keeps the error of a failed open for the whole process,
+    // where another thread's open may replace it: read at once.
     const int error = sf_error(nullptr);
     if (input.Failed) {
       ReportEnd(progress, TSignalReadEnd::ReadFailed, 0);
