@@ -3,9 +3,21 @@
 #include "engine/MeasureSignal.h"
 #include "engine/SampleKernels.h"
 
+// Under ThreadSanitizer g++ instruments the clones' resolver, which the
+// dynamic loader runs before the sanitizer's runtime is set up; there the
+// loops are built in their portable version only.
+#if defined(__SANITIZE_THREAD__)
+#define SIGMETRA_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define SIGMETRA_THREAD_SANITIZER 1
+#endif
+#endif
+
 // x86-64 builds carry an AVX2 clone of each loop beside the portable one;
 // the C library's resolver picks one when the program starts.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__)
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__) && \
+    !defined(SIGMETRA_THREAD_SANITIZER)
 #define SIGMETRA_ANALYSIS_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define SIGMETRA_ANALYSIS_CLONES

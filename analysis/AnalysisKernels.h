@@ -1,8 +1,9 @@
 #pragma once
 // The loops under the analysis: filtered values of a run of samples and the
 // summary of a run of values. Compiled for vectorisation, in an AVX2 and a
-// portable version chosen at the first call; both give the results of the
-// plain per-sample arithmetic bit for bit.
+// portable version chosen at the first call (the portable one alone under
+// ThreadSanitizer); both give the results of the plain per-sample
+// arithmetic bit for bit.
 
 #include <cstddef>
 #include <cstdint>
