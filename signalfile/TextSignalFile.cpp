@@ -262,16 +262,22 @@ struct TChunkedReading {
   std::uint64_t Kept = 0;     // the file offset where the text after the samples kept begins
 };
 
+// How the end of a text shows in its reads.
+enum class TTextEnd {
+  ShortRead,  // the first read that gives fewer bytes than asked (a file)
+  EmptyRead   // the first read that gives none (a stream, whose reads give what has come)
+};
+
 // Reads a text chunk after chunk and converts its lines with reader.
-// readChunk(to, size) reads the next up to size bytes (fewer only at the
-// end of the text; -1 on an error); afterChunk(bytes) follows every chunk
+// readChunk(to, size) reads the next up to size bytes (-1 on an error),
+// the end of the text showing as textEnd says; afterChunk(bytes) follows every chunk
 // and returns false to stop. text has BufferFront bytes before it and room
 // for CarryRoom + chunkSize bytes; its first byte is at offset first of the
 // file.
 template <class TSink, class TReadChunk, class TAfterChunk>
 TChunkedReading ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t chunkSize,
-                                  std::uint64_t first, TReadChunk&& readChunk, TAfterChunk&& afterChunk,
-                                  const TSignalFileProgress* progress) noexcept {
+                                  std::uint64_t first, TTextEnd textEnd, TReadChunk&& readChunk,
+                                  TAfterChunk&& afterChunk, const TSignalFileProgress* progress) noexcept {
   TChunkedReading reading;
   size_t carried = 0;
   // text holds the file from offset first, except that the carried line
@@ -295,7 +301,7 @@ TChunkedReading ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t
     }
     const ssize_t read = readChunk(text + carried, chunkSize);
     if (read < 0) return ended(TReadEnd::ReadFailed, text);
-    const bool final = static_cast<size_t>(read) < chunkSize;
+    const bool final = textEnd == TTextEnd::ShortRead ? static_cast<size_t>(read) < chunkSize : read == 0;
     reading.FileEnded = final;
     const char* const last = text + carried + read;
     const char* const rest = reader.ReadLines(text, last, final);
@@ -339,7 +345,8 @@ TSignalReadEnd EndOf(const TChunkedReading& reading, bool shrank) noexcept {
 // ReadLinesInChunks reads it, to its end.
 template <class TReadChunk>
 TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOptions& options,
-                                    TLineReader<TSignalSamples>& reader, TReadChunk&& readChunk) noexcept {
+                                    TLineReader<TSignalSamples>& reader, TTextEnd textEnd,
+                                    TReadChunk&& readChunk) noexcept {
   samples.Clear();
   const size_t chunkSize = ClampedChunkSize(options);
   const std::unique_ptr<char[]> buffer(new (std::nothrow) char[BufferFront + CarryRoom + chunkSize]);
@@ -351,7 +358,7 @@ TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOp
   std::memset(buffer.get(), 0, BufferFront);
   std::uint64_t bytesRead = 0;
   return ReadLinesInChunks(
-      reader, buffer.get() + BufferFront, chunkSize, 0,
+      reader, buffer.get() + BufferFront, chunkSize, 0, textEnd,
       [&](char* to, size_t size) {
         const ssize_t read = readChunk(to, size, bytesRead);
         if (read < 0) ReportReadError(options.Progress, errno);
@@ -371,12 +378,13 @@ void ReadOnOneThread(int fd, std::uint64_t size, TSignalSamples& samples,
                      const TSignalFileOptions& options) noexcept {
   TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
   std::uint64_t fileEnd = 0;
-  const TChunkedReading reading =
-      ReadTextOnOneThread(samples, options, reader, [&](char* to, size_t want, std::uint64_t at) {
-        const ssize_t read = ReadFullAt(fd, to, want, at);
-        if (read >= 0) fileEnd = at + static_cast<std::uint64_t>(read);
-        return read;
-      });
+  const TChunkedReading reading = ReadTextOnOneThread(samples, options, reader, TTextEnd::ShortRead,
+                                                      [&](char* to, size_t want, std::uint64_t at) {
+                                                        const ssize_t read = ReadFullAt(fd, to, want, at);
+                                                        if (read >= 0)
+                                                          fileEnd = at + static_cast<std::uint64_t>(read);
+                                                        return read;
+                                                      });
   const TSignalReadEnd end = EndOf(reading, reading.FileEnded && fileEnd < size);
   std::uint64_t kept = reading.Kept;
   if (end == TSignalReadEnd::ReadFailed) {
@@ -386,25 +394,22 @@ void ReadOnOneThread(int fd, std::uint64_t size, TSignalSamples& samples,
   ReportEnd(options.Progress, end, kept);
 }
 
-// Reads up to size bytes from where the stream fd stands, waiting for
-// them as they come, fewer only at its end; -1 on an error.
-ssize_t ReadFullFromStream(int fd, char* buffer, size_t size) noexcept {
-  size_t done = 0;
-  while (done < size) {
-    const ssize_t n = read(fd, buffer + done, size - done);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (errno == EAGAIN || errno == EWOULDBLOCK) {
-        // A descriptor left non-blocking by whoever handed it over: wait.
-        pollfd ready{fd, POLLIN, 0};
-        if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
-      }
-      return -1;
+// Reads what the stream fd has to give from where it stands, up to size
+// bytes, waiting only while nothing has come: so each line is converted
+// as soon as it has come, and a writer that stops writing after an invalid
+// line keeps nothing waiting. 0 at its end, -1 on an error.
+ssize_t ReadFromStream(int fd, char* buffer, size_t size) noexcept {
+  for (;;) {
+    const ssize_t n = read(fd, buffer, size);
+    if (n >= 0) return n;
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      // A descriptor left non-blocking by whoever handed it over: wait.
+      pollfd ready{fd, POLLIN, 0};
+      if (poll(&ready, 1, -1) >= 0 || errno == EINTR) continue;
     }
-    done += static_cast<size_t>(n);
+    return -1;
   }
-  return static_cast<ssize_t>(done);
 }
 
 // ---- Several threads ----
@@ -530,7 +535,7 @@ void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* bu
   TLineReader<TSampleSpan> reader(span, range.Capacity);
   std::uint64_t position = range.First;
   const TChunkedReading reading = ReadLinesInChunks(
-      reader, buffer, chunkSize, range.First,
+      reader, buffer, chunkSize, range.First, TTextEnd::ShortRead,
       [&](char* to, size_t size) -> ssize_t {
         const size_t want = static_cast<size_t>(std::min<std::uint64_t>(size, range.Last - position));
         const ssize_t read = ReadFullAt(fd, to, want, position);
@@ -655,8 +660,8 @@ void ReadSignalStream(int fd, TSignalSamples& samples, const TSignalFileOptions&
   ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
   TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
   const TChunkedReading reading = ReadTextOnOneThread(
-      samples, options, reader,
-      [fd](char* to, size_t want, std::uint64_t) { return ReadFullFromStream(fd, to, want); });
+      samples, options, reader, TTextEnd::EmptyRead,
+      [fd](char* to, size_t want, std::uint64_t) { return ReadFromStream(fd, to, want); });
   const TSignalReadEnd end = EndOf(reading, false);
   // What was read before a failed read stays: a stream cannot be read again.
   ReportEnd(options.Progress, end, reading.Kept);

@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <thread>
 
 #include "SignalFileFixtures.h"
@@ -205,6 +207,31 @@ TEST(ReadingEnd, AStreamIsReadAsItComesByTheRulesOfAFile) {
                 reading.Samples.empty() ? 0 : LineStarts(row.text)[reading.Samples.size()]);
     }
   }
+}
+
+// A writer that keeps its end open after the line that ends the reading
+// keeps nothing waiting: the reading ends with what has come.
+TEST(ReadingEnd, AStreamEndsAtItsInvalidLineWhileItsWriterGoesOn) {
+  int ends[2];
+  ASSERT_EQ(pipe(ends), 0);
+  std::atomic<bool> returned{false};
+  bool closedFirst = false;
+  std::thread writer([&] {
+    const String text = "5\n6\nword\n";
+    EXPECT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    // Waits for the reading to end on its own, within a bound that keeps a
+    // fault from hanging the test.
+    for (int i = 0; i < 3000 && !returned; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    closedFirst = !returned;
+    close(ends[1]);
+  });
+  const TReading reading = ReadStream(ends[0]);
+  returned = true;
+  writer.join();
+  close(ends[0]);
+  EXPECT_FALSE(closedFirst) << "the reading waited for the writer to close";
+  EXPECT_EQ(reading.Samples, (std::vector<int16_t>{5, 6}));
+  EXPECT_EQ(reading.End, TSignalReadEnd::Whole);
 }
 
 // A stream of NUL bytes without end: the text ends at its first byte, and
