@@ -207,6 +207,35 @@ class TRelay {
   std::thread FThread;
 };
 
+// Takes the first line of the stream fd into head as it comes: up to its
+// line end, a NUL byte, the stream's end, or more bytes than a number's
+// line holds. True when it is a number's line: then the stream is text, told
+// at once, while a writer may still be writing; no sound file's header
+// begins so. False with error set when the stream cannot be read.
+bool TakeFirstLine(int fd, std::vector<char>& head, int& error) {
+  constexpr std::size_t kMostBytes = 64;
+  char byte = 0;
+  while (head.size() < kMostBytes) {
+    const ssize_t got = read(fd, &byte, 1);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) {
+      error = errno;
+      return false;
+    }
+    if (got == 0) break;
+    head.push_back(byte);
+    if (byte == '\r' || byte == '\n' || byte == '\0') break;
+  }
+  std::size_t length = head.size();
+  if (length > 0 && (head[length - 1] == '\r' || head[length - 1] == '\n' || head[length - 1] == '\0')) {
+    --length;
+  } else if (length == kMostBytes) {
+    return false;
+  }
+  std::int32_t value = 0;
+  return length > 0 && TryStrToInt(head.data(), head.data() + length, value);
+}
+
 // Standard input as it stands: a regular file from the descriptor's offset,
 // anything else as it comes; a sound file by its content, else text.
 bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
@@ -243,8 +272,15 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
     }
     return ReadTextStream(STDIN_FILENO, rest, samples, error);
   }
-  TSoundStream sound(STDIN_FILENO);
-  if (ReadSoundStream(sound, samples, progress)) {
+  std::vector<char> firstLine;
+  int cause = 0;
+  const bool text = TakeFirstLine(STDIN_FILENO, firstLine, cause);
+  if (cause != 0) {
+    error = "cannot read standard input: " + Reason(cause);
+    return false;
+  }
+  TSoundStream sound(STDIN_FILENO, std::move(firstLine));
+  if (!text && ReadSoundStream(sound, samples, progress)) {
     if (ReadingWasWhole(progress, shownName, 0, samples.Count(), error)) return true;
     samples.Clear();
     return false;
@@ -258,7 +294,7 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
   TRelay relay;
   if (!relay.Start(sound.Head(), STDIN_FILENO, error)) return false;
   const bool read = ReadTextStream(relay.ReadEnd(), 0, samples, error);
-  const int cause = relay.Stop();
+  cause = relay.Stop();
   if (read && cause != 0) {
     samples.Clear();
     error = "cannot read standard input: " + Reason(cause);

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "signalfile/SignalFile.h"
@@ -23,8 +24,10 @@ class TSoundStream {
   // The regular file fd of size bytes, from byte offset on.
   TSoundStream(int fd, std::uint64_t offset, std::uint64_t size) noexcept
       : FFd(fd), FSeekable(true), FOffset(offset), FSize(size >= offset ? size - offset : 0) {}
-  // The stream fd, read with read() from where it stands.
-  explicit TSoundStream(int fd) noexcept : FFd(fd) {}
+  // The stream fd, read with read() from where it stands, of which the
+  // bytes head were already taken.
+  TSoundStream(int fd, std::vector<char> head) noexcept
+      : FFd(fd), FTaken(head.size()), FHead(std::move(head)) {}
   TSoundStream(const TSoundStream&) = delete;
   TSoundStream& operator=(const TSoundStream&) = delete;
 

@@ -499,6 +499,23 @@ TEST(Sigmetra, EndlessNulsOnStandardInputHoldNoSamples) {
   EXPECT_EQ(run.Err, "sigmetra: empty range: standard input holds no samples\n");
 }
 
+// A writer that keeps its end of the pipe open after the line that ends
+// the text keeps sigmetra waiting no longer: it answers with what has come.
+TEST(Sigmetra, TextOnAPipeThatStaysOpenIsAnsweredAtItsInvalidLine) {
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  const std::string text = "5\n7\nx\n";
+  ASSERT_EQ(write(ends[1], text.data(), text.size()), static_cast<ssize_t>(text.size()));
+  TLimitedInput input;
+  input.Fd = ends[0];
+  const TLimitedRun run = RunLimited(SIGMETRA_PATH, {"stats", "--json", "-"}, 0, input, kTimeBound);
+  close(ends[0]);
+  close(ends[1]);  // only now does the writer's end close
+  ASSERT_TRUE(run.Ended) << "sigmetra waited for the writer";
+  EXPECT_EQ(run.Status, 0) << run.Err;
+  EXPECT_EQ(run.Out.rfind("{\"samples\": 2, \"min\": 5,", 0), 0u) << run.Out;
+}
+
 // Names and values that a message echoes are quoted: the message stays one
 // line and no control sequence reaches the terminal.
 TEST_F(SigmetraFiles, MessagesQuoteTheNamesTheyEcho) {
