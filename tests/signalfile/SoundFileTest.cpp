@@ -141,11 +141,17 @@ TEST(ReadSoundFile, DamagedFileGivesTheSamplesBeforeTheDamage) {
     EXPECT_GT(read.size(), samples.size() / 3) << "the samples before the cut are lost";
     EXPECT_TRUE(std::equal(read.begin(), read.end(), samples.begin())) << "not the samples before the cut";
   }
-  // A WAV cut inside its header is not recognised and reads as text: nothing.
+  // A WAV cut inside its header has nothing before the damage: it cannot
+  // be read, and libsndfile says why.
   const String header = folder.PathOf("header.wav");
   ASSERT_TRUE(WriteSoundFile(header, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, AsInts(Pcm16Samples())));
   std::filesystem::resize_file(header, 20);
-  EXPECT_TRUE(Read(header).empty());
+  TSignalFileProgress progress;
+  TSignalFileOptions options;
+  options.Progress = &progress;
+  EXPECT_TRUE(Read(header, options).empty());
+  EXPECT_EQ(progress.End, TSignalReadEnd::Unreadable);
+  EXPECT_FALSE(progress.Reason.empty());
 }
 
 TEST(ReadSoundFile, TheContentDecidesAndRawNamesReadSixteenBitLittleEndian) {
