@@ -1,7 +1,8 @@
 // File > Save Picture and File > Export Columns: what the graph shows, kept
 // in a file that the user names. Nothing else in the program writes a file.
 // A file that cannot be written leaves the handler as EFCreateError, which
-// the layer reports in an error box naming the file and the cause.
+// the layer reports in an error box naming the file and the cause; a file of
+// that name stays as it was.
 #include "gui/DrawnColumns.h"
 #include "gui/MainWindow.h"
 #include "vcl/Dialogs.h"
