@@ -128,6 +128,24 @@ TEST(ReadSampleRange, SeveralThreadsGiveWhatOneThreadGives) {
   }
 }
 
+// Parts of several megabytes start where a large page of the array does,
+// so their lengths differ: still every sample in its place.
+TEST(ReadSampleRange, LargePartsGiveEverySampleInItsPlace) {
+  const TestFolder folder;
+  const std::vector<int16_t> samples = RandomSamples((size_t{9} << 20) + 12345, 3);
+  for (const TRangeKind& kind : {kRangeKinds[0], kRangeKinds[3]}) {
+    size_t dataStart = 0;
+    const String path = WriteRangeFile(folder, kind, samples, dataStart);
+    for (unsigned threads : {2u, 3u}) {
+      SCOPED_TRACE(std::string(kind.name) + ", " + std::to_string(threads) + " threads");
+      const TReading reading = Read(path, Options(threads, TSignalFileOptions::DefaultChunkSize));
+      EXPECT_TRUE(reading.Samples == samples);
+      EXPECT_EQ(reading.End, TSignalReadEnd::Whole);
+      EXPECT_EQ(reading.BytesKept, dataStart + 2 * samples.size());
+    }
+  }
+}
+
 TEST(ReadSampleRange, CancelKeepsTheFileFirstSamples) {
   const TestFolder folder;
   const std::vector<int16_t> samples = RandomSamples(40000);
