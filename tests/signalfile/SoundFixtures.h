@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,15 +53,18 @@ inline std::vector<int16_t> LibraryShortReading(const std::string& path) {
 // The bytes of a file.
 inline std::string FileBytes(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  std::string bytes(std::filesystem::file_size(path), '\0');
+  file.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  bytes.resize(static_cast<size_t>(file.gcount()));
+  return bytes;
 }
 
 // Samples as the bytes of signed 16-bit little-endian values.
 inline std::string Pcm16Bytes(const std::vector<int16_t>& samples) {
-  std::string bytes;
-  for (int16_t s : samples) {
-    bytes += static_cast<char>(s & 0xFF);
-    bytes += static_cast<char>((s >> 8) & 0xFF);
+  std::string bytes(2 * samples.size(), '\0');
+  for (size_t i = 0; i < samples.size(); ++i) {
+    bytes[2 * i] = static_cast<char>(samples[i] & 0xFF);
+    bytes[2 * i + 1] = static_cast<char>((samples[i] >> 8) & 0xFF);
   }
   return bytes;
 }

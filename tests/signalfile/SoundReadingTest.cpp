@@ -58,12 +58,14 @@ TSignalFileOptions Options(unsigned threads, size_t chunkSize,
 
 // count pseudo-random samples that begin with both ends of the range.
 std::vector<int16_t> RandomSamples(size_t count, std::uint32_t seed = 1) {
-  std::vector<int16_t> samples;
+  std::vector<int16_t> samples(count);
   std::uint32_t state = seed * 2654435761u + 1;
   for (size_t i = 0; i < count; ++i) {
     state = state * 1664525u + 1013904223u;
-    samples.push_back(i == 0 ? int16_t{-32768} : i == 1 ? int16_t{32767} : static_cast<int16_t>(state >> 16));
+    samples[i] = static_cast<int16_t>(state >> 16);
   }
+  if (count > 0) samples[0] = -32768;
+  if (count > 1) samples[1] = 32767;
   return samples;
 }
 
