@@ -243,6 +243,9 @@ TEST_F(StoreMemoryTest, TakeExactShrinksToTheCountOrFailsKeepingTheSamples) {
         samples.Add(expected.back());
       }
       std::vector<size_t> requests;
+      // Room for every request recorded, so that the recording itself never
+      // allocates while allocations fail.
+      requests.reserve(16);
       reallocations = &requests;
       if (c.shrinkFails) {
         FailFrom(1);

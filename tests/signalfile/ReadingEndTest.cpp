@@ -126,10 +126,10 @@ TEST(ReadingEnd, AFileThatShrinksWhileItIsReadSaysSo) {
     for (std::uint64_t cutAt : {starts[300], starts[300] + 2, std::uint64_t{0}}) {
       SCOPED_TRACE(std::to_string(threads) + " threads, cut at " + std::to_string(cutAt));
       const String path = folder.Write("shrinking.csv", text);
-      bool cut = false;
+      // The hook runs on every reading thread: the first to come cuts.
+      std::atomic<bool> cut{false};
       const TReading reading = Read(path, threads, 256, [&](TSignalFileProgress&, std::uint64_t) {
-        if (!cut) ASSERT_EQ(truncate(path.c_str(), static_cast<off_t>(cutAt)), 0);
-        cut = true;
+        if (!cut.exchange(true)) EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(cutAt)), 0);
       });
       EXPECT_EQ(reading.End, TSignalReadEnd::FileShrank);
       // What was read before the cut, of which the last line may be cut.
