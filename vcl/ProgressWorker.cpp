@@ -12,14 +12,18 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
 #include "vcl/Events_p.h"
 #include "vcl/Forms.h"
+#include "vcl/ProgressWorkerSeams_p.h"
 #include "vcl/Qt_p.h"
 #include "vcl/Seams_p.h"
 
@@ -37,17 +41,20 @@ class TWorkEnd {
       error_ = error;
     }
     ended_signal_.notify_all();
-    // Wakes the GUI thread's event loop, which may be waiting for events.
+    Wake();
+  }
+  // Wakes the GUI thread's event loop, which may be waiting for events.
+  void Wake() {
     if (dispatcher_) dispatcher_->wakeUp();
   }
   bool Ended() {
     const std::lock_guard<std::mutex> lock(mutex_);
     return ended_;
   }
-  // True when the work ended within the time given.
-  bool WaitFor(std::chrono::milliseconds time) {
+  // True when the work ended before the deadline.
+  bool WaitUntil(std::chrono::steady_clock::time_point deadline) {
     std::unique_lock<std::mutex> lock(mutex_);
-    return ended_signal_.wait_for(lock, time, [this] { return ended_; });
+    return ended_signal_.wait_until(lock, deadline, [this] { return ended_; });
   }
   std::exception_ptr Error() {
     const std::lock_guard<std::mutex> lock(mutex_);
@@ -111,6 +118,7 @@ bool IsInput(QEvent::Type type) {
     case QEvent::Wheel:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::InputMethod:
     case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::ContextMenu:
@@ -132,35 +140,71 @@ bool IsInput(QEvent::Type type) {
 
 }  // namespace
 
-// The dialog shown and the event loop running until the work has ended. It
-// does what a modal dialog does (input elsewhere goes nowhere) except that
-// the owner form's close request gets through, to cancel the work. Qt's own
-// modality would drop the system's close request for the form.
+// Refuses input while the work runs and shows the dialog once
+// MinimumDuration has passed. It does what a modal dialog does from the
+// first moment (input elsewhere is refused, never carried out later) except
+// that the owner form's close request gets through, to cancel the work. Qt's
+// own modality would drop the system's close request for the form.
+//
+// It is made with the worker, its filter on the application and its timer
+// ready, so that until the dialog shows Execute makes no object of Qt's:
+// memory running out during a short piece of work meets none half-made.
 class TProgressWorker::TWait : public QObject {
  public:
-  TWait(TProgressWorker& dialog, QWidget* form)
-      : dialog_(dialog), form_(form), window_(form, [this] { dialog_.Cancel(); }) {
-    window_.setWindowTitle(vcl::ToQString(dialog_.caption_));
-    window_.SetText(vcl::ToQString(dialog_.text_));
-    Update();
-    connect(&timer_, &QTimer::timeout, this, [this] { Update(); });
-    timer_.start(50);
+  explicit TWait(TProgressWorker& dialog) : dialog_(dialog) {
+    connect(&progressTimer_, &QTimer::timeout, this, [this] { Update(); });
     qApp->installEventFilter(this);
-    // Over the dialog the user may click: the cursor says busy, not blocked.
-    QGuiApplication::setOverrideCursor(Qt::BusyCursor);
-    window_.show();
-    window_.activateWindow();
   }
   ~TWait() override {
-    QGuiApplication::restoreOverrideCursor();
-    qApp->removeEventFilter(this);
+    End();
+    if (qApp) qApp->removeEventFilter(this);
   }
 
-  QDialog& Window() { return window_; }
-  void Cancelling() { window_.ShowCancelling(); }
+  // From now on input is refused.
+  void Begin(QWidget* form, TWorkEnd& end) {
+    form_ = form;
+    end_ = &end;
+    active_ = true;
+  }
+  void End() {
+    active_ = false;
+    progressTimer_.stop();
+    if (window_) {
+      window_.reset();
+      QGuiApplication::restoreOverrideCursor();
+    }
+    form_ = nullptr;
+    end_ = nullptr;
+  }
+  void Cancelling() {
+    if (window_) window_->ShowCancelling();
+  }
+  bool Shown() const { return window_ != nullptr; }
+  // Without memory for the dialog the work goes on without one.
+  void Show() {
+    if (!active_ || end_->Ended()) return;
+    try {
+      window_ = std::make_unique<ProgressWindow>(form_, [this] { dialog_.Cancel(); });
+      window_->setWindowTitle(vcl::ToQString(dialog_.caption_));
+      window_->SetText(vcl::ToQString(dialog_.text_));
+      if (dialog_.cancelled_) window_->ShowCancelling();
+      Update();
+      progressTimer_.start(50);
+      // Over the dialog the user may click: the cursor says busy, not blocked.
+      QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    } catch (const std::bad_alloc&) {
+      progressTimer_.stop();
+      window_.reset();
+      return;
+    }
+    window_->show();
+    window_->activateWindow();
+    if (const auto& shown = Seams::ProgressDialogShown()) shown(*window_);
+  }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
+    if (!active_) return false;
     if (event->type() == QEvent::Close && form_ && watched == form_) {
       event->ignore();  // held: the form closes once the work has ended
       dialog_.closeRequested_ = true;
@@ -168,36 +212,45 @@ class TProgressWorker::TWait : public QObject {
       return true;
     }
     if (!IsInput(event->type()) || InDialog(watched)) return false;
-    // Escape cancels wherever it was pressed, also before the dialog showed:
-    // a key pressed while the GUI thread only waited arrives here now.
     if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
       dialog_.Cancel();
-    if (event->type() == QEvent::MouseButtonPress) {
-      window_.raise();
-      window_.activateWindow();
+    if (event->type() == QEvent::MouseButtonPress && window_) {
+      window_->raise();
+      window_->activateWindow();
     }
     return true;
   }
 
  private:
   void Update() {
+    if (!window_) return;
     vcl::Raise(dialog_.OnProgress, &dialog_);
-    window_.SetProgress(dialog_.position_, dialog_.max_);
+    window_->SetProgress(dialog_.position_, dialog_.max_);
   }
   bool InDialog(QObject* object) const {
+    if (!window_) return false;
     for (; object; object = object->parent()) {
-      if (object == &window_ || object == window_.windowHandle()) return true;
+      if (object == window_.get() || object == window_->windowHandle()) return true;
     }
     return false;
   }
 
   TProgressWorker& dialog_;
-  QWidget* form_;
-  ProgressWindow window_;
-  QTimer timer_;
+  bool active_ = false;
+  QWidget* form_ = nullptr;
+  TWorkEnd* end_ = nullptr;
+  QTimer progressTimer_;
+  std::unique_ptr<ProgressWindow> window_;
 };
 
-TProgressWorker::TProgressWorker(TComponent* AOwner) : TComponent(AOwner) {}
+TProgressWorker::TProgressWorker(TComponent* AOwner) : TComponent(AOwner) {
+  if (!qobject_cast<QApplication*>(qApp)) return;
+  try {
+    wait_ = std::make_unique<TWait>(*this);
+  } catch (const std::bad_alloc&) {
+    // Without it the GUI thread only waits for the work.
+  }
+}
 
 TProgressWorker::~TProgressWorker() = default;
 
@@ -228,18 +281,44 @@ void TProgressWorker::Run(void (*work)(void*), void* context) {
     return;
   }
 
-  if (!end.WaitFor(std::chrono::milliseconds(minimumDuration_)) && qobject_cast<QApplication*>(qApp)) {
+  if (wait_) {
+    auto* form = dynamic_cast<TForm*>(Owner());
+    QWidget* formWindow = form ? vcl::WidgetOf(*form)->window() : nullptr;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(minimumDuration_);
+    const auto& loop = Seams::ProgressWorkerEventLoop();
+    if (loop) loop(true);
+    wait_->Begin(formWindow, end);
+    // The event loop waits for events only: this clock wakes it when the
+    // dialog is due. Without a thread for it no dialog shows.
+    std::thread clock;
     try {
-      auto* form = dynamic_cast<TForm*>(Owner());
-      QWidget* formWindow = form ? vcl::WidgetOf(*form)->window() : nullptr;
-      TWait wait(*this, formWindow);
-      if (const auto& shown = Seams::ProgressDialogShown()) shown(wait.Window());
+      clock = std::thread([&end, deadline] {
+        if (!end.WaitUntil(deadline)) end.Wake();
+      });
+    } catch (...) {
+      // No dialog, but the event loop runs and input is refused all the same.
+    }
+    struct TEnd {
+      TWait& wait;
+      std::thread& clock;
+      const std::function<void(bool)>& loop;
+      ~TEnd() {
+        wait.End();
+        if (clock.joinable()) clock.join();
+        if (loop) loop(false);
+      }
+    } const ending{*wait_, clock, loop};
+    try {
       while (!end.Ended()) {
-        if (cancelled_) wait.Cancelling();
+        if (!wait_->Shown() && clock.joinable() && std::chrono::steady_clock::now() >= deadline)
+          wait_->Show();
+        if (cancelled_) wait_->Cancelling();
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
       }
+      // Input that came as the work ended is refused too.
+      QCoreApplication::processEvents();
     } catch (const std::bad_alloc&) {
-      // No memory for the dialog: the work goes on without it.
+      // Memory ran out in the event loop: the GUI thread waits for the work.
     }
   }
   worker.join();
@@ -250,4 +329,9 @@ void TProgressWorker::Run(void (*work)(void*), void* context) {
           vcl::WidgetOf(*form), [form] { form->Close(); }, Qt::QueuedConnection);
   }
   if (const std::exception_ptr error = end.Error()) std::rethrow_exception(error);
+}
+
+std::function<void(bool)>& Seams::ProgressWorkerEventLoop() {
+  static std::function<void(bool)> loop;
+  return loop;
 }

@@ -1,34 +1,40 @@
 #pragma once
 // TProgressWorker: runs a piece of work on a worker thread while the GUI
-// thread waits for it, and shows a progress bar with Cancel over the owner
-// form when the work lasts longer than MinimumDuration.
+// thread runs its event loop with input refused, and shows a progress bar
+// with Cancel over the owner form when the work lasts longer than
+// MinimumDuration.
 //
 // Covers: Caption (the dialog's title), Text (the line above the bar), Max
 // and Position (the bar: Position of Max, any 64-bit unit; a Max of 0 shows
 // a busy bar), MinimumDuration (milliseconds, 500 by default), Execute,
 // Cancelled, OnProgress, OnCancel.
 //
-// While Execute waits:
-//   - for the first MinimumDuration the GUI thread handles nothing, just as
-//     if the work ran on it: a short piece of work behaves exactly so;
-//   - after it the dialog shows and the event loop runs: the owner form
-//     repaints, its timers fire, and OnProgress is raised about every 50 ms
-//     to fetch Position and Max. Input to the form (mouse, keys, shortcuts,
-//     drops) is blocked as a modal dialog blocks it, and a click on the
-//     form brings the dialog to the front;
+// While Execute waits, the GUI thread runs its event loop, from the start:
+//   - the owner form repaints and its timers fire; events posted to the GUI
+//     thread are handled;
+//   - input (mouse buttons and moves, wheel, keys, shortcuts and menu keys,
+//     drops, context menus) is refused as a modal dialog refuses it, to
+//     every window of the application but the progress dialog: it is never
+//     carried out, neither meanwhile nor once Execute has returned;
+//   - after MinimumDuration the dialog shows, OnProgress is raised then and
+//     about every 50 ms after to fetch Position and Max, and a click on the
+//     form brings the dialog to the front. Work that ends sooner shows no
+//     dialog;
 //   - Cancel, Escape and the dialog's close box cancel the work, and so does
-//     Escape pressed over the owner form, also while the dialog has not yet
-//     appeared (the key waits for the event loop and cancels then), and so does
-//     a request to close the owner form (its close box, Close()), which is
-//     held and carried out once Execute has returned. Cancelling raises
-//     OnCancel once; the work itself must notice it and stop. The dialog
-//     stays until the work has ended.
+//     Escape pressed over the owner form, also before the dialog has
+//     appeared, and so does a request to close the owner form (its close
+//     box, Close()), which is held and carried out once Execute has
+//     returned. Cancelling raises OnCancel once; the work itself must notice
+//     it and stop. The dialog stays until the work has ended.
 // Execute returns when the work has ended; an exception that left the work
 // leaves Execute. When no worker thread can be started, the work runs on the
-// GUI thread, without the dialog.
+// GUI thread, without the dialog. Then, and without an application of
+// widgets or memory for the wait, the GUI thread handles nothing meanwhile:
+// its events, input included, wait until Execute has returned.
 // Leaves out: a dialog that stays open after the work, more than one bar.
 
 #include <cstdint>
+#include <memory>
 
 #include "vcl/Classes.h"
 
@@ -79,4 +85,5 @@ class TProgressWorker : public TComponent {
   unsigned minimumDuration_ = 500;
   bool cancelled_ = false;
   bool closeRequested_ = false;
+  std::unique_ptr<TWait> wait_;  // null without an application of widgets
 };

@@ -3,7 +3,8 @@
 // lets it go. The progress dialog appears, the window repaints meanwhile but
 // never redraws, input to the window goes nowhere, and Cancel, Escape or a
 // close request end the reading with the samples of the chunks read. A short
-// load shows no dialog.
+// load shows no dialog. Input sent during a load, before its dialog or with
+// it, is never carried out.
 #include <QDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -201,12 +202,12 @@ TEST_F(LongLoadTest, DialogShowsWindowRepaintsAndTheLoadEndsAsAsked) {
   }
 }
 
-}  // namespace
-
-// A load shorter than half a second runs as loads always ran: no dialog, and
-// no event is handled until it has ended.
-TEST_F(LongLoadTest, ShortLoadShowsNoDialogAndHandlesNoEventMeanwhile) {
+// A load shorter than half a second shows no dialog, but the window's event
+// loop runs meanwhile: an event posted to it is handled during the load, and
+// input sent then is refused, also once the load has ended.
+TEST_F(LongLoadTest, ShortLoadShowsNoDialogHandlesEventsAndRefusesInputMeanwhile) {
   StartInFileMode();
+  SetResolutionTextUnchecked("1");
   int dialogs = 0;
   Seams::ProgressDialogShown() = [&](QDialog&) { ++dialogs; };
   std::atomic<bool> posted{false};
@@ -219,13 +220,152 @@ TEST_F(LongLoadTest, ShortLoadShowsNoDialogAndHandlesNoEventMeanwhile) {
         [&] {
           handled = true;
           handledDuringLoad = Form->Loading;
+          QWidget* resolution = vcl::WidgetOf(*Form->EditTimeResolution);
+          resolution->setFocus();
+          QTest::keyClicks(resolution, "277");
         },
         Qt::QueuedConnection);
   };
 
   ASSERT_EQ(OpenThroughDialog(Path), 1);
   ASSERT_TRUE(PumpUntil([&] { return handled; }));
-  EXPECT_FALSE(handledDuringLoad);
+  Pump(50);
+  EXPECT_TRUE(handledDuringLoad) << "the window's events waited until the load had ended";
+  EXPECT_EQ(Form->EditTimeResolution->Text(), "1") << "keys typed during the load were carried out";
   EXPECT_EQ(dialogs, 0);
   EXPECT_EQ(Form->SignalDataCount, kLinesPerChunk * kChunks);
 }
+
+// The window's state that input changes: the resolution box, where the view
+// starts, a check box and an open menu.
+struct TWindowState {
+  String resolution;
+  bool atStart;
+  bool showWave;
+  bool menuOpen;
+  friend bool operator==(const TWindowState& a, const TWindowState& b) {
+    return a.resolution == b.resolution && a.atStart == b.atStart && a.showWave == b.showWave &&
+           a.menuOpen == b.menuOpen;
+  }
+};
+
+std::ostream& operator<<(std::ostream& out, const TWindowState& s) {
+  return out << "resolution \"" << s.resolution << "\""
+             << (s.atStart ? ", view at the start" : ", view moved")
+             << (s.showWave ? ", wave shown" : ", wave hidden") << (s.menuOpen ? ", a menu open" : "");
+}
+
+class LongLoadInputTest : public LongLoadTest {
+ public:
+  TWindowState State() const {
+    return {Form->EditTimeResolution->Text(), Form->GraphPlot.View.AtStart(),
+            Form->FrameFilterSettingNone->CheckBoxShowWave->Checked(),
+            QApplication::activePopupWidget() != nullptr};
+  }
+  // The state before each input: resolution 1, the view at the start, the
+  // unfiltered trace shown, no menu open, the window active.
+  void Restore() {
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    SetResolutionTextUnchecked("1");
+    GraphInput::Key(vcl::WidgetOf(*Form->ImageGraph), Qt::Key_Home);
+    Form->FrameFilterSettingNone->CheckBoxShowWave->SetChecked(true);
+    Window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(Window(), 3000));
+    ASSERT_TRUE(PumpUntil([&] { return !Form->Timer->Enabled(); }));
+  }
+};
+
+struct TWindowInput {
+  const char* name;
+  void (*send)(TFormMainWindow&);
+};
+
+const TWindowInput kWindowInputs[] = {
+    {"digits typed into the resolution box",
+     [](TFormMainWindow& form) {
+       QWidget* resolution = vcl::WidgetOf(*form.EditTimeResolution);
+       resolution->setFocus();
+       QTest::keyClicks(resolution, "277");
+     }},
+    {"arrow keys and End on the graph",
+     [](TFormMainWindow& form) {
+       QWidget* graph = vcl::WidgetOf(*form.ImageGraph);
+       graph->setFocus();
+       QTest::keyClick(graph, Qt::Key_Right);
+       QTest::keyClick(graph, Qt::Key_End);
+     }},
+    {"a wheel notch over the graph",
+     [](TFormMainWindow& form) { GraphInput::Wheel(form.ImageGraph, 100, 100, -120); }},
+    {"a click on a check box",
+     [](TFormMainWindow& form) {
+       QTest::mouseClick(vcl::WidgetOf(*form.FrameFilterSettingNone->CheckBoxShowWave), Qt::LeftButton);
+     }},
+    {"the View menu's key Alt+V",
+     [](TFormMainWindow& form) {
+       vcl::WidgetOf(*form.ImageGraph)->setFocus();
+       QTest::keyClick(vcl::WidgetOf(form)->window(), Qt::Key_V, Qt::AltModifier);
+     }},
+};
+
+// Each input is first sent with no load running, to show that it changes
+// the window; sent while a load reads, before its dialog has appeared or
+// with the dialog on screen, it changes nothing, neither then nor after.
+TEST_F(LongLoadInputTest, InputDuringALoadIsNeverCarriedOut) {
+  StartInFileMode();
+  Released = true;
+  ASSERT_EQ(OpenThroughDialog(Path), 1);  // a signal longer than the graph at resolution 1
+  ASSERT_EQ(Form->SignalDataCount, kLinesPerChunk * kChunks);
+  for (bool withDialog : {false, true}) {
+    for (const TWindowInput& input : kWindowInputs) {
+      SCOPED_TRACE(std::string(input.name) + (withDialog ? ", with the dialog" : ", before the dialog"));
+      Restore();
+      const TWindowState before = State();
+      input.send(*Form);
+      Pump(20);
+      ASSERT_FALSE(State() == before) << "the input does nothing even without a load";
+      Restore();
+
+      // The reading waits after its first chunk until the input has been
+      // sent: from the window's event loop at once, or once the dialog shows.
+      Released = false;
+      std::atomic<bool> posted{false};
+      bool sent = false;
+      Seams::SignalFileChunkRead() = [&](std::uint64_t) {
+        if (!withDialog && !posted.exchange(true))
+          QMetaObject::invokeMethod(
+              qApp,
+              [&] {
+                input.send(*Form);
+                sent = true;
+                Released = true;
+              },
+              Qt::QueuedConnection);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!Released && std::chrono::steady_clock::now() < deadline)
+          std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      };
+      int dialogs = 0;
+      Seams::ProgressDialogShown() = [&](QDialog&) {
+        ++dialogs;
+        if (!withDialog) {
+          // The reading waits for the input only; should the dialog show
+          // even so, the input must have come first.
+          EXPECT_TRUE(sent) << "the window's event loop waited for the dialog";
+          return;
+        }
+        input.send(*Form);
+        sent = true;
+        Released = true;
+      };
+      ASSERT_EQ(OpenThroughDialog(Path), 1);
+      Seams::ProgressDialogShown() = nullptr;
+      EXPECT_TRUE(sent) << "the input was not sent during the load";
+      if (withDialog) EXPECT_EQ(dialogs, 1);
+      ASSERT_EQ(Form->SignalDataCount, kLinesPerChunk * kChunks) << "the load did not run to its end";
+      Pump(50);
+      EXPECT_EQ(State(), before);
+    }
+  }
+}
+
+}  // namespace
