@@ -28,6 +28,7 @@
 #include "tests/support/MeasureState.h"
 #include "tests/support/ReplacedAllocation.h"
 #include "tests/support/TestFolder.h"
+#include "vcl/ProgressWorkerSeams_p.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define SIGMETRA_LEAK_SANITIZER 1
@@ -53,6 +54,9 @@ std::atomic<std::size_t> FailedSize{0};
 std::atomic<long> CountedAllocations{0};
 std::atomic<long> LiveInLoad{0};  // allocations less releases made inside the load
 std::thread::id WindowThread = std::this_thread::get_id();
+// Set while the window's thread runs the event loop of a worker's Execute:
+// what it handles there is not the load's.
+bool InWorkerEventLoop = false;
 thread_local bool OnWorkerThread =
     false;  // set first on every worker thread of the layer and of the summaries
 // Besides: a reallocation to exactly this many bytes fails (0: none), and
@@ -64,7 +68,7 @@ std::atomic<int> CursorAtFailedReallocation{crDefault};
 
 bool InLoad() {
   return Armed.load(std::memory_order_relaxed) &&
-         (std::this_thread::get_id() == WindowThread || OnWorkerThread) && Screen &&
+         (OnWorkerThread || (std::this_thread::get_id() == WindowThread && !InWorkerEventLoop)) && Screen &&
          Screen->Cursor() == crHourGlass;
 }
 
@@ -113,6 +117,7 @@ class AllocationFailureTest : public WindowFixture {
   void SetUp() override {
     WindowFixture::SetUp();
     Seams::WorkerThreadStarted() = [] { OnWorkerThread = true; };
+    Seams::ProgressWorkerEventLoop() = [](bool running) { InWorkerEventLoop = running; };
     Seams::SummaryThreadStarted() = [] { OnWorkerThread = true; };
     Seams::MessageBoxAnswer() = [this](QMessageBox& box) {
       // An error box; a load that kept fewer samples says so in a message.
@@ -124,6 +129,7 @@ class AllocationFailureTest : public WindowFixture {
     Armed = false;
     AllocationsUntilFailure = 0;
     Seams::WorkerThreadStarted() = nullptr;
+    Seams::ProgressWorkerEventLoop() = nullptr;
     Seams::SummaryThreadStarted() = nullptr;
     Seams::ProgressDialogShown() = nullptr;
     FailReallocationOfSize = 0;
