@@ -166,13 +166,15 @@ void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options) noexcept {
   samples.Clear();
   SignalFile::ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
+  if (options.Progress) options.Progress->Reason.clear();
   std::uint64_t fileSize = 0;
   const SignalFile::TFileDescriptor file(OpenRegularFile(fileName, fileSize));
   if (file.Get() < 0) return;
   if (options.Progress) options.Progress->FileSize = fileSize;
   // By content first: a sound file whatever its name.
-  if (SignalFile::ReadSoundSignalFile(file.Get(), fileSize, samples, options)) return;
-  if (HasRawName(fileName)) {
+  const bool rawName = HasRawName(fileName);
+  if (SignalFile::ReadSoundSignalFile(file.Get(), fileSize, rawName, samples, options)) return;
+  if (rawName) {
     SignalFile::ReadRawSignalFile(file.Get(), fileSize, samples, options);
   } else {
     SignalFile::ReadTextSignalFile(file.Get(), fileSize, samples, options);

@@ -125,7 +125,7 @@ enum class TSignalReadEnd : int {
 // Progress and cancellation of a load that runs on another thread.
 struct TSignalFileProgress {
   std::atomic<std::uint64_t> FileSize{0};  // set once the file is open
-  // Updated after every chunk. A file read on several threads is read
+  // Updated after every chunk. A text file read on several threads is read
   // twice (its lines counted, then converted): this is half the bytes of
   // both, so it still runs from 0 to FileSize.
   std::atomic<std::uint64_t> BytesRead{0};
@@ -154,7 +154,8 @@ struct TSignalFileOptions {
 
   size_t ChunkSize = DefaultChunkSize;  // bytes read and converted at a time, per thread
   size_t MaxSamples = DefaultMaxSamples;
-  // Threads that read a text file: 0 chooses (one for a file of less than
+  // Threads that read a text file, or the samples of a raw file or of a
+  // 16-bit PCM WAV, W64 or RF64 file: 0 chooses (one for a file of less than
   // 16 MiB, else one per core the process may run on, each range at least
   // 4 MiB); any other number is used as given, up to MaxThreads.
   unsigned Threads = 0;
@@ -171,15 +172,17 @@ struct TSignalFileOptions {
 //     AIFF, FLAC, Ogg ... whatever the installed library reads), whatever
 //     its name: its samples as libsndfile's 16-bit reading gives them (16-bit
 //     PCM exactly, other formats converted by libsndfile), the first channel
-//     of several; a damaged file gives the samples before the damage;
+//     of several; a damaged file gives the samples before the damage, and
+//     one that gives none is Unreadable, with libsndfile's reason;
 //   - else a name ending in .raw or .pcm (in any case): signed 16-bit
-//     little-endian samples, one channel, an odd last byte ignored;
+//     little-endian samples, one channel, an odd last byte ignored (also
+//     where libsndfile takes the content for a sound file it cannot open);
 //   - else the text reading above.
 // Only a regular file is ever read. Progress, Cancel, the sample limit and
 // memory running out work alike for all three: the samples read so far
 // remain. Reports, in the progress, how the reading ended and a read that
-// failed (ReadError): a file that is missing or malformed just yields fewer
-// samples or none, with End Whole.
+// failed (ReadError): a file that is missing, or text that is malformed,
+// just yields fewer samples or none, with End Whole.
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options = {}) noexcept;
 

@@ -51,8 +51,9 @@ void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
 
 // The reading of the open regular file fd of size bytes as a sound file,
 // into samples (emptied first): false, with nothing read, when libsndfile
-// does not recognise its content.
-bool ReadSoundSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
+// does not recognise its content, and, for a name of raw samples (rawName),
+// also when it cannot open what it takes for a sound file.
+bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSamples& samples,
                          const TSignalFileOptions& options) noexcept;
 
 // The reading of the open regular file fd of size bytes as raw signed

@@ -417,7 +417,7 @@ const char* NothingDecoded(SNDFILE* file) noexcept {
 
 }  // namespace
 
-bool ReadSoundSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
+bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSamples& samples,
                          const TSignalFileOptions& options) noexcept {
   samples.Clear();
   TSignalFileProgress* const progress = options.Progress;
@@ -433,8 +433,11 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
       ReportEnd(progress, TSignalReadEnd::ReadFailed, 0);
     } else if (input.Shrank) {
       ReportEnd(progress, TSignalReadEnd::FileShrank, 0);
-    } else if (error == SF_ERR_UNRECOGNISED_FORMAT) {
-      return false;  // not a sound file
+    } else if (error == SF_ERR_UNRECOGNISED_FORMAT || rawName) {
+      // Not a sound file; or raw samples, by their name, that happen to
+      // begin as a sound file's header might (MPEG audio has no header but
+      // a sync pattern that any samples may hold).
+      return false;
     } else {
       FinishUnreadable(progress, sf_strerror(nullptr));  // a sound file, but damaged
     }

@@ -45,7 +45,7 @@ int TextFile() {
 // headerless content differently).
 bool IsSoundFile(int fd, std::uint64_t size) {
   TSignalSamples sound;
-  return SignalFile::ReadSoundSignalFile(fd, size, sound, TSignalFileOptions{});
+  return SignalFile::ReadSoundSignalFile(fd, size, false, sound, TSignalFileOptions{});
 }
 
 }  // namespace
