@@ -15,23 +15,8 @@ cmake --build build-tsan -j "$jobs"
 # <program>_NOT_BUILT.
 not_built=$(ctest --test-dir build-tsan -N 2>/dev/null | sed -n 's/^ *Test *#[0-9]*: \(.*\)_NOT_BUILT$/\1/p')
 echo "tsan: not built, for they replace operator new:" $not_built
-# Test programs left out of this run (each is the label of its tests), and
-# why:
-left_out_programs=(
-  # It runs sigmetra under address-space limits (RLIMIT_AS), within which
-  # the sanitizer's runtime cannot map its shadow memory and allocator.
-  sigmetra_cli_limit_tests
-)
-# Single tests left out of this run (a pattern of their names), and why:
-left_out_tests=(
-  # It computes statistics in child processes under address-space limits
-  # (RLIMIT_AS), within which the sanitizer's runtime cannot map memory.
-  'TraceStatistics\.ThreadsThatCannotBeHadChangeNothing'
-)
-echo "tsan: left out, for they limit the address space: ${left_out_programs[*]} ${left_out_tests[*]}"
-programs="$(IFS='|'; echo "${left_out_programs[*]}")"
-tests="$(IFS='|'; echo "${left_out_tests[*]}")"
-
+# The tests that limit the address space (RLIMIT_AS) skip themselves here,
+# for the sanitizer's runtime cannot map its memory within such a limit
+# (tests/support/Sanitizers.h).
 export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1"
-ctest --test-dir build-tsan --output-on-failure -j "$jobs" \
-  -LE "^(${programs})\$" -E "(_NOT_BUILT|^(${tests}))\$"
+ctest --test-dir build-tsan --output-on-failure -j "$jobs" -E "_NOT_BUILT\$"

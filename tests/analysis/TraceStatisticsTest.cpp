@@ -15,14 +15,7 @@
 #include "analysis/TraceStatistics.h"
 #include "engine/MeasureDifference.h"
 #include "tests/support/RandomSamples.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SIGMETRA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SIGMETRA_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
@@ -175,8 +168,8 @@ std::size_t AddressSpaceInUse() {
 // shares to the calling thread: the same statistics, at every limit, and
 // never an abort. Each limit is tried in a child process of its own.
 TEST(TraceStatistics, ThreadsThatCannotBeHadChangeNothing) {
-#ifdef SIGMETRA_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#ifdef SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP
+  GTEST_SKIP() << SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP;
 #endif
   const std::vector<std::int16_t> samples = RandomSamples(9000000, 17);
   const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());

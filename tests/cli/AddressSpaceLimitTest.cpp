@@ -14,14 +14,7 @@
 #include <vector>
 
 #include "LimitedRun.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SIGMETRA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SIGMETRA_ADDRESS_SANITIZER 1
-#endif
-#endif
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
@@ -57,8 +50,8 @@ class AddressSpaceLimit : public testing::Test {
 std::string AddressSpaceLimit::path_;
 
 TEST_F(AddressSpaceLimit, EveryLimitGivesTheWholeResultOrOneMessageAndStatusOne) {
-#ifdef SIGMETRA_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer reserves far more address space than any of these limits";
+#ifdef SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP
+  GTEST_SKIP() << SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP;
 #endif
   ASSERT_NO_FATAL_FAILURE(WriteSignalFile());
   struct Row {

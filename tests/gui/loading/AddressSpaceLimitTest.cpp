@@ -19,15 +19,8 @@
 
 #include "WindowFixture.h"
 #include "tests/support/MeasureState.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TestFolder.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SIGMETRA_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SIGMETRA_ADDRESS_SANITIZER 1
-#endif
-#endif
 
 namespace {
 
@@ -76,8 +69,8 @@ class AddressSpaceLimit {
 class AddressSpaceLimitTest : public WindowFixture {};
 
 TEST_F(AddressSpaceLimitTest, LoadBeyondTheLimitKeepsTheSamplesCollectedAndDrawsThem) {
-#ifdef SIGMETRA_ADDRESS_SANITIZER
-  GTEST_SKIP() << "AddressSanitizer cannot run under an address-space limit";
+#ifdef SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP
+  GTEST_SKIP() << SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP;
 #endif
   const TestFolder folder;
   const String path = folder.PathOf("huge.csv");

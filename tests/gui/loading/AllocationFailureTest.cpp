@@ -27,17 +27,10 @@
 #include "gui/LoadSeams_p.h"
 #include "tests/support/MeasureState.h"
 #include "tests/support/ReplacedAllocation.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TestFolder.h"
 #include "vcl/ProgressWorkerSeams_p.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define SIGMETRA_LEAK_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define SIGMETRA_LEAK_SANITIZER 1
-#endif
-#endif
-#ifdef SIGMETRA_LEAK_SANITIZER
+#ifdef SIGMETRA_ADDRESS_SANITIZER
 #include <sanitizer/lsan_interface.h>
 #endif
 
@@ -320,7 +313,7 @@ TEST_F(AllocationFailureTest, FailedFinalAllocationIsReportedAndLeavesTheWindowW
 }
 
 TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {
-#ifdef SIGMETRA_LEAK_SANITIZER
+#ifdef SIGMETRA_ADDRESS_SANITIZER
   // The canvas keeps the font it resolves at the first redraw. Qt's painter
   // is not exception-safe (below): a failure inside it can leave a reference
   // to that font behind, which then never goes. The first redraws resolve it
@@ -338,7 +331,7 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {
     Form->Timer->OnTimer(Form->Timer);
   };
   redraw();
-#ifdef SIGMETRA_LEAK_SANITIZER
+#ifdef SIGMETRA_ADDRESS_SANITIZER
   __lsan_enable();
 #endif
   const size_t normalOperations = Operations.size();
@@ -352,13 +345,13 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheRedrawFailsInTurn) {
     Failed = false;
     AllocationsUntilFailure = n;
     Armed = true;
-#ifdef SIGMETRA_LEAK_SANITIZER
+#ifdef SIGMETRA_ADDRESS_SANITIZER
     // Qt's painter is not exception-safe: when one of its own allocations
     // fails, it leaks a few bytes of what it had begun to build.
     __lsan_disable();
 #endif
     redraw();
-#ifdef SIGMETRA_LEAK_SANITIZER
+#ifdef SIGMETRA_ADDRESS_SANITIZER
     __lsan_enable();
 #endif
     Armed = false;
