@@ -121,6 +121,15 @@ void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcep
   if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
 }
 
+void ReportSharedChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept {
+  if (progress) {
+    std::uint64_t known = progress->BytesRead.load();
+    while (known < bytesRead && !progress->BytesRead.compare_exchange_weak(known, bytesRead)) {
+    }
+  }
+  if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
+}
+
 void ReportEnd(TSignalFileProgress* progress, TSignalReadEnd end, std::uint64_t bytesKept) noexcept {
   if (!progress) return;
   progress->End = end;

@@ -37,6 +37,11 @@ void AdviseLargePages(void* array, size_t bytes) noexcept;
 // Reports a chunk read: the progress's BytesRead and the test hook.
 void ReportChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept;
 
+// Reports a chunk read by one of several threads, which have read bytesRead
+// of the file in all: BytesRead rises to it, never falls back, and the
+// test hook hears of it.
+void ReportSharedChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept;
+
 // Reports a read of the file that failed with error: the progress's
 // ReadError keeps the first.
 void ReportReadError(TSignalFileProgress* progress, int error) noexcept;

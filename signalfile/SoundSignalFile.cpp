@@ -52,17 +52,6 @@ size_t ChunkSamples(const TSignalFileOptions& options) noexcept {
   return std::max<size_t>(1, std::min(options.ChunkSize, size_t{1} << 30) / 2);
 }
 
-// Reports a chunk read by one of several threads: BytesRead is bytesRead,
-// never less than reported before.
-void ReportSharedChunk(TSignalFileProgress* progress, std::uint64_t bytesRead) noexcept {
-  if (progress) {
-    std::uint64_t known = progress->BytesRead.load();
-    while (known < bytesRead && !progress->BytesRead.compare_exchange_weak(known, bytesRead)) {
-    }
-  }
-  if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
-}
-
 // Reports how the reading ended; one that read the file's samples to their
 // end also shows the whole file as read.
 void Finish(TSignalFileProgress* progress, TSignalReadEnd end, std::uint64_t bytesKept,
@@ -195,11 +184,7 @@ void ReadPart(int fd, std::uint64_t first, TSamplePart& part, size_t index, int1
       break;
     }
   }
-  if (part.Done < part.Count) {
-    size_t known = firstShort.load();
-    while (known > index && !firstShort.compare_exchange_weak(known, index)) {
-    }
-  }
+  if (part.Done < part.Count) LowerTo(firstShort, index);
 }
 
 // Reads the count samples (within the sample limit) stored as signed 16-bit

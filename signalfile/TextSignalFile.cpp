@@ -495,13 +495,7 @@ size_t CountLines(const char* p, size_t n, bool& atLineStart, bool& afterCR, std
 // Reports a chunk read by one of several threads, which have read processed
 // bytes in all in both passes: half of that, never less than reported before.
 void ReportProgress(TSignalFileProgress* progress, std::uint64_t processed) noexcept {
-  const std::uint64_t bytesRead = processed / 2;
-  if (progress) {
-    std::uint64_t known = progress->BytesRead.load();
-    while (known < bytesRead && !progress->BytesRead.compare_exchange_weak(known, bytesRead)) {
-    }
-  }
-  if (const auto& chunkRead = Seams::SignalFileChunkRead()) chunkRead(bytesRead);
+  ReportSharedChunk(progress, processed / 2);
 }
 
 // Counts the lines of range, reading it into buffer in chunks.
@@ -552,10 +546,7 @@ void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* bu
   range.Kept = reading.Kept;
   range.Converted = span.Count();
   if (range.Converted < range.Capacity) {
-    // The samples end here (or earlier): later ranges need not go on.
-    size_t known = firstShort.load();
-    while (known > index && !firstShort.compare_exchange_weak(known, index)) {
-    }
+    LowerTo(firstShort, index);  // the samples end here (or earlier): later ranges need not go on
   }
 }
 

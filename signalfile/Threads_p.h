@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <thread>
@@ -54,6 +55,14 @@ void RunEverywhere(size_t count, TWork& work) noexcept {
     } else {
       work(i);
     }
+  }
+}
+
+// Lowers shared to value unless it is already lower: the first of several
+// threads' places where something ended.
+inline void LowerTo(std::atomic<size_t>& shared, size_t value) noexcept {
+  size_t known = shared.load();
+  while (known > value && !shared.compare_exchange_weak(known, value)) {
   }
 }
 
