@@ -143,17 +143,6 @@ struct TSoundFileCloser {
   void operator()(SNDFILE* file) const noexcept { sf_close(file); }
 };
 
-// A floating-point sample of full scale -1 to 1 as a 16-bit one, as the
-// signal file reader takes it: times 32768, rounded, clipped to the 16-bit
-// range; not a number reads as 0.
-std::int16_t FromFullScale(double value) noexcept {
-  const double scaled = value * 32768.0;
-  if (!(scaled == scaled)) return 0;
-  if (scaled >= 32767.0) return 32767;
-  if (scaled <= -32768.0) return -32768;
-  return static_cast<std::int16_t>(std::lrint(scaled));
-}
-
 }  // namespace
 
 bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileProgress& progress) noexcept {

@@ -37,6 +37,7 @@
 // Qt-free: standard library and the run-time pieces only.
 
 #include <atomic>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -164,6 +165,18 @@ struct TSignalFileOptions {
   // null. With Cancel set, the samples read so far remain the result.
   TSignalFileProgress* Progress = nullptr;
 };
+
+// A floating-point sample of full scale -1 to 1 as a 16-bit one: times
+// 32768, the inverse of libsndfile's float reading of 16-bit samples (so a
+// 16-bit recording stored as floats reads back exactly), rounded, clipped
+// to the 16-bit range; not a number reads as 0.
+inline int16_t FromFullScale(double value) noexcept {
+  const double scaled = value * 32768.0;
+  if (!(scaled == scaled)) return 0;
+  if (scaled >= 32767.0) return 32767;
+  if (scaled <= -32768.0) return -32768;
+  return static_cast<int16_t>(std::lrint(scaled));
+}
 
 // Replaces samples with those of the signal file fileName: the one entry
 // point for every kind of file. Which reading applies is decided by the

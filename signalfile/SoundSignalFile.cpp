@@ -351,18 +351,6 @@ size_t FrameBytes(const SF_INFO& info) noexcept {
   return sampleBytes * static_cast<size_t>(info.channels);
 }
 
-// A floating-point sample of full scale -1 to 1 as a 16-bit one: times
-// 32768, the inverse of libsndfile's float reading of 16-bit samples (so a
-// 16-bit recording stored as floats reads back exactly), rounded, clipped
-// to the 16-bit range; not a number reads as 0.
-int16_t FromFullScale(double value) noexcept {
-  const double scaled = value * 32768.0;
-  if (!(scaled == scaled)) return 0;
-  if (scaled >= 32767.0) return 32767;
-  if (scaled <= -32768.0) return -32768;
-  return static_cast<int16_t>(std::lrint(scaled));
-}
-
 // Reads the first channel of frames of type TFrame, read a block at a time
 // side by side by readFrames (libsndfile's sf_readf_...) and converted to
 // samples by convert.

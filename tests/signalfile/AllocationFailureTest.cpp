@@ -112,8 +112,12 @@ class StoreMemoryTest : public testing::Test {
       readFailed = failed;
       Disarm();
       read = Take(samples);
-      if (read.size() < whole) EXPECT_EQ(progress.End, TSignalReadEnd::MemoryRanOut) << "samples lost unsaid";
-      if (progress.End == TSignalReadEnd::Whole) EXPECT_EQ(read.size(), whole);
+      if (read.size() < whole) {
+        EXPECT_EQ(progress.End, TSignalReadEnd::MemoryRanOut) << "samples lost unsaid";
+      }
+      if (progress.End == TSignalReadEnd::Whole) {
+        EXPECT_EQ(read.size(), whole);
+      }
       if (bytesKept) *bytesKept = progress.BytesKept;
     }
     EXPECT_EQ(liveAllocations - (read.empty() ? 0 : 1), liveBefore)

@@ -129,7 +129,9 @@ TEST(ReadingEnd, AFileThatShrinksWhileItIsReadSaysSo) {
       // The hook runs on every reading thread: the first to come cuts.
       std::atomic<bool> cut{false};
       const TReading reading = Read(path, threads, 256, [&](TSignalFileProgress&, std::uint64_t) {
-        if (!cut.exchange(true)) EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(cutAt)), 0);
+        if (!cut.exchange(true)) {
+          EXPECT_EQ(truncate(path.c_str(), static_cast<off_t>(cutAt)), 0);
+        }
       });
       EXPECT_EQ(reading.End, TSignalReadEnd::FileShrank);
       // What was read before the cut, of which the last line may be cut.
