@@ -10,8 +10,20 @@ void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
     FormStatistics = new TFormStatistics(this);
     FormStatistics->AfterConstruction();
   }
-  FormStatistics->Show();
+  if (FormStatistics->Visible()) {
+    FormStatistics->Show();
+    UpdateStatistics();
+    return;
+  }
+  // The rows are asked for before the window shows, so that it opens at
+  // their height, wholly on the screen.
+  struct TOpening {
+    TFormStatistics* Form;
+    ~TOpening() { Form->SetOpening(false); }
+  } opening{FormStatistics};
+  FormStatistics->SetOpening(true);
   UpdateStatistics();
+  FormStatistics->Show();
 }
 
 void TFormMainWindow::MenuItemViewFilterResponseClick(TObject* /*Sender*/) {
@@ -26,7 +38,7 @@ void TFormMainWindow::MenuItemViewFilterResponseClick(TObject* /*Sender*/) {
 }
 
 void TFormMainWindow::UpdateStatistics() {
-  if (!FormStatistics || !FormStatistics->Visible()) return;
+  if (!FormStatistics || !FormStatistics->Following()) return;
   const TGraphRequest request = GraphRequest();
   const TDrawnGraph& drawn = GraphPlot.DrawnGraph;
   std::vector<TStatisticsTrace> traces;

@@ -11,6 +11,7 @@ namespace {
 // The virtual key code of C, which Ctrl+C copies with.
 constexpr std::uint16_t KEY_C = 'C';
 constexpr int CELL_GAP = 12;
+constexpr int LINE_GAP = 4;
 constexpr int MARGIN = 6;
 
 }  // namespace
@@ -44,7 +45,39 @@ void TFormStatistics::PaintBoxStatisticsKeyDown(TObject* /*Sender*/, std::uint16
   if (Key == KEY_C && Shift.Contains(ssCtrl)) {
     Clipboard()->SetAsText(Text());
     Key = 0;
+    return;
   }
+  // The arrows, Page Up/Down, Home and End scroll rows that the screen is
+  // too short for.
+  TControlScrollBar* bar = VertScrollBar();
+  if (!bar->IsScrollBarVisible()) return;
+  const int line = LineHeight() + LINE_GAP;
+  const int page = std::max(ClientHeight() - line, line);
+  int position = bar->Position();
+  switch (Key) {
+    case VK_UP:
+      position -= line;
+      break;
+    case VK_DOWN:
+      position += line;
+      break;
+    case VK_PRIOR:
+      position -= page;
+      break;
+    case VK_NEXT:
+      position += page;
+      break;
+    case VK_HOME:
+      position = 0;
+      break;
+    case VK_END:
+      position = bar->Range();
+      break;
+    default:
+      return;
+  }
+  bar->SetPosition(position);
+  Key = 0;
 }
 
 void TFormStatistics::TimerResultsTimer(TObject* /*Sender*/) {
@@ -54,6 +87,7 @@ void TFormStatistics::TimerResultsTimer(TObject* /*Sender*/) {
 
 void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t first, std::uint64_t last) {
   Settle();
+  const std::size_t count = traces.size();
   pending_ = std::async(std::launch::async, [traces = std::move(traces), first, last] {
     std::vector<TRow> rows;
     for (const TStatisticsTrace& trace : traces) {
@@ -71,6 +105,9 @@ void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t
     }
     return rows;
   });
+  // The window takes the height of the rows to come at once, so that it
+  // does not show the old count of rows while they are computed.
+  SizeToRows(count);
   TimerResults->SetEnabled(true);
 }
 
@@ -81,7 +118,29 @@ void TFormStatistics::Settle() {
 void TFormStatistics::ShowResult() {
   rows_ = pending_.get();
   TimerResults->SetEnabled(false);
+  SizeToRows(rows_.size());
   Draw();
+}
+
+int TFormStatistics::LineHeight() {
+  int height = 0;
+  const std::vector<std::vector<String>> cells = Cells();
+  for (const String& cell : cells.front())
+    height = std::max(height, PaintBoxStatistics->Canvas()->TextExtent(cell).cy);
+  return height;
+}
+
+int TFormStatistics::RowsHeight(std::size_t rows) {
+  const int lines = static_cast<int>(rows) + 1;
+  return 2 * MARGIN + lines * (LineHeight() + LINE_GAP) - LINE_GAP;
+}
+
+void TFormStatistics::SizeToRows(std::size_t rows) {
+  // The layer keeps the window on the screen: beyond the screen's height it
+  // stays shorter than the rows, and the scroll range brings the bar.
+  const int height = RowsHeight(rows);
+  VertScrollBar()->SetRange(height);
+  SetClientHeight(height);
 }
 
 std::vector<std::vector<String>> TFormStatistics::Cells() const {
@@ -128,7 +187,7 @@ void TFormStatistics::Draw() {
   }
   for (std::size_t l = 0; l < cells.size(); ++l) {
     int x = MARGIN;
-    const int y = MARGIN + static_cast<int>(l) * (lineHeight + 4);
+    const int y = MARGIN + static_cast<int>(l) * (lineHeight + LINE_GAP);
     for (std::size_t i = 0; i < cells[l].size(); ++i) {
       const int indent = i == 0 ? 0 : widths[i] - canvas->TextExtent(cells[l][i]).cx;
       if (!cells[l][i].empty()) canvas->TextOut(x + indent, y, cells[l][i]);

@@ -6,7 +6,10 @@
 // occurrence, the peak-to-peak, the mean and the RMS, exact (the analysis that
 // `sigmetra stats` prints). They are computed on a worker thread, never on
 // the drawing path; a timer picks the result up. Ctrl+C copies them as
-// tab-separated text.
+// tab-separated text. The window is as tall as its rows: it grows and shrinks
+// with the traces shown, up to the screen's height, and beyond that shows a
+// vertical scroll bar (the mouse wheel, the arrows, Page Up/Down, Home and
+// End scroll).
 
 #include <cstdint>
 #include <future>
@@ -48,6 +51,10 @@ class TFormStatistics : public TForm {
   void Settle();
   // A computation runs or its result has not been shown yet.
   bool Pending() const { return pending_.valid(); }
+  // Whether the window takes the view's statistics: while it is shown, and
+  // while it is being opened, so that it opens at the height of its rows.
+  bool Following() const { return Visible() || opening_; }
+  void SetOpening(bool opening) { opening_ = opening; }
   // What the window shows, as tab-separated text: a header line, then a
   // line per trace.
   String Text() const;
@@ -61,10 +68,17 @@ class TFormStatistics : public TForm {
   };
   // The cells of the header and of each row.
   std::vector<std::vector<String>> Cells() const;
+  // The height of a line of text, and of the header with this many rows
+  // below it, margins included.
+  int LineHeight();
+  int RowsHeight(std::size_t rows);
+  // Makes the client area as tall as the header and this many rows.
+  void SizeToRows(std::size_t rows);
   void Draw();
   // Takes a finished computation's rows and shows them.
   void ShowResult();
 
   std::future<std::vector<TRow>> pending_;
   std::vector<TRow> rows_;
+  bool opening_ = false;
 };

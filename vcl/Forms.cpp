@@ -9,9 +9,13 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
+#include <QScrollBar>
 #include <QSettings>
+#include <QStyle>
 #include <QTimer>
 #include <QUrl>
+#include <QWheelEvent>
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
@@ -68,7 +72,20 @@ TFileNames DraggedFiles(const QMimeData* data) {
   return files;
 }
 
-// The top-level window: Qt's menu bar at the top, the client area below.
+// The rectangle moved, then shrunk, so that it lies within area: a window
+// too far right or down moves left or up, one larger than the area keeps its
+// left or top edge at the area's and loses the rest.
+QRect FitInto(const QRect& rect, const QRect& area) {
+  if (area.isEmpty()) return rect;
+  int left = std::max(std::min(rect.left(), area.right() + 1 - rect.width()), area.left());
+  int top = std::max(std::min(rect.top(), area.bottom() + 1 - rect.height()), area.top());
+  return QRect(left, top, std::min(rect.width(), area.right() + 1 - left),
+               std::min(rect.height(), area.bottom() + 1 - top));
+}
+
+// The top-level window: Qt's menu bar at the top, the client area below, and
+// the vertical scroll bar at the client area's right while the form's
+// scroll range is taller than the client area.
 class FormWidget : public QWidget {
  public:
   explicit FormWidget(TForm* form) : form_(form) { setAcceptDrops(true); }
@@ -88,14 +105,63 @@ class FormWidget : public QWidget {
 
   void SetClient(QWidget* client) { client_ = client; }
 
+  // The width the vertical scroll bar takes from the client area.
+  int ScrollBarWidth() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
+  bool Scrolls() const { return scrolls_; }
+  void SetPlacedFrame(const QMargins& frame) { placedFrame_ = frame; }
+  int ScrollPosition() const { return scrolls_ ? scroll_->value() : 0; }
+  void SetScrollPosition(int position) {
+    if (scrolls_) scroll_->setValue(position);
+  }
+
+  // The scrolled client area is as tall as the range and moves up under the
+  // menu bar, which stays above it.
   void PlaceChildren() {
     const int barHeight = MenuBarHeight();
+    const int visible = std::max(height() - barHeight, 0);
+    const int range = form_ ? form_->VertScrollBar()->Range() : 0;
+    scrolls_ = range > visible;
     if (bar_) bar_->setGeometry(0, 0, width(), barHeight);
-    if (client_) client_->setGeometry(0, barHeight, width(), std::max(height() - barHeight, 0));
+    if (scrolls_) {
+      if (!scroll_) {
+        scroll_ = new QScrollBar(Qt::Vertical, this);
+        scroll_->setFocusPolicy(Qt::NoFocus);
+        connect(scroll_, &QScrollBar::valueChanged, this, [this](int value) {
+          if (scrolls_ && client_) client_->move(0, MenuBarHeight() - value);
+        });
+      }
+      const int barWidth = ScrollBarWidth();
+      scroll_->setRange(0, range - visible);
+      scroll_->setPageStep(std::max(visible, 1));
+      scroll_->setSingleStep(std::max(visible / 10, 1));
+      scroll_->setGeometry(width() - barWidth, barHeight, barWidth, visible);
+      scroll_->show();
+      scroll_->raise();
+      if (client_)
+        client_->setGeometry(0, barHeight - scroll_->value(), std::max(width() - barWidth, 0), range);
+    } else {
+      if (scroll_) {
+        scroll_->hide();
+        scroll_->setValue(0);
+      }
+      if (client_) client_->setGeometry(0, barHeight, width(), visible);
+    }
+    if (bar_) bar_->raise();
   }
 
  protected:
-  void resizeEvent(QResizeEvent*) override { PlaceChildren(); }
+  void resizeEvent(QResizeEvent* event) override {
+    PlaceChildren();
+    if (form_ && event->size() != event->oldSize())
+      form_->ClientResized(width(), std::max(height() - MenuBarHeight(), 0));
+  }
+  // The wheel over the client area scrolls it while the scroll bar shows.
+  void wheelEvent(QWheelEvent* event) override {
+    if (scrolls_)
+      QCoreApplication::sendEvent(scroll_, event);
+    else
+      event->ignore();
+  }
   void moveEvent(QMoveEvent*) override {
     if (form_) form_->WindowMoved(x(), y());
   }
@@ -137,8 +203,13 @@ class FormWidget : public QWidget {
     explicit ExposeFilter(FormWidget* window) : QObject(window), window_(window) {}
     bool eventFilter(QObject* watched, QEvent* event) override {
       if (event->type() == QEvent::Expose && window_->form_ && window_->windowHandle() == watched &&
-          window_->windowHandle()->isExposed())
+          window_->windowHandle()->isExposed()) {
+        // A desktop that draws frames tells their size once the window is on
+        // screen: placed again with it, the frame stays on the screen.
+        if (window_->windowHandle()->frameMargins() != window_->placedFrame_)
+          window_->form_->PlaceWidget(true);
         window_->form_->SchedulePaint();
+      }
       return false;
     }
 
@@ -160,21 +231,21 @@ class FormWidget : public QWidget {
   TForm* form_;
   QMenuBar* bar_ = nullptr;
   QWidget* client_ = nullptr;
+  QScrollBar* scroll_ = nullptr;
+  bool scrolls_ = false;
+  // The frame that the last placement allowed for.
+  QMargins placedFrame_;
   ExposeFilter* filter_ = nullptr;
 };
 
+// The client area; its size follows the window's (reported by the window, as
+// the scrolled client area is taller than what shows).
 class FormClientWidget : public QWidget {
  public:
   FormClientWidget(TForm* form, QWidget* parent) : QWidget(parent), form_(form) {
     setAutoFillBackground(true);
   }
   void Detach() { form_ = nullptr; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    if (form_ && event->size() != event->oldSize())
-      form_->ClientResized(event->size().width(), event->size().height());
-  }
 
  private:
   TForm* form_;
@@ -235,16 +306,60 @@ void TForm::SetMenu(TMainMenu* menu) {
   window_->SetMenuBar(menu ? vcl::MenuBarOf(*menu) : nullptr);
   // The client area keeps its size; the window grows by the menu line.
   SetBounds(Left(), Top(), clientWidth + kFrameWidth, clientHeight + NonClientHeight());
-  PlaceWidget();
+  PlaceWidget(window_->isVisible());
 }
 
-void TForm::BoundsChanged() { PlaceWidget(); }
+void TForm::BoundsChanged() { PlaceWidget(window_->isVisible()); }
 
-void TForm::PlaceWidget() {
-  window_->move(Left(), Top());
-  window_->resize(ClientWidth(), ClientHeight() + window_->MenuBarHeight());
+void TForm::PlaceWidget(bool adopt) {
+  // Left and Top are the frame's; the platform tells the frame's size once
+  // the window exists, a desktop that draws frames once it is on screen.
+  const QMargins frame = window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+  window_->SetPlacedFrame(frame);
+  const QSize inside(ClientWidth(), ClientHeight() + window_->MenuBarHeight());
+  QRect outer(QPoint(Left(), Top()), inside.grownBy(frame));
+  // The screen Qt puts the window on: the one holding its centre. The
+  // minimal platform, which only renders windows to images, has no screen
+  // but a fixed stand-in of 240 x 320 that would shrink every window.
+  QScreen* screen = QGuiApplication::screenAt(outer.center());
+  if (!screen) screen = window_->screen();
+  if (screen && QGuiApplication::platformName() != QLatin1String("minimal"))
+    outer = vcl::FitInto(outer, screen->availableGeometry());
+  // The area inside the frame: a window not yet shown takes a move as the
+  // place of that area, not of its frame.
+  const QRect inner = outer.marginsRemoved(frame);
+  window_->setGeometry(inner.x(), inner.y(), std::max(inner.width(), 0), std::max(inner.height(), 0));
   window_->PlaceChildren();
+  if (adopt) {
+    const int width = window_->width() + kFrameWidth;
+    const int height = window_->height() - window_->MenuBarHeight() + NonClientHeight();
+    AdoptBounds(Rect(outer.left(), outer.top(), outer.left() + width, outer.top() + height));
+  }
 }
+
+TRect TForm::AlignRect() const {
+  const int range = vertScrollBar_.Range();
+  if (range <= ClientHeight()) return TScrollingWinControl::AlignRect();
+  return Rect(0, 0, std::max(ClientWidth() - window_->ScrollBarWidth(), 0), range);
+}
+
+void TForm::ScrollRangeChanged() {
+  window_->PlaceChildren();
+  AlignControls();
+}
+
+void TControlScrollBar::SetRange(int range) {
+  range = std::max(range, 0);
+  if (range == range_) return;
+  range_ = range;
+  form_.ScrollRangeChanged();
+}
+
+int TControlScrollBar::Position() const { return form_.window_->ScrollPosition(); }
+
+void TControlScrollBar::SetPosition(int position) { form_.window_->SetScrollPosition(position); }
+
+bool TControlScrollBar::IsScrollBarVisible() const { return form_.window_->Scrolls(); }
 
 void TForm::ClientResized(int width, int height) {
   if (width != ClientWidth() || height != ClientHeight())
@@ -276,9 +391,14 @@ void TForm::Close() {
 
 void TForm::VisibleChanged() {
   if (closing_) return;
-  if (Visible())
+  if (Visible()) {
+    // The platform tells the frame's size, where it knows it, once the
+    // window exists; the placement then keeps the frame on the screen too.
+    // Placed at every opening: the screens may have changed since the last.
+    window_->winId();
+    PlaceWidget(true);
     window_->show();
-  else
+  } else
     window_->hide();
 }
 

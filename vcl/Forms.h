@@ -34,6 +34,12 @@
 // own menu bar. OnPaint is raised when the platform exposes or resizes the
 // window, coalesced into one event; OnResize when the client area changes
 // size, also when the window is first shown.
+// Placement on the screen: a form opens at its Left/Top and size in logical
+// pixels, moved and then shrunk as needed so that it lies wholly within the
+// available area of the screen that holds its centre (the window frame
+// included once the platform has told its size); every later SetBounds of
+// the program keeps it so, while a move or resize by the user stands as made.
+// Left/Top/Width/Height follow where the window actually is.
 // Every event handler that the layer calls runs inside one guard that catches
 // Exception and std::exception and reports them with
 // Application->ShowException; no exception crosses Qt's event loop.
@@ -96,6 +102,29 @@ class TFrame : public TScrollingWinControl {
   explicit TFrame(TComponent* AOwner);
 };
 
+class TForm;
+
+// A form's vertical scroll bar (VertScrollBar). Range is the height of what
+// the client area holds, 0 (the default) when that is no more than the client
+// area shows. While Range is taller than the client area, a scroll bar shows
+// at the client area's right edge, the aligned controls are laid out in the
+// width left of the bar and Range's height, and the bar and the mouse wheel
+// scroll them.
+class TControlScrollBar {
+ public:
+  explicit TControlScrollBar(TForm& form) : form_(form) {}
+  int Range() const { return range_; }
+  void SetRange(int range);
+  // How far the controls are scrolled up, 0 while the bar is not shown.
+  int Position() const;
+  void SetPosition(int position);
+  bool IsScrollBarVisible() const;
+
+ private:
+  TForm& form_;
+  int range_ = 0;
+};
+
 class TForm : public TScrollingWinControl {
  public:
   explicit TForm(TComponent* AOwner);
@@ -110,6 +139,9 @@ class TForm : public TScrollingWinControl {
   void SetClientHeight(int height);
   TMainMenu* Menu() const { return menu_; }
   void SetMenu(TMainMenu* menu);
+  TControlScrollBar* VertScrollBar() { return &vertScrollBar_; }
+  const TControlScrollBar* VertScrollBar() const { return &vertScrollBar_; }
+  TRect AlignRect() const override;
 
   void Show();
   void Close();
@@ -138,11 +170,17 @@ class TForm : public TScrollingWinControl {
  private:
   friend class vcl::FormWidget;
   friend class vcl::FormClientWidget;
+  friend class TControlScrollBar;
   // The height of the window frame above and below the client area: title
   // bar and borders, and the menu line when the form has a menu.
   int NonClientHeight() const;
-  void PlaceWidget();
-  // From the widgets: the client area got a new size (by the user or by
+  // Places the Qt window at the form's bounds, kept within the screen; the
+  // form takes the bounds it got when adopt is set (while it is shown or
+  // opens: a hidden form keeps its design bounds until it opens).
+  void PlaceWidget(bool adopt);
+  // The scroll bar's range changed: the client area and its controls follow.
+  void ScrollRangeChanged();
+  // From the widgets: the window got a new size (by the user or by
   // SetBounds), the window was moved, shown, closed or exposed.
   void ClientResized(int width, int height);
   void WindowMoved(int left, int top);
@@ -156,6 +194,7 @@ class TForm : public TScrollingWinControl {
   void SchedulePaint();
 
   TMainMenu* menu_ = nullptr;
+  TControlScrollBar vertScrollBar_{*this};
   vcl::FormWidget* window_ = nullptr;
   vcl::FormClientWidget* client_ = nullptr;
   bool paintPending_ = false;
