@@ -23,11 +23,10 @@ class StatisticsLines {
   // Lines drawn by the last redraw, the header's included.
   std::size_t Count() const { return tops_.size(); }
   int FirstTop() const { return tops_.empty() ? 0 : *std::min_element(tops_.begin(), tops_.end()); }
+  int LastTop() const { return tops_.empty() ? 0 : *std::max_element(tops_.begin(), tops_.end()); }
   // One past the last pixel row of the last line's text.
   int LastBottom() const {
-    if (tops_.empty()) return 0;
-    return *std::max_element(tops_.begin(), tops_.end()) +
-           form_->PaintBoxStatistics->Canvas()->TextExtent("Trace").cy;
+    return tops_.empty() ? 0 : LastTop() + form_->PaintBoxStatistics->Canvas()->TextExtent("Trace").cy;
   }
 
  private:

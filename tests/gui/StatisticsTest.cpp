@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "GraphInput.h"
+#include "StatisticsLines.h"
 #include "WindowFixture.h"
 #include "tests/console/ChildProcess.h"
 #include "tests/support/RandomSamples.h"
@@ -144,6 +145,53 @@ TEST_F(StatisticsTest, DifferenceTracesHaveTheirRows) {
   }
   EXPECT_EQ(rows[1][4], std::to_string(min));
   EXPECT_EQ(rows[1][6], std::to_string(max));
+}
+
+// The window is as tall as its rows: with the three difference traces ticked
+// every row shows, with as much room below the last as above the header, and
+// no scroll bar; it grows and shrinks as rows come and go.
+TEST_F(StatisticsTest, WindowIsAsTallAsItsRows) {
+  LoadRandomFile(4000);
+  for (TMenuItem* item :
+       {Form->MenuItemViewRawMinusTypeA, Form->MenuItemViewRawMinusTypeB, Form->MenuItemViewTypeAMinusTypeB})
+    ChooseMenuItem(item);
+  ASSERT_TRUE(WaitForRedraw());
+  ChooseMenuItem(Form->MenuItemViewStatistics);
+  TFormStatistics* statistics = Form->FormStatistics;
+  ASSERT_NE(statistics, nullptr);
+  StatisticsLines lines(statistics);
+  ASSERT_TRUE(PumpUntil([&] { return !statistics->Pending(); }));
+  ASSERT_EQ(Rows().size(), 4u);
+  ASSERT_EQ(lines.Count(), 4u);
+  const int lineStep = (lines.LastTop() - lines.FirstTop()) / 3;  // a line and the gap below it
+  struct {
+    const char* name;
+    std::function<void()> change;
+    std::size_t rows;
+  } const cases[] = {
+      {"three difference traces", [] {}, 4},
+      {"one difference trace less", [&] { ChooseMenuItem(Form->MenuItemViewRawMinusTypeB); }, 3},
+      {"the three frames' traces more",
+       [&] {
+         for (int tag : {0, 1, 2}) Frame(tag)->CheckBoxShowWave->SetChecked(true);
+       },
+       6},
+  };
+  int height = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.change();
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    ASSERT_TRUE(PumpUntil([&] { return !statistics->Pending(); }));
+    ASSERT_EQ(Rows().size(), c.rows);
+    ASSERT_EQ(lines.Count(), c.rows);
+    EXPECT_FALSE(statistics->VertScrollBar()->IsScrollBarVisible());
+    EXPECT_EQ(statistics->PaintBoxStatistics->Height(), statistics->ClientHeight());
+    EXPECT_EQ(statistics->ClientHeight() - lines.LastBottom(), lines.FirstTop());
+    EXPECT_EQ(vcl::WidgetOf(*statistics)->height(), statistics->ClientHeight());
+    if (height) EXPECT_EQ(statistics->ClientHeight() - height, (static_cast<int>(c.rows) - 4) * lineStep);
+    if (!height) height = statistics->ClientHeight();
+  }
 }
 
 TEST_F(StatisticsTest, CtrlCCopiesTheTabSeparatedText) {

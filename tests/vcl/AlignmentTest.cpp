@@ -3,6 +3,7 @@
 // a panel's bevels inset its children, and every resize re-runs it.
 #include <gtest/gtest.h>
 
+#include <QScrollBar>
 #include <memory>
 
 #include "LayerTestSupport.h"
@@ -67,6 +68,46 @@ TEST(Alignment, UserResizeOfTheWindowReAligns) {
   ExpectBounds(form->Find<TPaintBox>("PaintBox1"), 0, 0, 402, 350);
   ExpectBounds(form->Find<TPanel>("Panel1"), 402, 0, 200, 350);
   EXPECT_GT(form->Resizes, resizesBefore);
+}
+
+// A scroll range taller than the client area brings the vertical scroll bar
+// at the client area's right: the aligned controls share the range's height
+// and the width left of the bar, and scroll under the menu bar; once the
+// client area is as tall as the range the bar goes and they fill it again.
+TEST(Alignment, ScrollRangeTallerThanTheClientAreaScrollsTheControls) {
+  auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
+  form->Show();
+  QWidget* window = vcl::WidgetOf(*form);
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(window, 3000));
+  QWidget* client = vcl::ClientWidgetOf(*form);
+  const int top = client->geometry().top();
+  auto* paintBox = form->Find<TPaintBox>("PaintBox1");
+  auto* panel = form->Find<TPanel>("Panel1");
+
+  form->VertScrollBar()->SetRange(500);
+  ASSERT_TRUE(form->VertScrollBar()->IsScrollBarVisible());
+  QScrollBar* bar = window->findChild<QScrollBar*>();
+  ASSERT_NE(bar, nullptr);
+  EXPECT_TRUE(bar->isVisible());
+  EXPECT_EQ(bar->geometry(), QRect(402 - bar->width(), top, bar->width(), 300));
+  EXPECT_EQ(form->ClientHeight(), 300) << "the client area is what shows";
+  ExpectBounds(paintBox, 0, 0, 202 - bar->width(), 500);
+  ExpectBounds(panel, 202 - bar->width(), 0, 200, 500);
+
+  form->VertScrollBar()->SetPosition(150);
+  EXPECT_EQ(form->VertScrollBar()->Position(), 150);
+  EXPECT_EQ(client->geometry().top(), top - 150);
+  form->VertScrollBar()->SetPosition(1000);
+  EXPECT_EQ(form->VertScrollBar()->Position(), 200) << "no further than the range's end";
+  EXPECT_EQ(client->mapTo(window, QPoint(0, 500)).y(), window->height());
+
+  window->resize(window->width(), window->height() + 250);
+  ASSERT_TRUE(PumpUntil([&] { return form->ClientHeight() == 550; }));
+  EXPECT_FALSE(form->VertScrollBar()->IsScrollBarVisible());
+  EXPECT_FALSE(bar->isVisible());
+  EXPECT_EQ(form->VertScrollBar()->Position(), 0);
+  EXPECT_EQ(client->geometry().top(), top);
+  ExpectBounds(paintBox, 0, 0, 202, 550);
 }
 
 struct BevelCase {
