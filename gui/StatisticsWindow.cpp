@@ -136,6 +136,9 @@ int TFormStatistics::RowsHeight(std::size_t rows) {
 }
 
 void TFormStatistics::SizeToRows(std::size_t rows) {
+  // A height the user gave the window stands until the rows come or go.
+  if (rows == sizedRows_ && !opening_) return;
+  sizedRows_ = rows;
   // The layer keeps the window on the screen: beyond the screen's height it
   // stays shorter than the rows, and the scroll range brings the bar.
   const int height = RowsHeight(rows);

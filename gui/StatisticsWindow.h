@@ -72,7 +72,8 @@ class TFormStatistics : public TForm {
   // below it, margins included.
   int LineHeight();
   int RowsHeight(std::size_t rows);
-  // Makes the client area as tall as the header and this many rows.
+  // Makes the client area as tall as the header and this many rows, when
+  // their count changed or the window opens.
   void SizeToRows(std::size_t rows);
   void Draw();
   // Takes a finished computation's rows and shows them.
@@ -81,4 +82,6 @@ class TFormStatistics : public TForm {
   std::future<std::vector<TRow>> pending_;
   std::vector<TRow> rows_;
   bool opening_ = false;
+  // The count of rows the window was last made as tall as.
+  std::size_t sizedRows_ = static_cast<std::size_t>(-1);
 };

@@ -192,6 +192,20 @@ TEST_F(StatisticsTest, WindowIsAsTallAsItsRows) {
     if (height) EXPECT_EQ(statistics->ClientHeight() - height, (static_cast<int>(c.rows) - 4) * lineStep);
     if (!height) height = statistics->ClientHeight();
   }
+
+  // A height the user gives the window stands until rows come or go.
+  QWidget* window = vcl::WidgetOf(*statistics);
+  const int rowsHeight = statistics->ClientHeight();
+  window->resize(window->width(), rowsHeight + 40);
+  ASSERT_TRUE(PumpUntil([&] { return statistics->ClientHeight() == rowsHeight + 40; }));
+  ASSERT_NO_FATAL_FAILURE(Redraw());
+  ASSERT_TRUE(PumpUntil([&] { return !statistics->Pending(); }));
+  EXPECT_EQ(statistics->ClientHeight(), rowsHeight + 40);
+  ChooseMenuItem(Form->MenuItemViewRawMinusTypeA);
+  ASSERT_NO_FATAL_FAILURE(Redraw());
+  ASSERT_TRUE(PumpUntil([&] { return !statistics->Pending(); }));
+  ASSERT_EQ(lines.Count(), 5u);
+  EXPECT_EQ(statistics->ClientHeight(), rowsHeight - lineStep);
 }
 
 TEST_F(StatisticsTest, CtrlCCopiesTheTabSeparatedText) {
