@@ -398,8 +398,9 @@ void TForm::VisibleChanged() {
     window_->winId();
     PlaceWidget(true);
     window_->show();
-  } else
+  } else {
     window_->hide();
+  }
 }
 
 void TForm::WindowShown() { vcl::Raise(OnShow, this); }
