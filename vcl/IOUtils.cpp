@@ -19,7 +19,7 @@
 namespace {
 
 [[noreturn]] void Fail(const String& path, const String& cause) {
-  throw EFCreateError("Cannot create file \"" + path + "\". " + cause);
+  throw EFCreateError("Cannot create file \"" + QuotedForMessage(path) + "\". " + cause);
 }
 
 String ErrorText(int error) { return std::generic_category().message(error); }
@@ -52,7 +52,8 @@ void RefuseAnythingButARegularFile(const String& path) {
   struct stat name {};
   if (::lstat(path.c_str(), &name) == 0 && S_ISLNK(name.st_mode)) {
     char resolved[PATH_MAX];
-    const String to = ::realpath(path.c_str(), resolved) ? " (\"" + String(resolved) + "\")" : String();
+    const String to =
+        ::realpath(path.c_str(), resolved) ? " (\"" + QuotedForMessage(resolved) + "\")" : String();
     Fail(path, "It is a symbolic link to " + kind + to +
                    ", not to a regular file; only a regular file can be saved over.");
   }

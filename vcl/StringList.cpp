@@ -34,7 +34,7 @@ String SystemReason() { return std::strerror(errno); }
 void TStringList::LoadFromFile(const String& fileName) {
   Clear();
   const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(fileName.c_str(), "rb"));
-  if (!file) throw EFOpenError("Cannot open file \"" + fileName + "\". " + SystemReason());
+  if (!file) throw EFOpenError("Cannot open file \"" + QuotedForMessage(fileName) + "\". " + SystemReason());
 
   // Read the whole file, sized once from its length when it is a regular
   // file; reading stops at the first NUL, where the text ends.
@@ -56,7 +56,7 @@ void TStringList::LoadFromFile(const String& fileName) {
     size += read;
     if (read < wanted) {
       if (std::ferror(file.get())) {
-        throw EReadError("Cannot read file \"" + fileName + "\". " + SystemReason());
+        throw EReadError("Cannot read file \"" + QuotedForMessage(fileName) + "\". " + SystemReason());
       }
       break;  // the end of the file
     }

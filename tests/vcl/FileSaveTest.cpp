@@ -202,3 +202,22 @@ TEST_F(FileSaveTest, ALinkToARegularFileStaysAndTheFileItNamesIsReplaced) {
 }
 
 }  // namespace
+
+namespace {
+
+// A name that holds control characters is quoted in the message: one line,
+// and nothing that a terminal or a log would take for a control sequence.
+TEST(FileSaveMessage, NamesAreQuotedInTheMessage) {
+  const std::string path = "/nonexistent folder/cols\n\x1b[2J.csv";
+  try {
+    TFile::WriteAllText(path, "1\n");
+    ADD_FAILURE() << "saved " << path;
+  } catch (const EFCreateError& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Cannot create file \"/nonexistent folder/cols\\n\\x1b[2J.csv\". ", 0), 0u)
+        << message;
+    EXPECT_EQ(message.find_first_of("\n\x1b"), std::string::npos) << message;
+  }
+}
+
+}  // namespace
