@@ -1,12 +1,12 @@
 #include "analysis/TraceStatistics.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <thread>
-#include <vector>
 
 #include "analysis/AnalysisKernels.h"
 #include "engine/MeasureDifference.h"
+#include "parallel/Cores.h"
 
 namespace {
 
@@ -99,43 +99,22 @@ TTraceStatistics DifferenceStatisticsOfRange(const TDifferenceStream& stream, st
 
 // Shares first ... last - 1 among threads, each share's statistics from
 // ofRange (which allocates nothing, so it cannot fail), and joins them in
-// order. A thread, or the room to keep track of threads, that cannot be
-// had leaves its share to this thread: the result is the same.
+// order. A thread that cannot be had leaves its share to this thread: the
+// result is the same.
 template <typename OfRange>
 TTraceStatistics SharedStatistics(std::uint64_t first, std::uint64_t last, unsigned threads,
                                   OfRange ofRange) noexcept {
   if (last <= first) return TTraceStatistics();
   const std::uint64_t count = last - first;
-  if (threads == 0) threads = std::max(1u, std::thread::hardware_concurrency());
-  const auto shares = static_cast<unsigned>(
-      std::min<std::uint64_t>(threads, std::max<std::uint64_t>(1, count / SHARE_PER_THREAD)));
+  const std::size_t shares = sigmetra::parallel::SharesFor(count, SHARE_PER_THREAD, threads);
   if (count < PARALLEL_RANGE || shares < 2) return ofRange(first, last);
 
-  std::vector<TTraceStatistics> parts;
-  std::vector<std::thread> workers;
-  try {
-    parts.resize(shares);
-    workers.reserve(shares - 1);
-  } catch (...) {
-    return ofRange(first, last);
-  }
-  // Contiguous shares, the first ones on threads of their own as long as
-  // threads can be started, the rest on this one, joined in order.
-  auto bounds = [&](unsigned share) { return first + count * share / shares; };
-  unsigned share = 0;
-  for (; share + 1 < shares; ++share) {
-    try {
-      // std::thread throws std::system_error when the system has no thread
-      // for it and std::bad_alloc when its own state cannot be allocated.
-      workers.emplace_back([&, share] { parts[share] = ofRange(bounds(share), bounds(share + 1)); });
-    } catch (...) {
-      break;
-    }
-  }
-  for (; share < shares; ++share) parts[share] = ofRange(bounds(share), bounds(share + 1));
-  for (std::thread& worker : workers) worker.join();
+  std::array<TTraceStatistics, sigmetra::parallel::MaxShares> parts;
+  auto bounds = [&](std::size_t share) { return first + count * share / shares; };
+  sigmetra::parallel::RunShares(
+      shares, [&](std::size_t share) { parts[share] = ofRange(bounds(share), bounds(share + 1)); });
   TTraceStatistics statistics;
-  for (const TTraceStatistics& part : parts) statistics.Append(part);
+  for (std::size_t share = 0; share < shares; ++share) statistics.Append(parts[share]);
   return statistics;
 }
 

@@ -42,11 +42,11 @@ constexpr std::uint64_t TRACE_STATISTICS_MAX_COUNT = std::uint64_t{1} << 33;
 
 // The statistics of the values at first ... last - 1 of stream (within its
 // Length(), at most TRACE_STATISTICS_MAX_COUNT of them). Ranges of a few
-// million values or more are shared among up to `threads` threads (0: as
-// many as the machine runs at once); the result does not depend on it. It
-// allocates nothing that it needs: threads that cannot be started, or the
-// room to track them, leave their shares to the calling thread, so it never
-// fails.
+// million values or more are shared among up to `threads` threads (0: one
+// for each core this process may run on; at most
+// sigmetra::parallel::MaxShares); the result does not depend on it. It
+// allocates nothing that it needs: threads that cannot be started leave
+// their shares to the calling thread, so it never fails.
 TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_t first, std::uint64_t last,
                                         unsigned threads = 0) noexcept;
 

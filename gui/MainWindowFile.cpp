@@ -1,9 +1,6 @@
 // File > Open: choosing a signal file and loading its samples; a file
 // dropped on the window opens the same way.
-#include <sched.h>
-
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include "gui/BusyCursor.h"
 #include "gui/LoadSeams_p.h"
 #include "gui/MainWindow.h"
+#include "parallel/Cores.h"
 #include "signalfile/SignalFile.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ProgressWorker.h"
@@ -128,13 +126,6 @@ class TLoadInProgress {
   bool& loading_;
 };
 
-// The cores this process may run on.
-unsigned Cores() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
-  return std::max(std::thread::hardware_concurrency(), 1u);
-}
-
 // Builds the blocks of summary on the cores, in contiguous shares, each in
 // steps between which Cancel is looked for; built counts the blocks built.
 // Every block is made from the samples alone, so the shares give what one
@@ -144,40 +135,23 @@ void BuildOnCores(const Summary& summary, const std::atomic<bool>& cancel,
                   std::atomic<std::uint32_t>& built) {
   constexpr std::uint32_t kBlocksPerStep = 1u << 14;  // about a millisecond
   constexpr std::uint32_t kMinBlocksPerShare = 1024;  // well above a thread's start
-  constexpr unsigned kMaxShares = 64;
   const std::uint32_t blocks = summary.BlockCount();
-  const unsigned shares =
-      std::min({Cores(), kMaxShares, std::max(1u, static_cast<unsigned>(blocks / kMinBlocksPerShare))});
-  auto bound = [&](unsigned share) {
+  const std::size_t shares = sigmetra::parallel::SharesFor(blocks, kMinBlocksPerShare);
+  auto bound = [&](std::size_t share) {
     return static_cast<std::uint32_t>(static_cast<std::uint64_t>(blocks) * share / shares);
   };
-  auto buildShare = [&](unsigned share) {
+  const std::thread::id caller = std::this_thread::get_id();
+  sigmetra::parallel::RunShares(shares, [&](std::size_t share) {
+    if (std::this_thread::get_id() != caller) {
+      if (const auto& started = Seams::SummaryThreadStarted()) started();
+    }
     const std::uint32_t end = bound(share + 1);
     for (std::uint32_t first = bound(share); first < end && !cancel; first += kBlocksPerStep) {
       const std::uint32_t stepEnd = std::min(end, first + kBlocksPerStep);
       summary.BuildBlocks(first, stepEnd);
       built += stepEnd - first;
     }
-  };
-  std::array<std::thread, kMaxShares> threads;
-  for (unsigned share = 1; share < shares; ++share) {
-    try {
-      threads[share] = std::thread([&buildShare, share] {
-        if (const auto& started = Seams::SummaryThreadStarted()) started();
-        buildShare(share);
-      });
-    } catch (...) {
-      // No thread to be had: this one builds the share below.
-    }
-  }
-  buildShare(0);
-  for (unsigned share = 1; share < shares; ++share) {
-    if (threads[share].joinable()) {
-      threads[share].join();
-    } else {
-      buildShare(share);
-    }
-  }
+  });
 }
 
 // Builds the exact summaries of the form's new SignalData on the worker and

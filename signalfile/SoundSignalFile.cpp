@@ -244,7 +244,7 @@ TSignalReadEnd ReadSampleRange(int fd, std::uint64_t first, size_t count, TSigna
   std::atomic<std::uint64_t> processed{0};
   std::atomic<size_t> firstShort{threads};
   auto read = [&](size_t i) { ReadPart(fd, first, parts[i], i, places, options, processed, firstShort); };
-  RunEverywhere(threads, read);
+  sigmetra::parallel::RunShares(threads, read);
 
   size_t kept = 0;
   TSignalReadEnd end = TSignalReadEnd::Whole;

@@ -584,7 +584,7 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
 
   std::atomic<std::uint64_t> processed{0};
   auto count = [&](size_t i) { CountRange(fd, ranges[i], textOf(i), chunkSize, options, processed); };
-  RunEverywhere(threads, count);
+  sigmetra::parallel::RunShares(threads, count);
   const bool cancelled = options.Progress && options.Progress->Cancel;
   if (cancelled) {
     ReportEnd(options.Progress, TSignalReadEnd::Cancelled, 0);  // nothing converted yet
@@ -613,7 +613,7 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
     if (ranges[i].Capacity > 0)
       ConvertRange(fd, ranges[i], i, samples.Places(), textOf(i), chunkSize, options, processed, firstShort);
   };
-  RunEverywhere(threads, convert);
+  sigmetra::parallel::RunShares(threads, convert);
 
   // The samples: every range up to the first that ended short, and what
   // that one converted.

@@ -14,7 +14,6 @@
 
 #include <random>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -23,6 +22,7 @@
 #include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
 #include "engine/SignalSummary.h"
+#include "parallel/Cores.h"
 
 namespace {
 
@@ -86,7 +86,8 @@ void BuildSummary(benchmark::State& state) {
 }
 
 // The same build shared among state.range(1) threads in contiguous ranges of
-// blocks, as a load builds it on the machine's cores.
+// blocks, as a load builds it on the machine's cores; the counter "cores"
+// says how many the process may run on, which more shares only share.
 void BuildSummaryOnThreads(benchmark::State& state) {
   const auto samples = RandomSamples(static_cast<std::size_t>(state.range(0)));
   const auto size = static_cast<std::int32_t>(samples.size());
@@ -95,18 +96,16 @@ void BuildSummaryOnThreads(benchmark::State& state) {
   for (auto _ : state) {
     CSignalSummary summary(samples.data(), size, storage.data());
     const std::uint32_t blocks = summary.BlockCount();
-    auto bound = [&](std::uint32_t share) {
+    auto bound = [&](std::size_t share) {
       return static_cast<std::uint32_t>(static_cast<std::uint64_t>(blocks) * share / shares);
     };
-    std::vector<std::thread> threads;
-    for (std::uint32_t share = 1; share < shares; ++share)
-      threads.emplace_back([&, share] { summary.BuildBlocks(bound(share), bound(share + 1)); });
-    summary.BuildBlocks(0, bound(1));
-    for (auto& thread : threads) thread.join();
+    sigmetra::parallel::RunShares(
+        shares, [&](std::size_t share) { summary.BuildBlocks(bound(share), bound(share + 1)); });
     summary.MarkBuilt(blocks);
     benchmark::DoNotOptimize(storage.data());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * state.range(0));
+  state.counters["cores"] = static_cast<double>(sigmetra::parallel::Cores());
 }
 
 // Columns of perColumn samples; with `summarised`, the engine is lent the
