@@ -18,7 +18,9 @@ namespace {
 
 const char* const GENERAL_HELP =
     "Usage: sigmetra COMMAND [OPTION]... [FILE]\n"
-    "Measures a signal file (one integer sample per line) as SigmetraView does.\n"
+    "Measures a signal file as SigmetraView does: text of one integer sample per\n"
+    "line, a sound file that libsndfile reads (told by its content), or raw\n"
+    "signed 16-bit little-endian samples (a name ending in .raw or .pcm).\n"
     "\n"
     "Commands:\n"
     "  columns   the columns a trace draws, one per line: first-sample, Min, Max\n"
@@ -28,8 +30,9 @@ const char* const GENERAL_HELP =
     "  --help     show this help (sigmetra COMMAND --help: that command's)\n"
     "  --version  show the version\n"
     "\n"
-    "FILE - reads standard input. Exit status: 0 done, 1 a file that cannot be\n"
-    "read or an output that cannot be written, 2 bad usage or an empty range.\n";
+    "FILE - reads standard input (text or a sound file). Exit status: 0 done,\n"
+    "1 a file that cannot be read whole or an output that cannot be written,\n"
+    "2 bad usage or an empty range.\n";
 
 const char* const COLUMNS_HELP =
     "Usage: sigmetra columns [--filter none|A|B] [--resolution R] [--offset K]\n"

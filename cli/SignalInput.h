@@ -1,11 +1,14 @@
 #pragma once
-// The signal of sigmetra's FILE: a file read by the window's rules (one
-// integer sample per line, read through the signal file reader), or
-// standard input for "-", read from where its descriptor stands: a regular
-// file by position from its offset, anything else as it comes, never held
-// whole; a sound file by its content, else text. What the window treats as
-// no signal is an error here: a name that cannot be opened, that is not a
-// regular file, whose reading fails, or whose reading ends short of what
+// The signal of sigmetra's FILE. A named file is read by the window's
+// rules, through the signal file reader's ReadSignalFile: a sound file that
+// libsndfile reads, told by its content whatever its name; else, for a name
+// ending in .raw or .pcm, raw signed 16-bit little-endian samples; else
+// text, one integer sample per line. "-" is standard input, read from where
+// its descriptor stands: a regular file by position from its offset,
+// anything else as it comes, never held whole; a sound file by its content,
+// else text (it has no name, so never raw samples). What the window treats
+// as no signal is an error here: a name that cannot be opened, that is not
+// a regular file, whose reading fails, or whose reading ends short of what
 // the file holds (memory that ran out, a file that shrank, content that
 // cannot be decoded).
 

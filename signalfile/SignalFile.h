@@ -1,11 +1,14 @@
 #pragma once
-// Reading of a signal file: one integer sample per line, as the window's
-// LoadSignalFile needs it, streamed.
+// Reading of a signal file, as the window's LoadSignalFile and sigmetra need
+// it: a sound file that libsndfile reads, raw signed 16-bit little-endian
+// samples, or text of one integer sample per line (ReadSignalFile says which
+// applies). Every reading puts the samples straight into one buffer and
+// never holds the file whole.
 //
-// The result is exactly that of the plain reading, reading the whole file
-// into a TStringList with LoadFromFile and converting line 0, 1, 2 and so on
-// with StrToInt, keeping the low 16 bits of each value, until the first line
-// that fails or the last line. In particular:
+// The text reading's result is exactly that of the plain reading, reading the
+// whole file into a TStringList with LoadFromFile and converting line 0, 1, 2
+// and so on with StrToInt, keeping the low 16 bits of each value, until the
+// first line that fails or the last line. In particular:
 //   - lines end at CR, LF or CR LF (LF CR and CR CR leave an empty line, which
 //     is invalid); the text ends at the first NUL byte;
 //   - a line is valid by the syntax of TryStrToInt (vcl/SysUtils.h), and
@@ -25,14 +28,14 @@
 //   - reading stops after 2147483647 samples (the window's 32-bit count), as
 //     if the next line were invalid.
 //
-// A large file is read on every core the process may run on: the file is cut
-// into byte ranges that each begin at a line start, the lines of every range
-// are counted, and then each range is converted into its own place of one
-// array of exactly the lines counted; the first range that ends before its
-// last line (an invalid line, a NUL) ends the samples. The result is the same
-// samples as reading the file from its start on one thread. Should anything
-// of that fail (memory, a thread, a read), the file is read again on one
-// thread, which keeps as many samples as memory holds.
+// A large text file is read on every core the process may run on: the file is
+// cut into byte ranges that each begin at a line start, the lines of every
+// range are counted, and then each range is converted into its own place of
+// one array of exactly the lines counted; the first range that ends before
+// its last line (an invalid line, a NUL) ends the samples. The result is the
+// same samples as reading the file from its start on one thread. Should
+// anything of that fail (memory, a thread, a read), the file is read again on
+// one thread, which keeps as many samples as memory holds.
 //
 // Qt-free: standard library and the run-time pieces only.
 
@@ -182,7 +185,7 @@ inline int16_t FromFullScale(double value) noexcept {
 // point for every kind of file. Which reading applies is decided by the
 // file's content first, then by its name:
 //   - a sound file that libsndfile recognises by its header (WAV, RF64, W64,
-//     AIFF, FLAC, Ogg ... whatever the installed library reads), whatever
+//     AIFF, FLAC, Ogg, MP3 ... whatever the installed library reads), whatever
 //     its name: its samples as libsndfile's 16-bit reading gives them (16-bit
 //     PCM exactly, other formats converted by libsndfile), the first channel
 //     of several; a damaged file gives the samples before the damage, and

@@ -265,6 +265,45 @@ TEST_F(InstalledTree, CommandLineToolRunsAndCompletes) {
   }
 }
 
+// A command's FILE completes to folders and to the files that the names say
+// hold a signal (text, the sound files libsndfile reads, raw samples), the
+// extension in any case, a name with a blank as one word; other files are
+// left out.
+TEST_F(InstalledTree, CompletionOffersSignalFilesAndFolders) {
+  const fs::path folder = root_ / "completion";
+  fs::create_directories(folder / "takes");
+  fs::create_directories(folder / "old.wav");
+  for (const char* name :
+       {"signal.csv", "NOTES.TXT", "tone.wav", "Tone.FLAC", "voice.opus", "song.mp3", "take.aiff",
+        "samples.raw", "capture.PCM", "two words.Wav", "readme.md", "data.json", "notes", "wav"}) {
+    std::ofstream(folder / name) << "0\n";
+  }
+  struct Row {
+    const char* words;
+    const char* expected;  // the words offered, one a line, in byte order
+  };
+  const Row rows[] = {
+      {"sigmetra stats ''",
+       "NOTES.TXT\nTone.FLAC\ncapture.PCM\nold.wav\nsamples.raw\nsignal.csv\nsong.mp3\ntake.aiff\ntakes\n"
+       "tone.wav\ntwo words.Wav\nvoice.opus\n"},
+      {"sigmetra columns --filter B t", "take.aiff\ntakes\ntone.wav\ntwo words.Wav\n"},
+      {"sigmetra stats --json N", "NOTES.TXT\n"},
+      {"sigmetra stats not", ""},
+      {"sigmetra columns takes/", ""},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.words);
+    const CommandResult result = RunCommand(
+        "cd " + Quoted(folder.string()) + " && bash -c " +
+        Quoted("source " + Quoted(Installed("share/bash-completion/completions/sigmetra").string()) +
+               "; COMP_WORDS=(" + row.words +
+               "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+               "_comp_sigmetra; for word in \"${COMPREPLY[@]}\"; do echo \"$word\"; done | LC_ALL=C sort"));
+    EXPECT_EQ(result.status, 0);
+    EXPECT_EQ(result.output, row.expected);
+  }
+}
+
 // The desktop entry's Exec line, the way a desktop starts SigmetraView.
 std::string ExecLine(const fs::path& desktopFile) {
   std::istringstream lines(ReadFile(desktopFile));
