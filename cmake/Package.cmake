@@ -12,17 +12,23 @@ Sigmetra measures and displays a signed 16-bit signal and shows what two
 simple FIR high-cut (low-pass) filters do to it: Type A (7 taps, delay 3
 samples) and Type B (11 taps, delay 5 samples).
 
-SigmetraView is a Qt window that draws the signal (a built-in demo sine,
-or a text file of samples) unfiltered and through both filters, one
-minimum and maximum per pixel column, over a graph with a fixed scale.
+SigmetraView is a Qt window that draws the signal unfiltered and through
+both filters, one minimum and maximum per pixel column, over a graph whose
+vertical scale starts at ±3000 and can be magnified and moved. The signal
+is a built-in demo sine or a file: text of one integer sample per line,
+any sound file that libsndfile reads (WAV, FLAC, Ogg, MP3 and the rest),
+or raw 16-bit samples. The window also draws the differences between the
+signal and the filters' outputs, gives exact statistics of the view or a
+selection, plots the filters' response, and saves the graph as PNG or SVG
+and its columns as CSV.
 
 SigmetraCon is a console program that prints the maximum, minimum and
 filter delay of successive columns of the demo signal through filter
 Type A, ten lines at a time.
 
-sigmetra is the window's command-line twin for scripts: it prints the
-columns a trace draws, exact statistics of a range of samples and the
-filters' magnitude response.]=])
+sigmetra is the window's command-line twin for scripts: it reads the same
+files and prints the columns a trace draws, exact statistics of a range of
+samples and the filters' magnitude response.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SIGMETRA_MAINTAINER}")
