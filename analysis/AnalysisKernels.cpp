@@ -3,32 +3,16 @@
 #include "engine/MeasureSignal.h"
 #include "engine/SampleKernels.h"
 
-// Under ThreadSanitizer g++ instruments the clones' resolver, which the
-// dynamic loader runs before the sanitizer's runtime is set up; there the
-// loops are built in their portable version only.
-#if defined(__SANITIZE_THREAD__)
-#define SIGMETRA_THREAD_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define SIGMETRA_THREAD_SANITIZER 1
-#endif
-#endif
-
-// x86-64 builds carry an AVX2 clone of each loop beside the portable one;
-// the C library's resolver picks one when the program starts.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__)) && !defined(__AVX2__) && \
-    !defined(SIGMETRA_THREAD_SANITIZER)
-#define SIGMETRA_ANALYSIS_CLONES __attribute__((target_clones("avx2", "default")))
-#else
-#define SIGMETRA_ANALYSIS_CLONES
-#endif
+// Each loop is written once, as a body that is inlined into a portable and
+// an AVX2 function, which the compiler vectorises each for its own
+// instruction set.
+#define SIGMETRA_INLINE inline __attribute__((always_inline))
 
 namespace sigmetra::analysis {
 namespace {
 
 template <const auto& Weights>
-inline __attribute__((always_inline)) void FilterRunOf(const std::int16_t* in, std::size_t count,
-                                                       std::int16_t* out) {
+SIGMETRA_INLINE void FilterRunOf(const std::int16_t* in, std::size_t count, std::int16_t* out) {
   constexpr std::int32_t divisor = CHighCutFilterDesign<Weights>::DIVISOR;
   for (std::size_t i = 0; i < count; ++i) {
     // Division by a positive constant truncates toward zero, as Filter does.
@@ -36,10 +20,8 @@ inline __attribute__((always_inline)) void FilterRunOf(const std::int16_t* in, s
   }
 }
 
-}  // namespace
-
-SIGMETRA_ANALYSIS_CLONES
-void FilterRun(std::uint16_t filter, const std::int16_t* in, std::size_t count, std::int16_t* out) {
+SIGMETRA_INLINE void FilterRunBody(std::uint16_t filter, const std::int16_t* in, std::size_t count,
+                                   std::int16_t* out) {
   if (filter == FILTER_TYPE_A) {
     FilterRunOf<HIGH_CUT_TYPE_A_WEIGHTS>(in, count, out);
   } else {
@@ -47,8 +29,7 @@ void FilterRun(std::uint16_t filter, const std::int16_t* in, std::size_t count, 
   }
 }
 
-SIGMETRA_ANALYSIS_CLONES
-TRunSummary SummariseRun(const std::int16_t* values, std::size_t count) {
+SIGMETRA_INLINE TRunSummary SummariseRunBody(const std::int16_t* values, std::size_t count) {
   // Extremes, sum and squares each in a loop of its own, so that each
   // becomes one vector loop.
   std::int16_t min = values[0];
@@ -67,6 +48,54 @@ TRunSummary SummariseRun(const std::int16_t* values, std::size_t count) {
     squares += static_cast<std::uint32_t>(v * v);
   }
   return TRunSummary{min, max, sum, squares};
+}
+
+void FilterRunPortable(std::uint16_t filter, const std::int16_t* in, std::size_t count, std::int16_t* out) {
+  FilterRunBody(filter, in, count, out);
+}
+
+TRunSummary SummariseRunPortable(const std::int16_t* values, std::size_t count) {
+  return SummariseRunBody(values, count);
+}
+
+constexpr TAnalysisKernelSet PORTABLE_KERNELS = {FilterRunPortable, SummariseRunPortable};
+
+#if SIGMETRA_HAVE_AVX2_KERNELS
+
+SIGMETRA_AVX2 void FilterRunAvx2(std::uint16_t filter, const std::int16_t* in, std::size_t count,
+                                 std::int16_t* out) {
+  FilterRunBody(filter, in, count, out);
+}
+
+SIGMETRA_AVX2 TRunSummary SummariseRunAvx2(const std::int16_t* values, std::size_t count) {
+  return SummariseRunBody(values, count);
+}
+
+constexpr TAnalysisKernelSet AVX2_KERNELS = {FilterRunAvx2, SummariseRunAvx2};
+
+#endif
+
+constexpr kernels::KernelVariant<TAnalysisKernelSet> VARIANTS[] = {
+    {"portable", kernels::EProcessorFeature::None, &PORTABLE_KERNELS},
+#if SIGMETRA_HAVE_AVX2_KERNELS
+    {"avx2", kernels::EProcessorFeature::Avx2, &AVX2_KERNELS},
+#else
+    {"avx2", kernels::EProcessorFeature::Avx2, nullptr},
+#endif
+};
+
+const kernels::CKernelFamily<TAnalysisKernelSet> FAMILY(VARIANTS);
+
+}  // namespace
+
+const kernels::CKernelFamily<TAnalysisKernelSet>& AnalysisKernelVariants() { return FAMILY; }
+
+void FilterRun(std::uint16_t filter, const std::int16_t* in, std::size_t count, std::int16_t* out) {
+  FAMILY.Chosen().FilterRun(filter, in, count, out);
+}
+
+TRunSummary SummariseRun(const std::int16_t* values, std::size_t count) {
+  return FAMILY.Chosen().SummariseRun(values, count);
 }
 
 std::size_t FirstIndexOf(const std::int16_t* values, std::size_t count, std::int16_t value) {

@@ -1,12 +1,13 @@
 #pragma once
 // The loops under the analysis: filtered values of a run of samples and the
-// summary of a run of values. Compiled for vectorisation, in an AVX2 and a
-// portable version chosen at the first call (the portable one alone under
-// ThreadSanitizer); both give the results of the plain per-sample
-// arithmetic bit for bit.
+// summary of a run of values. Compiled for vectorisation, in a portable and
+// an AVX2 variant chosen at the first call (engine/KernelVariants.h); both
+// give the results of the plain per-sample arithmetic bit for bit.
 
 #include <cstddef>
 #include <cstdint>
+
+#include "engine/KernelVariants.h"
 
 namespace sigmetra::analysis {
 
@@ -30,6 +31,16 @@ void FilterRun(std::uint16_t filter, const std::int16_t* in, std::size_t count, 
 
 // The summary of values[0 .. count), 1 <= count <= SUMMARY_RUN.
 TRunSummary SummariseRun(const std::int16_t* values, std::size_t count);
+
+// One variant of the loops above that have variants.
+struct TAnalysisKernelSet {
+  void (*FilterRun)(std::uint16_t filter, const std::int16_t* in, std::size_t count, std::int16_t* out);
+  TRunSummary (*SummariseRun)(const std::int16_t* values, std::size_t count);
+};
+
+// The variants: portable, and AVX2 where this build has it. FilterRun and
+// SummariseRun call the chosen one.
+const kernels::CKernelFamily<TAnalysisKernelSet>& AnalysisKernelVariants();
 
 // The index of the first value equal to value in values[0 .. count); count
 // when there is none.

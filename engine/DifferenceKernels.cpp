@@ -7,11 +7,8 @@
 #include "engine/HighCutFilter.h"
 #include "engine/SampleKernels.h"
 
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define SIGMETRA_HAVE_AVX2_DIFFERENCES 1
+#if SIGMETRA_HAVE_AVX2_KERNELS
 #include <immintrin.h>
-#else
-#define SIGMETRA_HAVE_AVX2_DIFFERENCES 0
 #endif
 
 // The differences are never divided one by one. A filter's output is
@@ -92,13 +89,13 @@ void DifferenceExtremes(const std::int16_t* x, std::uint32_t count, std::int32_t
 template <typename Difference>
 constexpr DifferenceExtremesFunction PORTABLE = DifferenceExtremes<Difference, WidenKeysPortable<Difference>>;
 
-constexpr DifferenceKernelSet PORTABLE_KERNELS = {"portable", PORTABLE<RawMinus<HIGH_CUT_TYPE_A_WEIGHTS>>,
+constexpr DifferenceKernelSet PORTABLE_KERNELS = {PORTABLE<RawMinus<HIGH_CUT_TYPE_A_WEIGHTS>>,
                                                   PORTABLE<RawMinus<HIGH_CUT_TYPE_B_WEIGHTS>>,
                                                   PORTABLE<TypeAMinusTypeB>};
 
-#if SIGMETRA_HAVE_AVX2_DIFFERENCES
+#if SIGMETRA_HAVE_AVX2_KERNELS
 
-#define SIGMETRA_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
+#define SIGMETRA_AVX2_INLINE SIGMETRA_AVX2 __attribute__((always_inline)) inline
 
 // Lined-up sums at the positions 0, 2, ..., 14 from x, one per 32-bit lane:
 // a multiply-add of 16 samples with a pattern of two weights forms w[d] *
@@ -196,8 +193,8 @@ struct TypeAMinusTypeBAvx2 {
 // one before, which is harmless for extremes. Shorter runs take the portable
 // loop.
 template <typename Difference, typename Keys>
-__attribute__((target("avx2"))) void WidenKeysAvx2(const std::int16_t* x, std::uint32_t count,
-                                                   std::int32_t& lowest, std::int32_t& highest) {
+SIGMETRA_AVX2 void WidenKeysAvx2(const std::int16_t* x, std::uint32_t count, std::int32_t& lowest,
+                                 std::int32_t& highest) {
   constexpr std::uint32_t BLOCK = 16;
   if (count < BLOCK) {
     WidenKeysPortable<Difference>(x, count, lowest, highest);
@@ -228,27 +225,27 @@ template <typename Difference, typename Keys>
 constexpr DifferenceExtremesFunction AVX2 = DifferenceExtremes<Difference, WidenKeysAvx2<Difference, Keys>>;
 
 constexpr DifferenceKernelSet AVX2_KERNELS = {
-    "avx2", AVX2<RawMinus<HIGH_CUT_TYPE_A_WEIGHTS>, RawMinusAvx2<HIGH_CUT_TYPE_A_WEIGHTS>>,
+    AVX2<RawMinus<HIGH_CUT_TYPE_A_WEIGHTS>, RawMinusAvx2<HIGH_CUT_TYPE_A_WEIGHTS>>,
     AVX2<RawMinus<HIGH_CUT_TYPE_B_WEIGHTS>, RawMinusAvx2<HIGH_CUT_TYPE_B_WEIGHTS>>,
     AVX2<TypeAMinusTypeB, TypeAMinusTypeBAvx2>};
 
 #endif
 
+constexpr KernelVariant<DifferenceKernelSet> VARIANTS[] = {
+    {"portable", EProcessorFeature::None, &PORTABLE_KERNELS},
+#if SIGMETRA_HAVE_AVX2_KERNELS
+    {"avx2", EProcessorFeature::Avx2, &AVX2_KERNELS},
+#else
+    {"avx2", EProcessorFeature::Avx2, nullptr},
+#endif
+};
+
+const CKernelFamily<DifferenceKernelSet> FAMILY(VARIANTS);
+
 }  // namespace
 
-const DifferenceKernelSet& PortableDifferenceKernels() { return PORTABLE_KERNELS; }
+const CKernelFamily<DifferenceKernelSet>& DifferenceKernelVariants() { return FAMILY; }
 
-const DifferenceKernelSet* Avx2DifferenceKernels() {
-#if SIGMETRA_HAVE_AVX2_DIFFERENCES
-  if (__builtin_cpu_supports("avx2")) return &AVX2_KERNELS;
-#endif
-  return nullptr;
-}
-
-const DifferenceKernelSet& DifferenceKernels() {
-  static const DifferenceKernelSet& chosen =
-      Avx2DifferenceKernels() != nullptr ? *Avx2DifferenceKernels() : PortableDifferenceKernels();
-  return chosen;
-}
+const DifferenceKernelSet& DifferenceKernels() { return FAMILY.Chosen(); }
 
 }  // namespace sigmetra::kernels

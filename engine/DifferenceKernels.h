@@ -2,10 +2,13 @@
 
 #include <cstdint>
 
+#include "engine/KernelVariants.h"
+
 // The loops of the difference traces (CMeasureDifference): the extremes of
 // one difference over a run of samples laid out contiguously. Each exists as
 // a portable variant and, on x86-64, an AVX2 one; DifferenceKernels()
-// chooses between the two once, as the measuring fast path does.
+// chooses between the two once, as the measuring fast path does
+// (engine/KernelVariants.h).
 namespace sigmetra::kernels {
 
 // Samples a run needs on either side of it: the longer filter's delay, and
@@ -19,15 +22,13 @@ using DifferenceExtremesFunction = void (*)(const std::int16_t* x, std::uint32_t
                                             std::int32_t& max);
 
 struct DifferenceKernelSet {
-  const char* name;
   DifferenceExtremesFunction rawTypeA;    // x - A, A the Type A output that belongs to x
   DifferenceExtremesFunction rawTypeB;    // x - B
   DifferenceExtremesFunction typeATypeB;  // A - B
 };
 
-const DifferenceKernelSet& PortableDifferenceKernels();
-// nullptr where this build has none or the processor lacks AVX2.
-const DifferenceKernelSet* Avx2DifferenceKernels();
+// The variants: portable, and AVX2 where this build has it.
+const CKernelFamily<DifferenceKernelSet>& DifferenceKernelVariants();
 // AVX2 where the processor has it, else the portable ones.
 const DifferenceKernelSet& DifferenceKernels();
 

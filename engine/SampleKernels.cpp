@@ -3,14 +3,8 @@
 #include <algorithm>
 #include <array>
 
-// The default build targets any x86-64: the portable loops are compiled for
-// it, and the AVX2 versions are chosen at run time when the processor has
-// AVX2.
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define SIGMETRA_HAVE_AVX2_KERNELS 1
+#if SIGMETRA_HAVE_AVX2_KERNELS
 #include <immintrin.h>
-#else
-#define SIGMETRA_HAVE_AVX2_KERNELS 0
 #endif
 
 #define SIGMETRA_INLINE inline __attribute__((always_inline))
@@ -84,7 +78,7 @@ void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count, std
                                                       [samples](std::uint32_t i) { return samples[i]; });
 }
 
-constexpr KernelSet PORTABLE_KERNELS = {"portable", SumExtremesPortable<HIGH_CUT_TYPE_A_WEIGHTS>,
+constexpr KernelSet PORTABLE_KERNELS = {SumExtremesPortable<HIGH_CUT_TYPE_A_WEIGHTS>,
                                         SumExtremesPortable<HIGH_CUT_TYPE_B_WEIGHTS>, WidenExtremesPortable};
 
 #if SIGMETRA_HAVE_AVX2_KERNELS
@@ -142,8 +136,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i PairSums(const std
 }
 
 template <const auto& Weights>
-__attribute__((target("avx2"))) void SumExtremesAvx2(const std::int16_t* in, std::uint32_t count,
-                                                     std::int32_t& minSum, std::int32_t& maxSum) {
+SIGMETRA_AVX2 void SumExtremesAvx2(const std::int16_t* in, std::uint32_t count, std::int32_t& minSum,
+                                   std::int32_t& maxSum) {
   using Pairs = WeightPairs<Weights>;
   if (count < AVX2_SUM_BLOCK) {
     SumExtremesPortable<Weights>(in, count, minSum, maxSum);
@@ -181,8 +175,8 @@ __attribute__((target("avx2"))) void SumExtremesAvx2(const std::int16_t* in, std
   maxSum = _mm_cvtsi128_si32(high4);
 }
 
-__attribute__((target("avx2"))) void WidenExtremesAvx2(const std::int16_t* samples, std::uint32_t count,
-                                                       std::int16_t& min, std::int16_t& max) {
+SIGMETRA_AVX2 void WidenExtremesAvx2(const std::int16_t* samples, std::uint32_t count, std::int16_t& min,
+                                     std::int16_t& max) {
   if (count < AVX2_WIDEN_BLOCK) {
     WidenExtremesPortable(samples, count, min, max);
     return;
@@ -215,27 +209,26 @@ __attribute__((target("avx2"))) void WidenExtremesAvx2(const std::int16_t* sampl
   max = static_cast<std::int16_t>(_mm_extract_epi16(high8, 0));
 }
 
-constexpr KernelSet AVX2_KERNELS = {"AVX2", SumExtremesAvx2<HIGH_CUT_TYPE_A_WEIGHTS>,
+constexpr KernelSet AVX2_KERNELS = {SumExtremesAvx2<HIGH_CUT_TYPE_A_WEIGHTS>,
                                     SumExtremesAvx2<HIGH_CUT_TYPE_B_WEIGHTS>, WidenExtremesAvx2};
 
 #endif
 
+constexpr KernelVariant<KernelSet> VARIANTS[] = {
+    {"portable", EProcessorFeature::None, &PORTABLE_KERNELS},
+#if SIGMETRA_HAVE_AVX2_KERNELS
+    {"avx2", EProcessorFeature::Avx2, &AVX2_KERNELS},
+#else
+    {"avx2", EProcessorFeature::Avx2, nullptr},
+#endif
+};
+
+const CKernelFamily<KernelSet> FAMILY(VARIANTS);
+
 }  // namespace
 
-const KernelSet& PortableKernels() { return PORTABLE_KERNELS; }
+const CKernelFamily<KernelSet>& KernelVariants() { return FAMILY; }
 
-const KernelSet* Avx2Kernels() {
-#if SIGMETRA_HAVE_AVX2_KERNELS
-  if (__builtin_cpu_supports("avx2")) {
-    return &AVX2_KERNELS;
-  }
-#endif
-  return nullptr;
-}
-
-const KernelSet& Kernels() {
-  static const KernelSet& chosen = Avx2Kernels() != nullptr ? *Avx2Kernels() : PortableKernels();
-  return chosen;
-}
+const KernelSet& Kernels() { return FAMILY.Chosen(); }
 
 }  // namespace sigmetra::kernels

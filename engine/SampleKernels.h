@@ -5,12 +5,13 @@
 #include <type_traits>
 
 #include "engine/HighCutFilterWeights.h"
+#include "engine/KernelVariants.h"
 
 // Loops over contiguous runs of samples for the measuring fast path. They
 // live in their own translation unit, compiled for vectorisation, and give
 // bit for bit the results of the per-sample arithmetic. Each loop exists as
 // a portable variant and, on x86-64, an AVX2 one; Kernels() chooses between
-// the two once, for all loops together.
+// the two once, for all loops together (engine/KernelVariants.h).
 //
 // The filter loops return the extremes of the weighted sums, not of the
 // quotients: dividing by the positive weight total with truncation toward
@@ -37,7 +38,6 @@ using WidenExtremesFunction = void (*)(const std::int16_t* samples, std::uint32_
 
 // One variant of every loop.
 struct KernelSet {
-  const char* name;
   SumExtremesFunction typeASumExtremes;  // HIGH_CUT_TYPE_A_WEIGHTS
   SumExtremesFunction typeBSumExtremes;  // HIGH_CUT_TYPE_B_WEIGHTS
   WidenExtremesFunction widenExtremes;
@@ -61,10 +61,8 @@ struct KernelSet {
   static constexpr bool SAME_TABLE = std::is_same_v<Table<Weights>, Table<Other>>;
 };
 
-const KernelSet& PortableKernels();
-// The AVX2 variants; nullptr where this build has none or the processor
-// lacks AVX2.
-const KernelSet* Avx2Kernels();
+// The variants: portable, and AVX2 where this build has it.
+const CKernelFamily<KernelSet>& KernelVariants();
 // The variants the fast path uses, chosen at the first call: AVX2 where
 // the processor has it, else the portable ones.
 const KernelSet& Kernels();

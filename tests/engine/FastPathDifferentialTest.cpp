@@ -1,6 +1,7 @@
 // The engine's Measure (block-wise for long counts) against the plain
 // per-sample reference: random buffers, random call sequences, and the
-// complete state compared after every call.
+// complete state compared after every call; once for each variant of the
+// fast path's loops that the processor can run.
 
 #include <gtest/gtest.h>
 
@@ -9,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "KernelVariantRows.h"
 #include "ReferenceMeasureSignal.h"
 #include "engine/MeasureSignal.h"
+#include "engine/SampleKernels.h"
 
 namespace {
 
@@ -56,7 +59,10 @@ class Differential {
   std::mt19937 random_;
 };
 
-TEST(MeasureFastPath, MatchesPerSampleReferenceOnRandomCallSequences) {
+using MeasureFastPath =
+    TKernelVariantTest<sigmetra::kernels::KernelSet, sigmetra::kernels::KernelVariants, true>;
+
+TEST_P(MeasureFastPath, MatchesPerSampleReferenceOnRandomCallSequences) {
   for (std::uint32_t trial = 0; trial < 200; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     Differential random(trial);
@@ -121,7 +127,7 @@ TEST(MeasureFastPath, MatchesPerSampleReferenceOnRandomCallSequences) {
 
 // Long counts on every source and filter from every demo position and
 // across every wrap position of a short buffer.
-TEST(MeasureFastPath, MatchesPerSampleReferenceAtEveryStartPosition) {
+TEST_P(MeasureFastPath, MatchesPerSampleReferenceAtEveryStartPosition) {
   std::vector<std::int16_t> buffer(37);
   std::mt19937 random(7);
   for (auto& x : buffer) {
@@ -152,5 +158,9 @@ TEST(MeasureFastPath, MatchesPerSampleReferenceAtEveryStartPosition) {
     }
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Variants, MeasureFastPath,
+                         testing::ValuesIn(VariantNames(sigmetra::kernels::KernelVariants())),
+                         VariantRowName);
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "KernelVariantRows.h"
 #include "engine/DifferenceKernels.h"
 #include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
@@ -46,7 +47,12 @@ constexpr std::uint16_t DIFFERENCES[] = {DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_T
                                          DIFFERENCE_TYPE_A_TYPE_B};
 const char* const DIFFERENCE_NAMES[] = {"Raw - Type A", "Raw - Type B", "Type A - Type B"};
 
-TEST(MeasureDifference, MatchesTheEngineOutputSampleBySample) {
+// Run once for each variant of the difference loops that the processor can
+// run, that variant then serving CMeasureDifference.
+using MeasureDifferenceWithVariant = TKernelVariantTest<sigmetra::kernels::DifferenceKernelSet,
+                                                        sigmetra::kernels::DifferenceKernelVariants, true>;
+
+TEST_P(MeasureDifferenceWithVariant, MatchesTheEngineOutputSampleBySample) {
   const std::vector<Signal> signals = {
       {"demo", true, {}},
       {"no samples", false, {}},
@@ -98,6 +104,10 @@ TEST(MeasureDifference, MatchesTheEngineOutputSampleBySample) {
   }
 }
 
+INSTANTIATE_TEST_SUITE_P(Variants, MeasureDifferenceWithVariant,
+                         testing::ValuesIn(VariantNames(sigmetra::kernels::DifferenceKernelVariants())),
+                         VariantRowName);
+
 TEST(MeasureDifference, ColumnRuleOfTheTraces) {
   // Samples too small for Type A to give anything but 0, so Raw - Type A is
   // the signal itself: 1, 2, 0, ...
@@ -141,13 +151,15 @@ TEST(MeasureDifference, DifferencesReachBeyondTheSampleRange) {
   EXPECT_EQ(column.Max, 49151);
 }
 
-// Both variants of the loops against the differences written out plainly,
+using DifferenceKernels =
+    TKernelVariantTest<sigmetra::kernels::DifferenceKernelSet, sigmetra::kernels::DifferenceKernelVariants>;
+
+// Each variant of the loops against the differences written out plainly,
 // on runs of every length around the vector blocks, over random and
 // full-scale samples.
-TEST(DifferenceKernels, EachVariantMatchesThePlainDifferences) {
+TEST_P(DifferenceKernels, MatchesThePlainDifferences) {
   using namespace sigmetra::kernels;
-  std::vector<const DifferenceKernelSet*> sets = {&PortableDifferenceKernels()};
-  if (Avx2DifferenceKernels() != nullptr) sets.push_back(Avx2DifferenceKernels());
+  const DifferenceKernelSet* set = &Variant();
   const std::vector<std::int16_t> random = RandomSamples(4096, 9);
   const std::vector<std::int16_t> steps = FullScaleSteps();
   // The output that belongs to x[i], in 64 bits: the filter's sum over
@@ -159,8 +171,7 @@ TEST(DifferenceKernels, EachVariantMatchesThePlainDifferences) {
       sum += weights[k] * x[static_cast<std::ptrdiff_t>(k) - delay];
     return sum / divisor;
   };
-  for (const DifferenceKernelSet* set : sets) {
-    SCOPED_TRACE(set->name);
+  {
     for (const std::vector<std::int16_t>* samples : {&random, &steps}) {
       for (std::uint32_t count : {1u, 2u, 15u, 16u, 17u, 31u, 32u, 33u, 100u, 257u}) {
         SCOPED_TRACE(std::to_string(count) + " samples");
@@ -189,6 +200,14 @@ TEST(DifferenceKernels, EachVariantMatchesThePlainDifferences) {
       }
     }
   }
+}
+
+INSTANTIATE_TEST_SUITE_P(Variants, DifferenceKernels,
+                         testing::ValuesIn(VariantNames(sigmetra::kernels::DifferenceKernelVariants())),
+                         VariantRowName);
+
+TEST(DifferenceKernelVariants, TheTracesUseTheFastestThatRuns) {
+  ExpectTheFastestRunnableIsChosen(sigmetra::kernels::DifferenceKernelVariants());
 }
 
 }  // namespace

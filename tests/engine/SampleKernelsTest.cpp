@@ -1,9 +1,7 @@
-// The loops of the measuring fast path, each variant (portable, AVX2, and
-// the one chosen for the fast path) against plain sums of literal filter
-// weights, on
-// runs of every length around the block sizes and at the extremes of the
-// sample range. Each run sits in an allocation of its exact reach, so the
-// sanitizer build catches a load past either end.
+// The loops of the measuring fast path, each variant the processor can run
+// against plain sums of literal filter weights, on runs of every length around the block sizes and at the
+// extremes of the sample range. Each run sits in an allocation of its exact reach, so the sanitizer build
+// catches a load past either end.
 
 #include <gtest/gtest.h>
 
@@ -15,37 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "KernelVariantRows.h"
 #include "engine/SampleKernels.h"
 
 namespace {
 
 using sigmetra::kernels::KernelSet;
 
-// The kernel sets under test: each variant, and the one the fast path uses.
-// A variant this build or processor lacks is skipped, visibly.
-const KernelSet* KernelsNamed(const std::string& name) {
-  if (name == "portable") {
-    return &sigmetra::kernels::PortableKernels();
-  }
-  if (name == "AVX2") {
-    return sigmetra::kernels::Avx2Kernels();
-  }
-  return &sigmetra::kernels::Kernels();
-}
-
-class SampleKernels : public testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    kernels_ = KernelsNamed(GetParam());
-    if (kernels_ == nullptr) {
-      GTEST_SKIP() << "no " << GetParam() << " variant on this build or processor";
-    }
-  }
-  const KernelSet& Kernels() const { return *kernels_; }
-
- private:
-  const KernelSet* kernels_ = nullptr;
-};
+using SampleKernels = TKernelVariantTest<KernelSet, sigmetra::kernels::KernelVariants>;
 
 struct FilterRow {
   std::string name;
@@ -75,8 +50,8 @@ std::vector<std::int16_t> Samples(std::size_t n, std::uint32_t seed, int shape) 
 
 TEST_P(SampleKernels, FilterSumExtremesMatchPlainWeightedSums) {
   const std::vector<FilterRow> filters = {
-      {"Type A", {1, 4, 4, 6, 4, 4, 1}, Kernels().typeASumExtremes},
-      {"Type B", {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}, Kernels().typeBSumExtremes},
+      {"Type A", {1, 4, 4, 6, 4, 4, 1}, Variant().typeASumExtremes},
+      {"Type B", {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}, Variant().typeBSumExtremes},
   };
   std::vector<std::uint32_t> counts;
   for (std::uint32_t n = 1; n <= 70; ++n) {
@@ -117,7 +92,7 @@ TEST_P(SampleKernels, FilterSumExtremesMatchPlainWeightedSums) {
 }
 
 TEST_P(SampleKernels, WidenExtremesMatchesPlainMinMax) {
-  const auto widen = Kernels().widenExtremes;
+  const auto widen = Variant().widenExtremes;
   for (int shape = 0; shape < 3; ++shape) {
     for (std::uint32_t count : {1u, 2u, 31u, 32u, 33u, 47u, 63u, 64u, 65u, 100u, 65535u}) {
       SCOPED_TRACE("shape " + std::to_string(shape) + ", count " + std::to_string(count));
@@ -134,7 +109,28 @@ TEST_P(SampleKernels, WidenExtremesMatchesPlainMinMax) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Variants, SampleKernels, testing::Values("portable", "AVX2", "chosen"),
-                         [](const testing::TestParamInfo<std::string>& row) { return row.param; });
+INSTANTIATE_TEST_SUITE_P(Variants, SampleKernels,
+                         testing::ValuesIn(VariantNames(sigmetra::kernels::KernelVariants())),
+                         VariantRowName);
+
+TEST(SampleKernelVariants, TheFastPathUsesTheFastestThatRuns) {
+  ExpectTheFastestRunnableIsChosen(sigmetra::kernels::KernelVariants());
+}
+
+// A variant made the fast path's for a while is the one it uses, and the
+// choice before comes back after.
+TEST(SampleKernelVariants, AVariantUsedForAWhileIsUsedAndThenReleased) {
+  const auto& family = sigmetra::kernels::KernelVariants();
+  const KernelSet* before = &sigmetra::kernels::Kernels();
+  for (const auto& variant : family) {
+    if (!family.Runs(variant)) continue;
+    SCOPED_TRACE(variant.name);
+    {
+      sigmetra::kernels::CUseKernelVariant<KernelSet> use(family, *variant.set);
+      EXPECT_EQ(&sigmetra::kernels::Kernels(), variant.set);
+    }
+    EXPECT_EQ(&sigmetra::kernels::Kernels(), before);
+  }
+}
 
 }  // namespace
