@@ -3,14 +3,19 @@
 // SharesFor follow the affinity of the thread that asks.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <memory>
 #include <thread>
 #include <vector>
 
 #include "parallel/Cores.h"
 #include "parallel/ParallelSeams_p.h"
+#include "tests/support/Sanitizers.h"
 
 namespace {
 
@@ -123,6 +128,44 @@ TEST(RunShares, SharesWithoutThreadsRunOnTheCaller) {
     SCOPED_TRACE(share);
     EXPECT_EQ(beyond.OnCaller[share], share >= MaxShares);
   }
+}
+
+// The address space this process uses now.
+std::size_t AddressSpaceInUse() {
+  std::ifstream statm("/proc/self/statm");
+  std::size_t pages = 0;
+  statm >> pages;
+  return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Under an address-space limit that leaves no room for a thread's stack the
+// system refuses every thread: all shares then run on the calling thread,
+// once each, and nothing aborts. In a child process started afresh, whose
+// C library keeps no stacks of earlier threads to start new ones on.
+TEST(RunShares, ThreadsTheSystemRefusesLeaveTheirSharesToTheCaller) {
+#ifdef SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP
+  GTEST_SKIP() << SIGMETRA_ADDRESS_SPACE_LIMIT_SKIP;
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto limitedRun = [] {
+    constexpr std::size_t count = 8;
+    std::atomic<int> runs[count] = {};
+    std::atomic<bool> elsewhere{false};
+    const std::thread::id caller = std::this_thread::get_id();
+    rlimit limit{};
+    getrlimit(RLIMIT_AS, &limit);
+    limit.rlim_cur = AddressSpaceInUse() + (1u << 20);
+    if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
+    RunShares(count, [&](std::size_t share) {
+      ++runs[share];
+      if (std::this_thread::get_id() != caller) elsewhere = true;
+    });
+    for (const std::atomic<int>& run : runs) {
+      if (run != 1) std::_Exit(3);
+    }
+    std::_Exit(elsewhere ? 2 : 0);
+  };
+  EXPECT_EXIT(limitedRun(), testing::ExitedWithCode(0), "");
 }
 
 TEST(SharesFor, TheLeastOfCoresSizeAndMaxShares) {
