@@ -1,5 +1,6 @@
 # Fails when Qt shows outside the component layer: a file of the engine, the
-# console, the signal file reader, the analysis, sigmetra or the window's own
+# console, the signal file reader, the analysis, the sharing of work among
+# cores, sigmetra or the window's own
 # code, or a public header of the layer (every vcl/*.h but the private *_p.h), that includes a
 # Qt header or names a Qt identifier (QWidget, QImage, Qt::, qobject_cast, a
 # forward declaration "class QWidget;", also in a comment); and a file of
@@ -9,6 +10,7 @@ file(GLOB_RECURSE outside
   ${ROOT}/console/*.h ${ROOT}/console/*.cpp
   ${ROOT}/signalfile/*.h ${ROOT}/signalfile/*.cpp
   ${ROOT}/analysis/*.h ${ROOT}/analysis/*.cpp
+  ${ROOT}/parallel/*.h ${ROOT}/parallel/*.cpp
   ${ROOT}/cli/*.h ${ROOT}/cli/*.cpp
   ${ROOT}/gui/*.h ${ROOT}/gui/*.cpp)
 file(GLOB public_headers ${ROOT}/vcl/*.h)
