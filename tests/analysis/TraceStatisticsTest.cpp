@@ -163,6 +163,14 @@ std::size_t AddressSpaceInUse() {
   return pages * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
 }
 
+// Grows this thread's stack by a mebibyte and leaves it so: under an
+// address-space limit a stack that must grow finds no room, and any process
+// ends then with SIGSEGV, whatever it runs.
+__attribute__((noinline)) void GrowStack() {
+  volatile char depth[1 << 20];
+  for (std::size_t i = 0; i < sizeof depth; i += 4096) depth[i] = 0;
+}
+
 // Threads that cannot be started (their stacks find no room under an
 // address-space limit), or whose state cannot be allocated, leave their
 // shares to the calling thread: the same statistics, at every limit, and
@@ -180,6 +188,7 @@ TEST(TraceStatistics, ThreadsThatCannotBeHadChangeNothing) {
   for (std::size_t headroom = 0; headroom <= (40u << 20); headroom += 1u << 20) {
     SCOPED_TRACE(std::to_string(headroom >> 20) + " MiB above the use");
     auto limitedRun = [&] {
+      GrowStack();  // the statistics' scratch is on the stack
       rlimit limit{};
       getrlimit(RLIMIT_AS, &limit);
       limit.rlim_cur = AddressSpaceInUse() + headroom;
