@@ -360,7 +360,9 @@ TEST_F(LongLoadInputTest, InputDuringALoadIsNeverCarriedOut) {
       ASSERT_EQ(OpenThroughDialog(Path), 1);
       Seams::ProgressDialogShown() = nullptr;
       EXPECT_TRUE(sent) << "the input was not sent during the load";
-      if (withDialog) EXPECT_EQ(dialogs, 1);
+      if (withDialog) {
+        EXPECT_EQ(dialogs, 1);
+      }
       ASSERT_EQ(Form->SignalDataCount, kLinesPerChunk * kChunks) << "the load did not run to its end";
       Pump(50);
       EXPECT_EQ(State(), before);

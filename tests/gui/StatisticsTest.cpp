@@ -189,7 +189,9 @@ TEST_F(StatisticsTest, WindowIsAsTallAsItsRows) {
     EXPECT_EQ(statistics->PaintBoxStatistics->Height(), statistics->ClientHeight());
     EXPECT_EQ(statistics->ClientHeight() - lines.LastBottom(), lines.FirstTop());
     EXPECT_EQ(vcl::WidgetOf(*statistics)->height(), statistics->ClientHeight());
-    if (height) EXPECT_EQ(statistics->ClientHeight() - height, (static_cast<int>(c.rows) - 4) * lineStep);
+    if (height) {
+      EXPECT_EQ(statistics->ClientHeight() - height, (static_cast<int>(c.rows) - 4) * lineStep);
+    }
     if (!height) height = statistics->ClientHeight();
   }
 

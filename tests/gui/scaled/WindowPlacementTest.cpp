@@ -65,12 +65,18 @@ class WindowPlacementTest : public WindowFixture {
       EXPECT_EQ(form->ClientHeight(), design.Height());
       return;
     }
-    if (frame.x() != design.Left)
+    if (frame.x() != design.Left) {
       EXPECT_TRUE(frame.x() == available.x() || frame.right() == available.right()) << "moved left";
-    if (frame.y() != design.Top)
+    }
+    if (frame.y() != design.Top) {
       EXPECT_TRUE(frame.y() == available.y() || frame.bottom() == available.bottom()) << "moved up";
-    if (form->ClientWidth() != design.Width()) EXPECT_EQ(frame.width(), available.width());
-    if (form->ClientHeight() != design.Height()) EXPECT_EQ(frame.height(), available.height());
+    }
+    if (form->ClientWidth() != design.Width()) {
+      EXPECT_EQ(frame.width(), available.width());
+    }
+    if (form->ClientHeight() != design.Height()) {
+      EXPECT_EQ(frame.height(), available.height());
+    }
   }
 
   int MenuBarHeight() const { return vcl::WidgetOf(*Form)->findChild<QMenuBar*>()->height(); }
