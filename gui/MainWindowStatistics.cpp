@@ -5,6 +5,14 @@
 
 #include "gui/MainWindow.h"
 
+namespace {
+
+// The window's title says, while a delay-corrected trace has a row, which
+// samples that row covers.
+const char* const CORRECTED_CAPTION = " - Correct Delay: the samples drawn, d columns on";
+
+}  // namespace
+
 void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
   if (!FormStatistics) {
     FormStatistics = new TFormStatistics(this);
@@ -42,6 +50,7 @@ void TFormMainWindow::UpdateStatistics() {
   const TGraphRequest request = GraphRequest();
   const TDrawnGraph& drawn = GraphPlot.DrawnGraph;
   std::vector<TStatisticsTrace> traces;
+  bool anyCorrected = false;
   if (request.Signal.Present() && drawn.ColumnCount > 0) {
     const TTraceSignal signal =
         request.Signal.Demo
@@ -54,6 +63,16 @@ void TFormMainWindow::UpdateStatistics() {
       trace.Stream.Signal = signal;
       trace.Stream.Filter = request.Traces[index].Filter;
       trace.Stream.CorrectDelay = request.Traces[index].CorrectDelay;
+      // A delay-corrected trace draws in each column the filter's outputs
+      // for the samples d columns on, d * r samples, so its row covers
+      // those samples and those outputs: the values of the trace as drawn,
+      // not the sample-exact shift by d of `sigmetra stats --correct-delay`.
+      const std::uint16_t delay = drawn.Traces[index].Delay;
+      if (delay > 0) {
+        trace.Stream.CorrectDelay = false;
+        trace.Offset = std::uint64_t{drawn.Resolution} * delay;
+        anyCorrected = true;
+      }
       traces.push_back(trace);
     }
     for (std::size_t index = 0; index < request.Differences.size(); ++index) {
@@ -71,12 +90,13 @@ void TFormMainWindow::UpdateStatistics() {
   std::uint64_t first = drawn.FirstSample;
   std::uint64_t last =
       first + std::uint64_t{drawn.Resolution} * static_cast<std::uint64_t>(drawn.ColumnCount);
+  String caption = "Statistics";
   if (GraphPlot.SelectionOn(request.Signal)) {
     first = GraphPlot.Selection.First;
     last = GraphPlot.Selection.Last;
-    FormStatistics->SetCaption("Statistics: " + std::to_string(last - first) + " samples selected");
-  } else {
-    FormStatistics->SetCaption("Statistics");
+    caption += ": " + std::to_string(last - first) + " samples selected";
   }
+  if (anyCorrected) caption += CORRECTED_CAPTION;
+  FormStatistics->SetCaption(caption);
   FormStatistics->Follow(std::move(traces), first, last);
 }

@@ -98,7 +98,8 @@ void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t
         row.Last = std::min(last, trace.Difference.Length());
         row.Statistics = ComputeDifferenceStatistics(trace.Difference, row.First, row.Last);
       } else {
-        row.Last = std::min(last, trace.Stream.Length());
+        row.First = first + trace.Offset;
+        row.Last = std::max(row.First, std::min(last + trace.Offset, trace.Stream.Length()));
         row.Statistics = ComputeTraceStatistics(trace.Stream, row.First, row.Last);
       }
       rows.push_back(row);

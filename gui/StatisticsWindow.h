@@ -20,10 +20,12 @@
 #include "vcl/Forms.h"
 
 // One shown trace: its caption and the values it sees, those of a frame's
-// trace or of a difference trace.
+// trace or of a difference trace, over the view's samples moved on by
+// Offset (a delay-corrected trace's dropped columns).
 struct TStatisticsTrace {
   String Caption;
   TTraceStream Stream;
+  std::uint64_t Offset = 0;
   bool IsDifference = false;
   TDifferenceStream Difference;
 };
@@ -43,7 +45,8 @@ class TFormStatistics : public TForm {
   void TimerResultsTimer(TObject* Sender);
 
   // Starts the statistics of every trace over the samples first ... last - 1
-  // (each trace's up to the end of its values) on a worker thread, after
+  // (each trace's moved on by its Offset, up to the end of its values) on a
+  // worker thread, after
   // waiting for the one before, if it still runs. The traces' signal must
   // stay until Settle.
   void Follow(std::vector<TStatisticsTrace> traces, std::uint64_t first, std::uint64_t last);

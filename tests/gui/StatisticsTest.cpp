@@ -8,6 +8,7 @@
 #include "GraphInput.h"
 #include "StatisticsLines.h"
 #include "WindowFixture.h"
+#include "gui/DrawnColumns.h"
 #include "tests/console/ChildProcess.h"
 #include "tests/support/RandomSamples.h"
 #include "tests/support/TestFolder.h"
@@ -56,8 +57,11 @@ class StatisticsTest : public WindowFixture {
   TestFolder Folder;
 };
 
-// Each shown trace's row, run through `sigmetra stats` for its filter,
-// correction and range: the same numbers to the last digit.
+// Each shown trace's row, run through `sigmetra stats` for its filter and
+// range: the same numbers to the last digit. A delay-corrected trace's row
+// holds the filter's outputs for the samples its columns were drawn from, d
+// columns on, so it is `sigmetra stats` without the sample-exact shift of
+// `--correct-delay` over the row's First ... Last.
 TEST_F(StatisticsTest, FiguresAreThoseOfTheCommandLineForTheViewsSamples) {
   const String file = LoadRandomFile(20000);
   for (int tag : {0, 1, 2}) Frame(tag)->CheckBoxShowWave->SetChecked(true);
@@ -78,11 +82,10 @@ TEST_F(StatisticsTest, FiguresAreThoseOfTheCommandLineForTheViewsSamples) {
     SCOPED_TRACE(row[0]);
     ASSERT_EQ(row.size(), 11u);
     EXPECT_EQ(row[0], Frame(tag)->GroupBoxFilterType->Caption());
-    EXPECT_EQ(row[1], std::to_string(Form->GraphPlot.DrawnGraph.FirstSample));
+    EXPECT_EQ(row[1], std::to_string(Form->GraphPlot.DrawnGraph.FirstSample + (tag == 2 ? 5 * 7 : 0)));
     std::vector<std::string> arguments = {
         "stats", "--filter", filters[tag], "--from", row[1], "--to", std::to_string(std::stoull(row[2]) + 1),
         file};
-    if (tag == 2) arguments.push_back("--correct-delay");
     ChildProcess sigmetra(SIGMETRA_PATH, ChildProcess::Input::Closed, ChildProcess::OutputTo::Pipe, "",
                           arguments);
     ASSERT_TRUE(sigmetra.Wait(std::chrono::seconds(20)));
@@ -91,10 +94,154 @@ TEST_F(StatisticsTest, FiguresAreThoseOfTheCommandLineForTheViewsSamples) {
                                      row[6] + " at " + row[7] + "\npeak-to-peak " + row[8] + "\nmean " +
                                      row[9] + "\nrms " + row[10] + "\n");
   }
-  // The last page ends at the file's end; with Type B's delay taken out
-  // the values end five samples earlier.
+  // The last page ends at the file's end; Type B's trace, drawn five
+  // columns on, runs past it, and its row ends there too.
   EXPECT_EQ(rows[1][2], "19999");
-  EXPECT_EQ(rows[3][2], "19994");
+  EXPECT_EQ(rows[3][2], "19999");
+}
+
+// A delay-corrected trace's row covers exactly the samples its drawn columns
+// hold, d columns (d * r samples) after the view's, as the readout and the
+// exported columns name them, up to the end of the file; its figures are
+// those of the filter's plain outputs for those samples, computed here one
+// sample at a time with the engine's filter. The old rule, the values at
+// n + d for the view's own samples, gives other figures.
+TEST_F(StatisticsTest, DelayCorrectedRowCoversTheDrawnSamples) {
+  constexpr std::uint64_t FILE_LENGTH = 1000000;
+  std::vector<std::int16_t> samples = RandomSamples(FILE_LENGTH, 5);
+  for (std::int16_t& s : samples) s = static_cast<std::int16_t>(s / 4);
+  std::string bytes;
+  for (std::int16_t s : samples) {
+    bytes += static_cast<char>(static_cast<std::uint16_t>(s) & 0xFF);
+    bytes += static_cast<char>(static_cast<std::uint16_t>(s) >> 8);
+  }
+  if (Form->MenuItemModeDemo->Checked()) ChooseMenuItem(Form->MenuItemModeDemo);
+  Form->LoadSignalFile(Folder.Write("signal.raw", bytes));
+  ASSERT_EQ(static_cast<std::uint64_t>(Form->SignalDataCount), FILE_LENGTH);
+
+  struct {
+    const char* name;
+    bool demo;
+    int tag;  // 1: Type A, 2: Type B
+    std::uint16_t resolution;
+    std::int64_t column;  // the view's first column
+  } const cases[] = {
+      {"Type A, r = 1, at the start", false, 1, 1, 0},
+      {"Type B, r = 1, at the start", false, 2, 1, 0},
+      {"Type A, r = 1, moved", false, 1, 1, 5000},
+      {"Type B, r = 1, moved", false, 2, 1, 5000},
+      {"Type A, r = 7, at the start", false, 1, 7, 0},
+      {"Type B, r = 7, at the start", false, 2, 7, 0},
+      {"Type A, r = 7, moved", false, 1, 7, 1000},
+      {"Type B, r = 7, moved", false, 2, 7, 1000},
+      {"Type A, r = 65535, at the start, past the file's end", false, 1, 65535, 0},
+      {"Type B, r = 65535, at the start, past the file's end", false, 2, 65535, 0},
+      {"Type A, r = 65535, demo, moved", true, 1, 65535, 10},
+      {"Type B, r = 65535, demo, moved", true, 2, 65535, 10},
+  };
+  bool opened = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.demo != Form->MenuItemModeDemo->Checked()) ChooseMenuItem(Form->MenuItemModeDemo);
+    for (int tag : {0, 1, 2}) {
+      Frame(tag)->CheckBoxShowWave->SetChecked(tag == c.tag);
+      Frame(tag)->CheckBoxCorrectDelay->SetChecked(tag == c.tag);
+    }
+    Form->EditTimeResolution->SetText(std::to_string(c.resolution));
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    Form->GraphPlot.View.MoveTo(c.column, c.resolution,
+                                Form->GraphPlot.Extent(Form->GraphPlot.DrawnGraph.Signal));
+    ASSERT_NO_FATAL_FAILURE(Redraw());
+    if (!opened) {
+      ASSERT_NO_FATAL_FAILURE(OpenStatistics());
+      opened = true;
+    }
+    ASSERT_TRUE(PumpUntil([&] { return !Form->FormStatistics->Pending(); }));
+
+    const TDrawnGraph& drawn = Form->GraphPlot.DrawnGraph;
+    const std::uint16_t filter = c.tag == 1 ? FILTER_TYPE_A : FILTER_TYPE_B;
+    const std::uint64_t r = c.resolution;
+    const std::uint64_t d = FilterDelay(filter);
+    ASSERT_EQ(drawn.Resolution, c.resolution);
+    ASSERT_EQ(drawn.FirstSample, static_cast<std::uint64_t>(c.column) * r);
+    ASSERT_EQ(drawn.Traces[static_cast<std::size_t>(c.tag)].Delay, d);
+    const auto columns = static_cast<std::uint64_t>(drawn.ColumnCount);
+    const std::uint64_t first = drawn.FirstSample + d * r;
+    const std::uint64_t end = c.demo ? first + columns * r : std::min(first + columns * r, FILE_LENGTH);
+    ASSERT_LT(first, end);
+
+    // The exported columns start at the view's first sample and say the
+    // trace shows the samples d columns on.
+    const String csv = DrawnColumnsCsv(drawn);
+    EXPECT_NE(csv.find("(delay corrected: " + std::to_string(d) + " columns on)"), String::npos);
+    EXPECT_EQ(csv.substr(csv.find('\n') + 1, std::to_string(drawn.FirstSample).size() + 1),
+              std::to_string(drawn.FirstSample) + ",");
+    // The readout names the drawn trace's first sample in its first column
+    // and its last sample in the last column that holds one.
+    const int y = Form->ImageGraph->Height() / 2;
+    const auto readout = [&](std::uint64_t column) {
+      GraphInput::Mouse(Form->ImageGraph, QEvent::MouseMove, drawn.Left + static_cast<int>(column), y,
+                        Qt::NoButton, Qt::NoButton);
+      return Form->GraphPlot.Readout(drawn.Signal);
+    };
+    EXPECT_NE(readout(0).find((r == 1 ? "(Sample " : "(Samples ") + std::to_string(first)), String::npos);
+    EXPECT_NE(readout((end - 1 - first) / r).find((r == 1 ? "(Sample " : " - ") + std::to_string(end - 1)),
+              String::npos);
+
+    // The filter's outputs, one sample at a time from the signal's start.
+    CHighCutFilterTypeA typeA;
+    CHighCutFilterTypeB typeB;
+    TTraceStatistics plain;
+    for (std::uint64_t m = 0; m < end; ++m) {
+      const std::int16_t x = c.demo ? DEMO_WAVE_TABLE[m % DEMO_WAVE_LENGTH] : samples[m];
+      const std::int32_t v = c.tag == 1 ? typeA.Filter(x) : typeB.Filter(x);
+      if (m < first) continue;
+      if (plain.Count == 0 || v < plain.Min) {
+        plain.Min = v;
+        plain.MinAt = m;
+      }
+      if (plain.Count == 0 || v > plain.Max) {
+        plain.Max = v;
+        plain.MaxAt = m;
+      }
+      ++plain.Count;
+      plain.Sum += v;
+      plain.SumOfSquares += static_cast<std::uint64_t>(std::int64_t{v} * v);
+    }
+
+    const auto rows = Rows();
+    ASSERT_EQ(rows.size(), 2u);
+    const std::vector<std::string>& row = rows[1];
+    ASSERT_EQ(row.size(), 11u);
+    EXPECT_EQ(row[1], std::to_string(first));
+    EXPECT_EQ(row[2], std::to_string(end - 1));
+    EXPECT_EQ(row[3], std::to_string(plain.Count));
+    EXPECT_EQ(row[4], std::to_string(plain.Min));
+    EXPECT_EQ(row[5], std::to_string(plain.MinAt));
+    EXPECT_EQ(row[6], std::to_string(plain.Max));
+    EXPECT_EQ(row[7], std::to_string(plain.MaxAt));
+    EXPECT_EQ(row[8], std::to_string(plain.PeakToPeak()));
+    EXPECT_EQ(row[9], plain.MeanText());
+    EXPECT_EQ(row[10], plain.RmsText());
+    EXPECT_NE(Form->FormStatistics->Caption().find("Correct Delay"), String::npos);
+
+    // The old rule: the values at n + d over the view's own samples.
+    const TTraceSignal signal =
+        c.demo ? TTraceSignal::DemoSine() : TTraceSignal::Buffer(samples.data(), FILE_LENGTH);
+    const TTraceStream shifted{signal, filter, true};
+    const TTraceStatistics old = ComputeTraceStatistics(
+        shifted, drawn.FirstSample, std::min(drawn.FirstSample + columns * r, shifted.Length()));
+    EXPECT_NE(row[1], std::to_string(drawn.FirstSample));
+    if (r == 1) {
+      // The same outputs, each named d samples later.
+      EXPECT_EQ(old.Min, plain.Min);
+      EXPECT_EQ(old.MinAt + d, plain.MinAt);
+      EXPECT_EQ(old.MaxAt + d, plain.MaxAt);
+      EXPECT_EQ(old.Sum, plain.Sum);
+    } else {
+      EXPECT_FALSE(old == plain);
+    }
+  }
 }
 
 // A move of the view brings the figures of its new samples; a trace whose
