@@ -60,7 +60,9 @@ const char* const STATS_HELP =
     "  --from S           the first sample (default 0)\n"
     "  --to E             the sample after the last (default and at most: the end)\n"
     "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
-    "                     d the filter's delay\n"
+    "                     d the filter's delay (sample-exact; SigmetraView's\n"
+    "                     Statistics take a corrected trace's drawn columns,\n"
+    "                     d*R samples on)\n"
     "  --json             print one JSON object\n";
 
 const char* const RESPONSE_HELP =
