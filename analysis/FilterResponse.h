@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
-// The sample period SigmetraCon prints its delay in: 10 ms, so a frequency
-// of f cycles per sample is 100 f Hz.
-constexpr double SAMPLE_RATE_HZ = 100.0;
+#include "engine/MeasureSignal.h"  // SAMPLE_PERIOD_MS
+
+// The sample rate of the period SigmetraCon prints its delay in, so that a
+// frequency of f cycles per sample is f * SAMPLE_RATE_HZ Hz.
+constexpr double SAMPLE_RATE_HZ = 1000.0 / SAMPLE_PERIOD_MS;
 // Gains below this count as zero: a zero of the response computed in
 // floating point lands within about 1e-15 of 0, and a gain that is not zero
 // lies far above this on every frequency the programs ask for.

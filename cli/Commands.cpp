@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "analysis/TraceStatistics.h"
 #include "cli/CommandLine.h"
 #include "cli/SignalInput.h"
+#include "engine/MeasureSignal.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -34,20 +36,24 @@ const char* const GENERAL_HELP =
     "1 a file that cannot be read whole or an output that cannot be written,\n"
     "2 bad usage or an empty range.\n";
 
-const char* const COLUMNS_HELP =
-    "Usage: sigmetra columns [--filter none|A|B] [--resolution R] [--offset K]\n"
-    "                        [--count N] [--correct-delay] FILE\n"
-    "Prints the columns a trace of SigmetraView draws for a view at column K,\n"
-    "one line per column: first-sample<TAB>Min<TAB>Max.\n"
-    "\n"
-    "  --filter none|A|B  the trace's filter (default none)\n"
-    "  --resolution R     samples per column, 1 to 65535 (default 1)\n"
-    "  --offset K         the view's first column; its first sample K*R lies\n"
-    "                     inside FILE (default 0)\n"
-    "  --count N          print N columns (default: every column whose first\n"
-    "                     sample lies inside FILE)\n"
-    "  --correct-delay    drop the first d columns, d the filter's delay, as\n"
-    "                     Correct Delay does\n";
+// The help of `columns`, with the largest resolution filled in.
+std::string ColumnsHelp() {
+  return "Usage: sigmetra columns [--filter none|A|B] [--resolution R] [--offset K]\n"
+         "                        [--count N] [--correct-delay] FILE\n"
+         "Prints the columns a trace of SigmetraView draws for a view at column K,\n"
+         "one line per column: first-sample<TAB>Min<TAB>Max.\n"
+         "\n"
+         "  --filter none|A|B  the trace's filter (default none)\n"
+         "  --resolution R     samples per column, 1 to " +
+         std::to_string(MAX_RESOLUTION) +
+         " (default 1)\n"
+         "  --offset K         the view's first column; its first sample K*R lies\n"
+         "                     inside FILE (default 0)\n"
+         "  --count N          print N columns (default: every column whose first\n"
+         "                     sample lies inside FILE)\n"
+         "  --correct-delay    drop the first d columns, d the filter's delay, as\n"
+         "                     Correct Delay does\n";
+}
 
 const char* const STATS_HELP =
     "Usage: sigmetra stats [--filter none|A|B] [--from S] [--to E]\n"
@@ -65,14 +71,18 @@ const char* const STATS_HELP =
     "                     d*R samples on)\n"
     "  --json             print one JSON object\n";
 
-const char* const RESPONSE_HELP =
-    "Usage: sigmetra response --filter A|B [--points N]\n"
-    "Prints the magnitude response of the filter from its weights: N + 1 lines\n"
-    "\"f gain dB\" for f = i / (2N), i = 0 ... N, in cycles per sample (at 10 ms\n"
-    "per sample, 100 f Hz).\n"
-    "\n"
-    "  --filter A|B  the filter\n"
-    "  --points N    the number of steps, 1 to 1000000 (default 64)\n";
+// The help of `response`, with the sample period filled in.
+std::string ResponseHelp() {
+  return "Usage: sigmetra response --filter A|B [--points N]\n"
+         "Prints the magnitude response of the filter from its weights: N + 1 lines\n"
+         "\"f gain dB\" for f = i / (2N), i = 0 ... N, in cycles per sample (at " +
+         std::to_string(SAMPLE_PERIOD_MS) + " ms\nper sample, " +
+         std::to_string(std::lround(SAMPLE_RATE_HZ)) +
+         " f Hz).\n"
+         "\n"
+         "  --filter A|B  the filter\n"
+         "  --points N    the number of steps, 1 to 1000000 (default 64)\n";
+}
 
 // The program's output: written through the C library's buffer, each
 // failure remembered with its cause.
@@ -178,7 +188,7 @@ bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter&
 
 int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& report) {
   const std::uint16_t filter = line.Filter(FILTER_NONE);
-  const auto resolution = static_cast<std::uint16_t>(line.Integer("resolution", 1, 65535, 1));
+  const auto resolution = static_cast<std::uint16_t>(line.Integer("resolution", 1, MAX_RESOLUTION, 1));
   const std::uint64_t offset = line.Integer("offset", 0, UINT32_MAX, 0);
   const std::uint64_t count = line.Integer("count", 1, UINT32_MAX, 0);
   const bool correctDelay = line.Has("correct-delay");
@@ -279,7 +289,7 @@ int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& repo
 
 struct TCommand {
   const char* Name;
-  const char* Help;
+  std::string Help;
   std::vector<TOptionSpec> Options;
   int (*Run)(const TCommandLine&, TOutput&, const TReporter&);
 };
@@ -287,7 +297,7 @@ struct TCommand {
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
       {"columns",
-       COLUMNS_HELP,
+       ColumnsHelp(),
        {{"filter", true},
         {"resolution", true},
         {"offset", true},
@@ -304,7 +314,7 @@ const std::vector<TCommand>& Commands() {
         {"json", false},
         {"help", false}},
        RunStats},
-      {"response", RESPONSE_HELP, {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
+      {"response", ResponseHelp(), {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
   };
   return commands;
 }

@@ -8,7 +8,6 @@ namespace {
 
 constexpr std::uint16_t SAMPLES_PER_COLUMN = 5;
 constexpr int LINES_PER_BLOCK = 10;
-constexpr int MILLISECONDS_PER_SAMPLE = 10;
 
 // Writes out the lines held in the C library's buffer; false when the
 // output refused any of them.
@@ -65,7 +64,7 @@ int RunMeasurementDialogue(CMeasureSignal& measure, std::istream& answers, std::
       T_DATASET_FOR_DISPLAY out{};
       measure.Measure(SAMPLES_PER_COLUMN);
       measure.GetDisplayData(&out);
-      const int delay = measure.GetDelay() * MILLISECONDS_PER_SAMPLE;
+      const int delay = measure.GetDelay() * SAMPLE_PERIOD_MS;
       if (std::fprintf(lines, "Wave Max%6d   Wave Min%6d   Delay%6d[ms]\n", out.Max, out.Min, delay) < 0) {
         return OutputFailed(measure, errors, errno);
       }

@@ -3,6 +3,7 @@
 // The signal engine's entry point: the one header a program includes.
 
 #include <cstdint>
+#include <limits>
 
 #include "engine/BehaviorOnSystem.h"
 #include "engine/ColumnRule.h"
@@ -19,6 +20,17 @@ constexpr std::uint16_t SOURCE_DEMO = 1;
 constexpr std::uint16_t FILTER_NONE = 0;
 constexpr std::uint16_t FILTER_TYPE_A = 1;
 constexpr std::uint16_t FILTER_TYPE_B = 2;
+
+// The largest count Measure takes for a column, and so the largest
+// resolution (samples per column) of the window and of `sigmetra`: Measure
+// takes a 16-bit count (a wider value would be cut to its low 16 bits) and
+// never ends for 0, so a resolution runs from 1 to the largest 16-bit count.
+constexpr std::uint16_t MAX_RESOLUTION = std::numeric_limits<std::uint16_t>::max();
+
+// The sample period in milliseconds that the programs tell time in: a delay
+// of GetDelay() samples is GetDelay() * SAMPLE_PERIOD_MS ms, and a frequency
+// of f cycles per sample is f * 1000 / SAMPLE_PERIOD_MS Hz.
+constexpr int SAMPLE_PERIOD_MS = 10;
 
 // One display column. Every column the engine hands out has Min <= Max.
 struct T_DATASET_FOR_DISPLAY {

@@ -6,14 +6,9 @@
 // graph's input does nothing.
 
 #include <cstdint>
-#include <limits>
 
+#include "engine/MeasureSignal.h"  // MAX_RESOLUTION
 #include "vcl/SysUtils.h"
-
-// The largest resolution, 65535: Measure takes a 16-bit count (a wider value
-// would be cut to its low 16 bits) and never ends for 0, so a resolution runs
-// from 1 to the largest 16-bit count.
-constexpr std::uint16_t MAX_RESOLUTION = std::numeric_limits<std::uint16_t>::max();
 
 // The resolution box's text as StrToInt reads it.
 struct TResolutionText {

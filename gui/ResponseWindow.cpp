@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 #include "engine/MeasureSignal.h"
 
@@ -100,7 +101,9 @@ void TFormFilterResponse::Draw() {
   canvas->Pen()->SetColor(clBlack);
   canvas->MoveTo(left_, bottom_);
   canvas->LineTo(right_ + 1, bottom_);
-  canvas->TextOut(8, 4, "Gain in dB against f in cycles per sample (in Hz at 10 ms per sample)");
+  canvas->TextOut(8, 4,
+                  "Gain in dB against f in cycles per sample (in Hz at " + std::to_string(SAMPLE_PERIOD_MS) +
+                      " ms per sample)");
 
   // The curves, one point per pixel column, then the marks over them: a
   // square at the -3 dB point, a cross on the bottom edge at each zero.

@@ -1,11 +1,11 @@
 #pragma once
 // TFormFilterResponse: the window of View > Filter Response. It draws the
 // magnitude response of Type A and Type B from 0 to half the sample rate (in
-// cycles per sample, and in hertz at the 10 ms per sample that SigmetraCon
-// prints its delay in), in dB, computed from the filters' own weight tables
-// (analysis/FilterResponse.h, the figures `sigmetra response` prints), with
-// each filter's -3 dB point and its zeros marked, on the same canvas as the
-// graph.
+// cycles per sample, and in hertz at the sample period SAMPLE_PERIOD_MS that
+// SigmetraCon prints its delay in), in dB, computed from the filters' own
+// weight tables (analysis/FilterResponse.h, the figures `sigmetra response`
+// prints), with each filter's -3 dB point and its zeros marked, on the same
+// canvas as the graph.
 
 #include <array>
 #include <vector>
