@@ -26,7 +26,7 @@ double LastColumn(int width, int delay) { return width * (1.0 - 2.0 * Margin()) 
 int ColumnX(int width, int column) { return Trunc(width * Margin() + column); }
 int SampleY(int height, std::int64_t value, double range, std::int64_t centre) {
   const std::int64_t product = (value - centre) * height;
-  return Trunc(height * 0.5 - static_cast<double>(product) * 0.4 / range);
+  return Trunc(height * 0.5 - static_cast<double>(product) * HALF_PLOT_HEIGHT / range);
 }
 
 int YTickRight(int width) { return Trunc(width * Margin() + 5); }

@@ -36,15 +36,20 @@ double DivisionY(int height, int j);
 double LastColumn(int width, int delay);
 // x of trace column c: trunc(W * m + c).
 int ColumnX(int width, int column);
-// The value range of the described vertical scale: +range on the top edge,
-// -range on the bottom edge.
-constexpr int SCALE_RANGE = 3000;
-// y of a value: trunc(H * 0.5 - ((v - centre) * H) * 0.4 / range), with
-// (v - centre) * H an integer product; centre lands on the centre line,
-// centre + range on the top edge and centre - range on the bottom edge,
-// beyond them nothing is limited. With the described range and centre 0 it
-// is trunc(H * 0.5 - (v * H) * 0.4 / 3000).
-int SampleY(int height, std::int64_t value, double range = SCALE_RANGE, std::int64_t centre = 0);
+// The value range of the default vertical scale, where every pixel is the
+// described one: +range on the top edge, -range on the bottom edge.
+constexpr int DEFAULT_RANGE = 3000;
+// The distance from the centre line to the top edge (and to the bottom
+// edge) as a part of H, where centre + range (and centre - range) land. It
+// is the double 0.4 of the described expression, not 0.5 - GRAPH_MARGIN
+// (the margin is single precision), so that every pixel stays the described
+// one.
+constexpr double HALF_PLOT_HEIGHT = 0.4;
+// y of a value: trunc(H * 0.5 - ((v - centre) * H) * HALF_PLOT_HEIGHT /
+// range), with (v - centre) * H an integer product; centre lands on the
+// centre line, centre + range on the top edge and centre - range on the
+// bottom edge, beyond them nothing is limited.
+int SampleY(int height, std::int64_t value, double range = DEFAULT_RANGE, std::int64_t centre = 0);
 
 // Vertical-axis label of extent (cx, cy) at division j: it ends about five
 // pixels left of the left edge and is centred on the division.

@@ -485,7 +485,7 @@ namespace {
 // The value under the pointer while the scale is moved, as the readout's
 // second line.
 String WithValue(const String& text, const TDrawnGraph& drawn, int y) {
-  if (drawn.Scale.Described()) return text;
+  if (drawn.Scale.AtDefault()) return text;
   const std::size_t firstLine = std::min(text.find('\n'), text.size());
   return text.substr(0, firstLine) + "\nValue " + std::to_string(drawn.Scale.ValueAt(drawn.Height, y)) +
          text.substr(firstLine);
@@ -550,7 +550,7 @@ TGraphInput TGraphPlot::FitScale() {
 }
 
 TGraphInput TGraphPlot::ResetScale() {
-  const bool changed = !Scale.Described();
+  const bool changed = !Scale.AtDefault();
   Scale.Reset();
   return ScaleChanged(changed);
 }

@@ -7,9 +7,9 @@
 #include "gui/GraphGeometry.h"
 
 void TValueScale::Reset() {
-  base_ = DESCRIBED_RANGE;
+  base_ = GraphGeometry::DEFAULT_RANGE;
   level_ = 0;
-  range_ = DESCRIBED_RANGE;
+  range_ = GraphGeometry::DEFAULT_RANGE;
   centre_ = 0;
 }
 
@@ -19,7 +19,7 @@ int TValueScale::SampleY(int height, std::int64_t value) const {
 
 std::int64_t TValueScale::ValueAt(int height, int y) const {
   if (height <= 0) return centre_;
-  return centre_ + std::llround((height * 0.5 - y) * range_ / (0.4 * height));
+  return centre_ + std::llround((height * 0.5 - y) * range_ / (GraphGeometry::HALF_PLOT_HEIGHT * height));
 }
 
 String TValueScale::Label(int j) const {
@@ -52,7 +52,7 @@ bool TValueScale::ZoomAbout(int notches, std::int64_t value) {
 bool TValueScale::MoveFrom(std::int32_t from, int pixels, int height) {
   if (height <= 0) return false;
   const std::int32_t before = centre_;
-  SetCentre(from + pixels * range_ / (0.4 * height));
+  SetCentre(from + pixels * range_ / (GraphGeometry::HALF_PLOT_HEIGHT * height));
   return centre_ != before;
 }
 

@@ -2,16 +2,18 @@
 // TValueScale: the graph's vertical scale, which the user can magnify and
 // move. The value Centre() lies on the centre line, Centre() + Range() on
 // the top edge and Centre() - Range() on the bottom edge, so each of the
-// six divisions spans Range() / 3. It starts at the described scale, centre
-// 0 and range 3000, where every pixel and label is the described one.
+// six divisions spans Range() / 3. It starts at the default scale, centre
+// 0 and range GraphGeometry::DEFAULT_RANGE, where every pixel and label is
+// the described one.
 //
-// A value v lands at y = trunc(H * 0.5 - ((v - C) * H) * 0.4 / R), the
-// described expression with the range R in place of 3000 and the value
-// counted from the centre C: (v - C) * H is an integer product, so at C = 0
-// and R = 3000 the expression, and so every pixel, is the described one.
+// A value v lands where GraphGeometry::SampleY puts it for the range R and
+// the centre C: the described expression with R in place of the default
+// range and the value counted from C. (v - C) * H is an integer product, so
+// at the default scale the expression, and so every pixel, is the described
+// one.
 //
-// The range is halved (in) or doubled (out) from a base range, 3000 or the
-// last fitted one: R = base * 2^-level, kept from one unit per division (3)
+// The range is halved (in) or doubled (out) from a base range, the default
+// one or the last fitted one: R = base * 2^-level, kept from one unit per division (3)
 // up to the whole 16-bit range (32768). A step that would pass a limit
 // stops at it, and a step back leaves it again by one halving or doubling.
 // The centre is an integer value within the 16-bit range; at the widest
@@ -19,11 +21,11 @@
 
 #include <cstdint>
 
+#include "gui/GraphGeometry.h"
 #include "vcl/SysUtils.h"
 
 class TValueScale {
  public:
-  static constexpr double DESCRIBED_RANGE = 3000;
   // The whole 16-bit range: -32768 on the bottom edge at centre 0.
   static constexpr double WIDEST_RANGE = 32768;
   // One sample unit per division.
@@ -32,10 +34,10 @@ class TValueScale {
 
   double Range() const { return range_; }
   std::int32_t Centre() const { return centre_; }
-  // True at the described scale: centre 0, range 3000.
-  bool Described() const { return centre_ == 0 && range_ == DESCRIBED_RANGE; }
+  // True at the default scale: centre 0, the default range.
+  bool AtDefault() const { return centre_ == 0 && range_ == GraphGeometry::DEFAULT_RANGE; }
 
-  // Back to the described scale.
+  // Back to the default scale.
   void Reset();
 
   // The y of a value on a paint box `height` pixels high.
@@ -44,7 +46,7 @@ class TValueScale {
   std::int64_t ValueAt(int height, int y) const;
   // The label of vertical division j, 0 (top) to 6 (bottom): the value
   // there, Centre + Range * (3 - j) / 3, rounded to the nearest integer and
-  // written as a plain integer ("750", "-250"). At the described scale these
+  // written as a plain integer ("750", "-250"). At the default scale these
   // are "3000", "2000", "1000", "0", "-1000", "-2000", "-3000".
   String Label(int j) const;
 
@@ -65,8 +67,8 @@ class TValueScale {
   void SetRange(double base, int level);
   void SetCentre(double centre);
 
-  double base_ = DESCRIBED_RANGE;
+  double base_ = GraphGeometry::DEFAULT_RANGE;
   int level_ = 0;  // halvings of the base; negative for doublings
-  double range_ = DESCRIBED_RANGE;
+  double range_ = GraphGeometry::DEFAULT_RANGE;
   std::int32_t centre_ = 0;
 };

@@ -21,7 +21,7 @@ std::vector<String> Labels(const TValueScale& scale) {
 // lands where trunc(H * 0.5 - (v * H) * 0.4 / 3000) puts it.
 TEST(ValueScale, StartsAtTheDescribedPixelsAndLabels) {
   const TValueScale scale;
-  EXPECT_TRUE(scale.Described());
+  EXPECT_TRUE(scale.AtDefault());
   for (int height : {0, 1, 10, 100, 377, 378, 756, 1080}) {
     SCOPED_TRACE("height " + std::to_string(height));
     for (std::int64_t v = -65535; v <= 65535; ++v) {
@@ -89,7 +89,7 @@ TEST(ValueScale, HalvesAndDoublesAboutAValue) {
   scale.ZoomAbout(-30, 0);
   EXPECT_FALSE(scale.ZoomAbout(-1, 123));
   scale.Reset();
-  EXPECT_TRUE(scale.Described());
+  EXPECT_TRUE(scale.AtDefault());
 }
 
 TEST(ValueScale, MovesFitsAndReadsTheValueUnderARow) {

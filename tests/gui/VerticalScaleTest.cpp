@@ -47,7 +47,7 @@ class VerticalScaleTest : public ShownWindowFixture {
   }
 };
 
-const std::vector<String> DESCRIBED_LABELS = {"3000", "2000", "1000", "0", "-1000", "-2000", "-3000"};
+const std::vector<String> DEFAULT_LABELS = {"3000", "2000", "1000", "0", "-1000", "-2000", "-3000"};
 
 // Two notches in at the centre line give 750 ... -750; Shift+Home brings back
 // the described labels and picture, pixel for pixel.
@@ -55,7 +55,7 @@ TEST_F(VerticalScaleTest, CtrlWheelMagnifiesAndShiftHomeGivesTheDescribedPicture
   ShowNoneTrace();
   const std::vector<TCanvasOperation> described = Operations;
   const QImage describedPicture = Picture();
-  EXPECT_EQ(YLabels(), DESCRIBED_LABELS);
+  EXPECT_EQ(YLabels(), DEFAULT_LABELS);
 
   EXPECT_TRUE(GraphInput::Wheel(Form->ImageGraph, 200, 189, 120, Qt::ControlModifier));
   EXPECT_TRUE(GraphInput::Wheel(Form->ImageGraph, 200, 189, 120, Qt::ControlModifier));
@@ -220,8 +220,8 @@ TEST_F(VerticalScaleTest, ViewMenuHoldsTheCommandsWithTheirKeys) {
   EXPECT_EQ(YLabels()[0], "1000");
   ChooseMenuItem(Form->MenuItemViewScaleReset);
   Redraw();
-  EXPECT_EQ(YLabels(), DESCRIBED_LABELS);
-  EXPECT_TRUE(Form->GraphPlot.Scale.Described());
+  EXPECT_EQ(YLabels(), DEFAULT_LABELS);
+  EXPECT_TRUE(Form->GraphPlot.Scale.AtDefault());
 }
 
 }  // namespace
