@@ -28,7 +28,7 @@ std::uint32_t FilterOlderInputs(std::uint16_t filter) {
 }
 
 std::uint64_t TTraceStream::Length() const {
-  if (Signal.Demo) return DEMO_LENGTH;
+  if (Signal.Demo) return DEMO_STREAM_LENGTH;
   const std::uint16_t shift = Shift();
   return Signal.Length > shift ? Signal.Length - shift : 0;
 }

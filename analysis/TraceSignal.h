@@ -37,9 +37,10 @@ std::uint32_t FilterOlderInputs(std::uint16_t filter);
 
 // The values of one trace.
 struct TTraceStream {
-  // The demo sine has values at every 64-bit sample number; the analysis
-  // keeps below this.
-  static constexpr std::uint64_t DEMO_LENGTH = std::uint64_t{1} << 40;
+  // The demo's length for the analysis: the demo sine has values at every
+  // 64-bit sample number, and the analysis keeps below this, far past any
+  // view of it.
+  static constexpr std::uint64_t DEMO_STREAM_LENGTH = std::uint64_t{1} << 40;
 
   TTraceSignal Signal;
   std::uint16_t Filter = FILTER_NONE;
@@ -48,7 +49,7 @@ struct TTraceStream {
   // d: the filter's delay with correction, else 0.
   std::uint16_t Shift() const { return CorrectDelay ? FilterDelay(Filter) : 0; }
   // The number of samples that have a value: the buffer's length less the
-  // shift (0 when that is not positive), DEMO_LENGTH for the demo.
+  // shift (0 when that is not positive), DEMO_STREAM_LENGTH for the demo.
   std::uint64_t Length() const;
   // Writes the values at first ... first + count - 1 to out; the range lies
   // within Length().

@@ -38,10 +38,10 @@ struct TGraphSignal {
   // one.
   const CDifferenceSummary* DifferenceSummary = nullptr;
 
-  // The signal's length for the view: 2^32 in demo mode, the number of
-  // loaded samples in file mode, 0 with no file.
+  // The signal's length for the view: DEMO_VIEW_LENGTH in demo mode, the
+  // number of loaded samples in file mode, 0 with no file.
   std::uint64_t Length() const {
-    if (Demo) return TGraphView::DEMO_LENGTH;
+    if (Demo) return TGraphView::DEMO_VIEW_LENGTH;
     return Data ? static_cast<std::uint64_t>(Count) : 0;
   }
   // There is something to measure.

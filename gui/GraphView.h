@@ -22,7 +22,7 @@
 // loaded samples (0 with no file: the view stays at 0) and the columns are
 // the plot's. A length alone counts one column a page, so that the view may
 // start at any column that starts inside the signal: the demo's extent,
-// 2^32 samples, so that k * r stays a 32-bit sample count.
+// DEMO_VIEW_LENGTH samples, so that k * r stays a 32-bit sample count.
 struct TViewExtent {
   // Implicit, so that a length alone reads as the demo's rule above.
   TViewExtent(std::uint64_t length, int columns = 1) : Length(length), Columns(columns) {}
@@ -32,8 +32,9 @@ struct TViewExtent {
 
 class TGraphView {
  public:
-  // The length of the demo signal for the view: every 32-bit sample count.
-  static constexpr std::uint64_t DEMO_LENGTH = std::uint64_t{1} << 32;
+  // The demo's length for the view: every 32-bit sample number, so that a
+  // first sample k * r is one the engine can seek to.
+  static constexpr std::uint64_t DEMO_VIEW_LENGTH = std::uint64_t{1} << 32;
 
   // The view's first column k at resolution r.
   std::uint32_t Offset(std::uint16_t resolution, const TViewExtent& extent) const;

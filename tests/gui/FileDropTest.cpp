@@ -60,7 +60,7 @@ TEST_F(FileDropTest, ADroppedFileOpensLikeFileOpenOutsideDemoMode) {
   EXPECT_EQ(Form->SignalData, nullptr);
   EXPECT_EQ(Form->FileName, "noname.csv");
 
-  Form->GraphPlot.View.MoveTo(50, 1, TGraphView::DEMO_LENGTH);
+  Form->GraphPlot.View.MoveTo(50, 1, TGraphView::DEMO_VIEW_LENGTH);
   SetDemo(false);
   EXPECT_TRUE(Form->GraphPlot.View.AtStart()) << "a switch of demo mode";
   ASSERT_TRUE(PumpUntil([&] { return !RedrawRequested(); }));

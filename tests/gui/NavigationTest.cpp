@@ -19,7 +19,7 @@ namespace {
 
 // The arithmetic of the view on its own.
 TEST(GraphView, OffsetsStayWithinTheSignal) {
-  const std::uint64_t demo = TGraphView::DEMO_LENGTH;
+  const std::uint64_t demo = TGraphView::DEMO_VIEW_LENGTH;
   const struct {
     const char* name;
     std::int64_t moveTo;
@@ -192,7 +192,7 @@ class NavigationTest : public ShownWindowFixture {
   // The view's extent in the window at its design size: 2^32 samples in
   // demo mode, the loaded samples in pages of 322 columns in file mode.
   TViewExtent Extent() const {
-    if (Form->MenuItemModeDemo->Checked()) return TGraphView::DEMO_LENGTH;
+    if (Form->MenuItemModeDemo->Checked()) return TGraphView::DEMO_VIEW_LENGTH;
     return TViewExtent(static_cast<std::uint64_t>(Form->SignalDataCount), 322);
   }
   std::uint32_t Offset() const {
