@@ -10,19 +10,7 @@ namespace {
 constexpr std::uint32_t DEMO_RUN_LENGTH =
     CBehaviorOnVirtualDemo::READABLE_BEFORE_SPAN + DEMO_WAVE_LENGTH + CBehaviorOnVirtualDemo::MAX_SPAN;
 
-struct DemoWaveRun {
-  std::int16_t samples[DEMO_RUN_LENGTH];
-};
-
-constexpr DemoWaveRun MakeDemoWaveRun() {
-  DemoWaveRun run{};
-  for (std::uint32_t i = 0; i < DEMO_RUN_LENGTH; ++i) {
-    run.samples[i] = DEMO_WAVE_TABLE[i % DEMO_WAVE_LENGTH];
-  }
-  return run;
-}
-
-constexpr DemoWaveRun DEMO_WAVE_RUN = MakeDemoWaveRun();
+constexpr auto DEMO_WAVE_RUN = LaidOutDemoWave<DEMO_RUN_LENGTH>();
 
 }  // namespace
 
@@ -34,7 +22,7 @@ void CBehaviorOnVirtualDemo::Reset() { m_Index = 0; }
 
 std::uint32_t CBehaviorOnVirtualDemo::TakeSpan(std::uint32_t maxCount, const std::int16_t*& span) {
   const std::uint32_t count = std::min(maxCount, MAX_SPAN);
-  span = DEMO_WAVE_RUN.samples + READABLE_BEFORE_SPAN + m_Index;
+  span = DEMO_WAVE_RUN.data() + READABLE_BEFORE_SPAN + m_Index;
   m_Index = static_cast<std::uint16_t>((m_Index + count) % DEMO_WAVE_LENGTH);
   return count;
 }

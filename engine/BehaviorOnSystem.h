@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/ColumnRule.h"
@@ -19,6 +21,15 @@ inline constexpr std::int16_t DEMO_WAVE_TABLE[DEMO_WAVE_LENGTH] = {
     0,    309,  587,  809,  951,  1000,  951,  809,  587,  309,
     0,    -310, -588, -810, -952, -1000, -952, -810, -588, -310};
 // clang-format on
+
+// The demo waveform laid out contiguously from entry 0 for Length samples,
+// so that a loop reads a span of it starting at any entry without a wrap.
+template <std::size_t Length>
+constexpr std::array<std::int16_t, Length> LaidOutDemoWave() {
+  std::array<std::int16_t, Length> run{};
+  for (std::size_t i = 0; i < Length; ++i) run[i] = DEMO_WAVE_TABLE[i % DEMO_WAVE_LENGTH];
+  return run;
+}
 
 // Interface of every source. Never destroyed through this base.
 class CBehaviorOnSystem {

@@ -20,13 +20,7 @@ static_assert(REACH < MARGIN, "the reach inside the margin");
 // The demo waveform laid out over two periods and the reach on both sides,
 // so that a window at any phase covers at least one whole period.
 constexpr std::uint32_t DEMO_LAID_OUT = 2 * DEMO_WAVE_LENGTH + 2 * MARGIN;
-constexpr std::array<std::int16_t, DEMO_LAID_OUT> DEMO_LAID_OUT_TABLE = [] {
-  std::array<std::int16_t, DEMO_LAID_OUT> table{};
-  for (std::uint32_t i = 0; i < DEMO_LAID_OUT; ++i) {
-    table[i] = DEMO_WAVE_TABLE[i % DEMO_WAVE_LENGTH];
-  }
-  return table;
-}();
+constexpr auto DEMO_LAID_OUT_TABLE = LaidOutDemoWave<DEMO_LAID_OUT>();
 
 }  // namespace
 
