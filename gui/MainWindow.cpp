@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gui/BusyCursor.h"
+#include "vcl/Dialogs.h"
 
 TFormMainWindow* FormMainWindow = nullptr;
 

@@ -23,12 +23,15 @@
 // only the descriptions of the filter.
 // ShowMessage(text): an information box with the text and an OK button,
 // titled with the application's title, shown modally.
+// Beep(): the platform's default beep, the signal of a failed redraw (tests
+// count it through vcl/Seams_p.h).
 // Leaves out: font, print and find dialogs; multiple selection.
 
 #include "vcl/Classes.h"
 #include "vcl/Graphics.h"
 
 void ShowMessage(const String& text);
+void Beep();
 
 class TColorDialog : public TComponent {
  public:

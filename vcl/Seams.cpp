@@ -1,8 +1,8 @@
 #include <QApplication>
 #include <atomic>
 
+#include "vcl/Dialogs.h"
 #include "vcl/Seams_p.h"
-#include "vcl/SysUtils.h"
 
 namespace {
 std::atomic<unsigned long> beeps{0};

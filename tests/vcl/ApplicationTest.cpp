@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "LayerTestSupport.h"
+#include "vcl/Dialogs.h"
 #include "vcl/Seams_p.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "vcl/SysUtils.h"
+#include "rtl/SysUtils.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "vcl/StringList.h"
+#include "rtl/StringList.h"
 
 #include <sys/stat.h>
 
