@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <thread>
 
 #include "SignalFileFixtures.h"
 #include "SoundFixtures.h"
@@ -260,10 +261,16 @@ TEST(ReadSoundFile, AFileCutWhileItIsReadSaysSo) {
       }
       const std::uint64_t dataStart = std::filesystem::file_size(path) - kind.frameBytes * samples.size();
       const size_t half = samples.size() / 2;
-      std::atomic<bool> cut{false};
+      // The first thread to finish a chunk cuts the file in the middle of a
+      // sample; the others wait for the cut, so that each has read at most
+      // its first chunk before it and the parts past the middle meet it.
+      std::atomic<bool> cutting{false}, cutDone{false};
       const TReading reading = Read(path, Options(threads, 1024), [&](TSignalFileProgress&, std::uint64_t) {
-        // In the middle of a sample.
-        if (!cut.exchange(true)) std::filesystem::resize_file(path, dataStart + kind.frameBytes * half + 1);
+        if (!cutting.exchange(true)) {
+          std::filesystem::resize_file(path, dataStart + kind.frameBytes * half + 1);
+          cutDone = true;
+        }
+        while (!cutDone) std::this_thread::yield();
       });
       EXPECT_EQ(reading.End, TSignalReadEnd::FileShrank);
       EXPECT_TRUE(IsPrefix(reading.Samples, samples));
