@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "engine/MeasureSignal.h"
-#include "engine/SampleKernels.h"
 
 // Each loop is written once, as a body that is inlined into a portable and
 // an AVX2 function, which the compiler vectorises each for its own
@@ -21,7 +20,7 @@ SIGMETRA_INLINE void FilterRunOf(const std::int16_t* in, std::size_t count, std:
   constexpr std::int32_t divisor = CHighCutFilterDesign<Weights>::DIVISOR;
   for (std::size_t i = 0; i < count; ++i) {
     // Division by a positive constant truncates toward zero, as Filter does.
-    out[i] = static_cast<std::int16_t>(kernels::WeightedSum<Weights>(in + i) / divisor);
+    out[i] = static_cast<std::int16_t>(CHighCutFilterDesign<Weights>::SumAt(in + i) / divisor);
   }
 }
 

@@ -118,6 +118,10 @@ class CHighCutFilterDesign {
   static std::int32_t Sum(Tap tap) {
     return SumOfGroups(tap, std::make_index_sequence<DISTINCT_WEIGHTS.size()>{});
   }
+  // The weighted sum at x, newest input x[0]: reads x[-OLDER .. 0].
+  static std::int32_t SumAt(const std::int16_t* x) {
+    return Sum([x](std::size_t k) { return x[-static_cast<std::ptrdiff_t>(k)]; });
+  }
 
  private:
   static constexpr auto DISTINCT_WEIGHTS =

@@ -25,8 +25,7 @@ namespace sigmetra::kernels {
 // Reads x[-OLDER .. 0].
 template <const auto& Weights>
 inline std::int32_t WeightedSum(const std::int16_t* x) {
-  return CHighCutFilterDesign<Weights>::Sum(
-      [x](std::size_t k) { return x[-static_cast<std::ptrdiff_t>(k)]; });
+  return CHighCutFilterDesign<Weights>::SumAt(x);
 }
 
 // Lowers minSum and raises maxSum to the extremes of WeightedSum(in + i)
