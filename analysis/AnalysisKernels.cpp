@@ -1,5 +1,10 @@
 #include "analysis/AnalysisKernels.h"
 
+#include <stdexcept>
+#include <string>
+#include <tuple>
+#include <type_traits>
+
 #include "engine/MeasureSignal.h"
 
 // Each loop is written once, as a body that is inlined into a portable and
@@ -21,11 +26,12 @@ SIGMETRA_INLINE void FilterRunOf(const std::int16_t* in, std::size_t count, std:
 
 SIGMETRA_INLINE void FilterRunBody(std::uint16_t filter, const std::int16_t* in, std::size_t count,
                                    std::int16_t* out) {
-  if (filter == FILTER_TYPE_A) {
-    FilterRunOf<HIGH_CUT_TYPE_A_WEIGHTS>(in, count, out);
-  } else {
-    FilterRunOf<HIGH_CUT_TYPE_B_WEIGHTS>(in, count, out);
-  }
+  ForEachFilterRow([=](auto row) {
+    using Class = std::tuple_element_t<decltype(row)::value, FilterClasses>;
+    if constexpr (!std::is_same_v<Class, CUnfiltered>) {
+      if (filter == FILTERS[row].Selector) FilterRunOf<Class::Design::WEIGHTS>(in, count, out);
+    }
+  });
 }
 
 SIGMETRA_INLINE TRunSummary SummariseRunBody(const std::int16_t* values, std::size_t count) {
@@ -90,6 +96,10 @@ const kernels::CKernelFamily<TAnalysisKernelSet> FAMILY(VARIANTS);
 const kernels::CKernelFamily<TAnalysisKernelSet>& AnalysisKernelVariants() { return FAMILY; }
 
 void FilterRun(std::uint16_t filter, const std::int16_t* in, std::size_t count, std::int16_t* out) {
+  const TFilterRow* row = FindFilter(filter);
+  if (row == nullptr || row->Weights == nullptr) {
+    throw std::invalid_argument("no filter with weights has selector " + std::to_string(filter));
+  }
   FAMILY.Chosen().FilterRun(filter, in, count, out);
 }
 

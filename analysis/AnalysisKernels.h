@@ -23,7 +23,8 @@ struct TRunSummary {
   std::uint64_t SumOfSquares;
 };
 
-// out[i] = the output of filter (FILTER_TYPE_A or FILTER_TYPE_B) whose
+// out[i] = the output of filter (a selector whose row in FILTERS has
+// weights; std::invalid_argument for any other) whose
 // newest input is in[i], for i in [0, count): the weighted sum of in[i - k]
 // divided by the weight total with truncation toward zero. Reads in[-OLDER
 // .. count).

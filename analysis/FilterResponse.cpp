@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <stdexcept>
+#include <string>
 
 #include "engine/MeasureSignal.h"
 
@@ -10,21 +12,21 @@ namespace {
 
 constexpr double PI = 3.14159265358979323846;
 
-// The amplitude A(f) = w_c + 2 sum_m w_(c+m) cos(2 pi f m) of a weight table,
-// the cosine of each m given by cosine(m), and its total.
-template <const auto& Weights, typename Cosine>
-double Amplitude(Cosine cosine) {
-  using Design = CHighCutFilterDesign<Weights>;
-  constexpr std::uint32_t centre = Design::DELAY;
-  double amplitude = Weights[centre];
-  for (std::uint32_t m = 1; m <= centre; ++m) amplitude += 2.0 * Weights[centre + m] * cosine(m);
-  return amplitude / Design::DIVISOR;
-}
-
+// The amplitude A(f) = w_c + 2 sum_m w_(c+m) cos(2 pi f m) of the filter's
+// weights (its row in FILTERS), the cosine of each m given by cosine(m),
+// divided by their total.
 template <typename Cosine>
 double AmplitudeOf(std::uint16_t filter, Cosine cosine) {
-  return filter == FILTER_TYPE_A ? Amplitude<HIGH_CUT_TYPE_A_WEIGHTS>(cosine)
-                                 : Amplitude<HIGH_CUT_TYPE_B_WEIGHTS>(cosine);
+  const TFilterRow* row = FindFilter(filter);
+  if (row == nullptr || row->Weights == nullptr) {
+    throw std::invalid_argument("no filter with weights has selector " + std::to_string(filter));
+  }
+  std::int32_t divisor = 0;
+  for (std::uint32_t k = 0; k < row->Taps; ++k) divisor += row->Weights[k];
+  const std::uint32_t centre = row->Delay;
+  double amplitude = row->Weights[centre];
+  for (std::uint32_t m = 1; m <= centre; ++m) amplitude += 2.0 * row->Weights[centre + m] * cosine(m);
+  return amplitude / divisor;
 }
 
 double Magnitude(double amplitude) {

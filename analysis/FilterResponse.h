@@ -19,7 +19,8 @@ constexpr double SAMPLE_RATE_HZ = 1000.0 / SAMPLE_PERIOD_MS;
 // lies far above this on every frequency the programs ask for.
 constexpr double ZERO_GAIN = 1e-12;
 
-// The gain of filter (FILTER_TYPE_A or FILTER_TYPE_B) at f, set to 0 where
+// The gain of filter (a selector whose row in FILTERS has weights;
+// std::invalid_argument for any other) at f, set to 0 where
 // it falls below ZERO_GAIN.
 double FilterGain(std::uint16_t filter, double f);
 // The gain at the frequency numerator / denominator cycles per sample,

@@ -2,30 +2,20 @@
 
 #include <algorithm>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 #include "analysis/AnalysisKernels.h"
 
-std::uint16_t FilterDelay(std::uint16_t filter) {
-  switch (filter) {
-    case FILTER_TYPE_A:
-      return CHighCutFilterTypeA::Design::DELAY;
-    case FILTER_TYPE_B:
-      return CHighCutFilterTypeB::Design::DELAY;
-    default:
-      return 0;
-  }
+const TFilterRow& FilterRow(std::uint16_t filter) {
+  const TFilterRow* row = FindFilter(filter);
+  if (row == nullptr) throw std::invalid_argument("no filter has selector " + std::to_string(filter));
+  return *row;
 }
 
-std::uint32_t FilterOlderInputs(std::uint16_t filter) {
-  switch (filter) {
-    case FILTER_TYPE_A:
-      return CHighCutFilterTypeA::Design::OLDER;
-    case FILTER_TYPE_B:
-      return CHighCutFilterTypeB::Design::OLDER;
-    default:
-      return 0;
-  }
-}
+std::uint16_t FilterDelay(std::uint16_t filter) { return FilterRow(filter).Delay; }
+
+std::uint32_t FilterOlderInputs(std::uint16_t filter) { return FilterRow(filter).Older; }
 
 std::uint64_t TTraceStream::Length() const {
   if (Signal.Demo) return DEMO_STREAM_LENGTH;

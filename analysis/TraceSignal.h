@@ -29,8 +29,10 @@ struct TTraceSignal {
   std::int16_t At(std::uint64_t n) const { return Demo ? DEMO_WAVE_TABLE[n % DEMO_WAVE_LENGTH] : Data[n]; }
 };
 
-// The delay in samples of a filter type (FILTER_NONE, FILTER_TYPE_A,
-// FILTER_TYPE_B; any other value applies no filter), as GetDelay gives it.
+// The row of a filter selector in FILTERS; std::invalid_argument for a
+// selector without one.
+const TFilterRow& FilterRow(std::uint16_t filter);
+// The delay in samples of a filter selector, as GetDelay gives it.
 std::uint16_t FilterDelay(std::uint16_t filter);
 // Input samples each filtered value reads besides its own (0 unfiltered).
 std::uint32_t FilterOlderInputs(std::uint16_t filter);

@@ -93,10 +93,15 @@ std::uint16_t TCommandLine::Filter(std::uint16_t fallback) const {
   std::string folded = text;
   std::transform(folded.begin(), folded.end(), folded.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  if (folded == "none") return FILTER_NONE;
-  if (folded == "a") return FILTER_TYPE_A;
-  if (folded == "b") return FILTER_TYPE_B;
-  throw TUsageError("--filter takes none, A or B, not '" + QuotedForMessage(text) + "'");
+  std::string names;
+  for (std::size_t k = 0; k < FILTER_COUNT; ++k) {
+    std::string name = FILTERS[k].Name;
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (folded == name) return FILTERS[k].Selector;
+    names += (k == 0 ? "" : k + 1 == FILTER_COUNT ? " or " : ", ") + std::string(FILTERS[k].Name);
+  }
+  throw TUsageError("--filter takes " + names + ", not '" + QuotedForMessage(text) + "'");
 }
 
 const std::string& TCommandLine::File() const {

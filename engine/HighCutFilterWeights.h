@@ -89,6 +89,7 @@ constexpr std::uint16_t PowerOfTwoAtLeast(std::uint32_t n) {
 template <const auto& Weights>
 class CHighCutFilterDesign {
  public:
+  static constexpr const auto& WEIGHTS = Weights;
   static constexpr std::uint32_t TAPS = static_cast<std::uint32_t>(Weights.size());
   // Older inputs each output reads besides the newest.
   static constexpr std::uint32_t OLDER = TAPS - 1;

@@ -7,19 +7,13 @@
 
 #include "engine/BehaviorOnSystem.h"
 #include "engine/ColumnRule.h"
+#include "engine/FilterTable.h"
 #include "engine/HighCutFilter.h"
 
 // Selectors of SetBehavior: the source to measure. Any value other than
 // SOURCE_BUFFER selects the demo source.
 constexpr std::uint16_t SOURCE_BUFFER = 0;
 constexpr std::uint16_t SOURCE_DEMO = 1;
-
-// Selectors of SetFilter: the filter to apply (in the window, the tags of the
-// filter setting frames). Any value other than FILTER_TYPE_A and
-// FILTER_TYPE_B applies no filter.
-constexpr std::uint16_t FILTER_NONE = 0;
-constexpr std::uint16_t FILTER_TYPE_A = 1;
-constexpr std::uint16_t FILTER_TYPE_B = 2;
 
 // The largest count Measure takes for a column, and so the largest
 // resolution (samples per column) of the window and of `sigmetra`: Measure
@@ -61,8 +55,9 @@ class CMeasureSignal {
   // Selects the source (SOURCE_BUFFER or SOURCE_DEMO); resets the
   // measurement and the selected source (not the filter).
   void SetBehavior(std::uint16_t flag);
-  // Applies FILTER_TYPE_A or FILTER_TYPE_B (resetting that filter), or no
-  // filter (FILTER_NONE); resets the measurement (not the source).
+  // Applies the filter of the selector's row in FILTERS (resetting it), or
+  // no filter for FILTER_NONE and for a selector without a row; resets the
+  // measurement (not the source).
   void SetFilter(std::uint16_t type);
   // Passes the buffer to the current source; the demo source ignores it.
   void SetSignalData(std::int32_t count, const std::int16_t* data);
@@ -133,12 +128,17 @@ class CMeasureSignal {
       visit(m_VirtualDemo);
     }
   }
-  // The filters that SetFilter selects, each with its selector: the one
-  // list of them, which selecting and measuring both go through.
+  // The filters that SetFilter selects, each with its selector: the rows of
+  // FILTERS that have a filter, which selecting and measuring both go
+  // through.
   template <typename Visit>
   void ForEachFilter(Visit&& visit) {
-    visit(FILTER_TYPE_A, m_FilterTypeA);
-    visit(FILTER_TYPE_B, m_FilterTypeB);
+    ForEachFilterRow([this, &visit](auto row) {
+      auto& filter = std::get<decltype(row)::value>(m_Filters);
+      if constexpr (std::is_base_of_v<CHighCutFilter, std::remove_reference_t<decltype(filter)>>) {
+        visit(FILTERS[row].Selector, filter);
+      }
+    });
   }
   // Calls visit with the applied filter as its own class, or with
   // CUnfiltered while no filter is applied.
@@ -223,6 +223,5 @@ class CMeasureSignal {
   CHighCutFilter* m_pFilter;
   CBehaviorOnVirtualSystem m_VirtualSystem;
   CBehaviorOnVirtualDemo m_VirtualDemo;
-  CHighCutFilterTypeA m_FilterTypeA;
-  CHighCutFilterTypeB m_FilterTypeB;
+  FilterClasses m_Filters;  // one of every filter class, row by row
 };

@@ -37,9 +37,9 @@ struct StreamOfFilter {
 
 template <typename Visit>
 void ForEachStream(Visit visit) {
-  visit(StreamOfFilter<CUnfiltered>{});
-  visit(StreamOfFilter<CHighCutFilterTypeA>{});
-  visit(StreamOfFilter<CHighCutFilterTypeB>{});
+  ForEachFilterRow([&visit](auto row) {
+    visit(StreamOfFilter<std::tuple_element_t<decltype(row)::value, FilterClasses>>{});
+  });
 }
 
 }  // namespace

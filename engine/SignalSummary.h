@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/FilterTable.h"
 #include "engine/HighCutFilter.h"
 
 // Exact minimum/maximum summaries of a buffer of samples, for measuring
@@ -66,17 +67,11 @@ class CSignalSummary {
   void Extremes(std::uint32_t first, std::uint32_t count, std::int16_t& min, std::int16_t& max) const;
 
  private:
-  // The stream of each filter class; a filter without one does not compile.
+  // The stream of each filter class, its row in FILTERS; a filter without
+  // one does not compile.
   template <typename Filter>
   static constexpr std::size_t StreamOf() {
-    if constexpr (std::is_same_v<Filter, CUnfiltered>) {
-      return 0;
-    } else if constexpr (std::is_same_v<Filter, CHighCutFilterTypeA>) {
-      return 1;
-    } else {
-      static_assert(std::is_same_v<Filter, CHighCutFilterTypeB>, "a summarised stream per filter");
-      return 2;
-    }
+    return FILTER_INDEX_OF<Filter>;
   }
   template <typename Filter>
   void ExtremesWithin(std::uint32_t first, std::uint32_t end, std::int16_t& min, std::int16_t& max) const;

@@ -1,5 +1,6 @@
 #include "gui/ResponseWindow.h"
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -8,8 +9,18 @@
 
 namespace {
 
-constexpr std::uint16_t FILTERS[2] = {FILTER_TYPE_A, FILTER_TYPE_B};
-const char* const FILTER_NAMES[2] = {"Type A", "Type B"};
+// The curves: each filter with weights, in the order of FILTERS (Type A,
+// then Type B, as SetColors takes their colours).
+constexpr std::array<const TFilterRow*, 2> CurveFilters() {
+  std::array<const TFilterRow*, 2> curves{};
+  std::size_t count = 0;
+  for (const TFilterRow& row : FILTERS) {
+    if (row.Weights != nullptr && count < curves.size()) curves[count] = &row;
+    count += row.Weights != nullptr ? 1 : 0;
+  }
+  return count == curves.size() ? curves : throw "a curve for every filter with weights";
+}
+constexpr std::array<const TFilterRow*, 2> CURVE_FILTERS = CurveFilters();
 constexpr int DECIBEL_STEP = 10;        // between horizontal grid lines
 constexpr int FREQUENCY_DIVISIONS = 5;  // 0.1 cycles per sample each
 constexpr int MARK = 3;                 // half the size of a mark
@@ -27,7 +38,7 @@ TFormFilterResponse::TFormFilterResponse(TComponent* Owner) : TForm(Owner) {
   PublishHandler("FormResize", TNotifyEvent([this](TObject* sender) { FormResize(sender); }));
   LoadLayout("TFORMFILTERRESPONSE");
   PaintBoxResponse = FindChild<TPaintBox>("PaintBoxResponse");
-  for (std::size_t i = 0; i < 2; ++i) marks_[i] = FilterResponseMarks(FILTERS[i]);
+  for (std::size_t i = 0; i < 2; ++i) marks_[i] = FilterResponseMarks(CURVE_FILTERS[i]->Selector);
 }
 
 void TFormFilterResponse::FormShow(TObject* /*Sender*/) { Draw(); }
@@ -41,8 +52,8 @@ void TFormFilterResponse::SetColors(TColor typeA, TColor typeB) {
 
 String TFormFilterResponse::Legend(int index) const {
   const TFilterResponseMarks& marks = marks_[static_cast<std::size_t>(index)];
-  String text = String(FILTER_NAMES[index]) + ": -3 dB at " + Fixed(marks.CutOff, 6) + " (" +
-                Fixed(marks.CutOff * SAMPLE_RATE_HZ, 2) + " Hz), zeros at";
+  String text = String(CURVE_FILTERS[static_cast<std::size_t>(index)]->Label) + ": -3 dB at " +
+                Fixed(marks.CutOff, 6) + " (" + Fixed(marks.CutOff * SAMPLE_RATE_HZ, 2) + " Hz), zeros at";
   for (double zero : marks.Zeros) text += " " + Fixed(zero, 6);
   return text;
 }
@@ -112,7 +123,7 @@ void TFormFilterResponse::Draw() {
     curve.clear();
     for (int x = left_; x <= right_; ++x) {
       const double f = 0.5 * (x - left_) / (right_ - left_);
-      curve.push_back(Point(x, DecibelY(GainDecibels(FilterGain(FILTERS[i], f)))));
+      curve.push_back(Point(x, DecibelY(GainDecibels(FilterGain(CURVE_FILTERS[i]->Selector, f)))));
     }
     canvas->Pen()->SetColor(colors_[i]);
     canvas->Polyline(curve.data(), static_cast<int>(curve.size()) - 1);

@@ -5,9 +5,12 @@
 
 #include <cmath>
 #include <complex>
+#include <stdexcept>
 #include <vector>
 
+#include "analysis/AnalysisKernels.h"
 #include "analysis/FilterResponse.h"
+#include "analysis/TraceSignal.h"
 #include "engine/MeasureSignal.h"
 
 namespace {
@@ -75,6 +78,30 @@ TEST(FilterResponse, LinesGiveSixDigitsAndTwoForTheDecibels) {
   EXPECT_EQ(FilterResponseLine(0.5, 4.0 / 24.0), "0.500000 0.166667 -15.56\n");
   EXPECT_EQ(FilterResponseLine(0.5, 0.0), "0.500000 0.000000 -inf\n");
   EXPECT_EQ(GainDecibels(0.0), -INFINITY);
+}
+
+}  // namespace
+
+namespace {
+
+// A selector without weights is refused by each analysis that needs them,
+// instead of being taken for some filter.
+TEST(FilterResponse, ASelectorWithoutWeightsIsRefused) {
+  struct Row {
+    const char* name;
+    std::uint16_t filter;
+  };
+  const Row rows[] = {
+      {"None", FILTER_NONE}, {"PastTheTable", static_cast<std::uint16_t>(FILTER_COUNT)}, {"Max", 65535}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_THROW(FilterGain(row.filter, 0.25), std::invalid_argument);
+    std::int16_t in[16] = {};
+    std::int16_t out[4] = {};
+    EXPECT_THROW(sigmetra::analysis::FilterRun(row.filter, in + 12, 4, out), std::invalid_argument);
+  }
+  EXPECT_THROW(FilterDelay(static_cast<std::uint16_t>(FILTER_COUNT)), std::invalid_argument);
+  EXPECT_EQ(FilterDelay(FILTER_NONE), 0);
 }
 
 }  // namespace

@@ -114,9 +114,9 @@ struct MeasureStateReader {
     } else if (m.m_pBehavior == &m.m_VirtualDemo) {
       s.Source = SOURCE_DEMO;
     }
-    if (m.m_pFilter == &m.m_FilterTypeA) {
+    if (m.m_pFilter == &std::get<CHighCutFilterTypeA>(m.m_Filters)) {
       s.Filter = FILTER_TYPE_A;
-    } else if (m.m_pFilter == &m.m_FilterTypeB) {
+    } else if (m.m_pFilter == &std::get<CHighCutFilterTypeB>(m.m_Filters)) {
       s.Filter = FILTER_TYPE_B;
     } else {
       s.Filter = FILTER_NONE;
@@ -125,10 +125,10 @@ struct MeasureStateReader {
     s.SystemSize = m.m_VirtualSystem.Size();
     s.SystemData = m.m_VirtualSystem.Data();
     s.DemoIndex = m.m_VirtualDemo.Index();
-    s.HistoryA = m.m_FilterTypeA.History();
-    s.PositionA = m.m_FilterTypeA.Position();
-    s.HistoryB = m.m_FilterTypeB.History();
-    s.PositionB = m.m_FilterTypeB.Position();
+    s.HistoryA = std::get<CHighCutFilterTypeA>(m.m_Filters).History();
+    s.PositionA = std::get<CHighCutFilterTypeA>(m.m_Filters).Position();
+    s.HistoryB = std::get<CHighCutFilterTypeB>(m.m_Filters).History();
+    s.PositionB = std::get<CHighCutFilterTypeB>(m.m_Filters).Position();
     return s;
   }
 };
