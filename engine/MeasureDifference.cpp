@@ -61,12 +61,14 @@ void CMeasureDifference::SetDifferenceSummary(const CDifferenceSummary* summary)
   m_pSummary = fits ? summary : nullptr;
 }
 
-void CMeasureDifference::SetDifference(std::uint16_t difference) {
-  m_Difference = difference == DIFFERENCE_RAW_TYPE_A || difference == DIFFERENCE_RAW_TYPE_B
-                     ? difference
-                     : DIFFERENCE_TYPE_A_TYPE_B;
+bool CMeasureDifference::SetDifference(std::uint16_t difference) {
+  if (FindDifference(difference) == nullptr) {
+    return false;
+  }
+  m_Difference = difference;
   UpdateDemoPeriod();
   Seek(0);
+  return true;
 }
 
 void CMeasureDifference::Seek(std::uint64_t sample) {
@@ -163,14 +165,25 @@ std::uint32_t CMeasureDifference::Window(std::uint32_t count, const std::int16_t
   return taken;
 }
 
+namespace {
+
+// The loop of each row of DIFFERENCES, row by row.
+using DifferenceKernel =
+    sigmetra::kernels::DifferenceExtremesFunction sigmetra::kernels::DifferenceKernelSet::*;
+constexpr DifferenceKernel DIFFERENCE_KERNELS[] = {
+    &sigmetra::kernels::DifferenceKernelSet::rawTypeA,
+    &sigmetra::kernels::DifferenceKernelSet::rawTypeB,
+    &sigmetra::kernels::DifferenceKernelSet::typeATypeB,
+};
+static_assert(sizeof DIFFERENCE_KERNELS / sizeof DIFFERENCE_KERNELS[0] == DIFFERENCE_ROW_COUNT,
+              "a loop for every difference");
+
+}  // namespace
+
 void CMeasureDifference::Widen(const std::int16_t* window, std::uint32_t count, std::int32_t& min,
                                std::int32_t& max) const {
   const sigmetra::kernels::DifferenceKernelSet& kernels = sigmetra::kernels::DifferenceKernels();
-  const sigmetra::kernels::DifferenceExtremesFunction widen =
-      m_Difference == DIFFERENCE_RAW_TYPE_A   ? kernels.rawTypeA
-      : m_Difference == DIFFERENCE_RAW_TYPE_B ? kernels.rawTypeB
-                                              : kernels.typeATypeB;
-  widen(window + MARGIN, count, min, max);
+  (kernels.*DIFFERENCE_KERNELS[m_Difference])(window + MARGIN, count, min, max);
 }
 
 void CMeasureDifference::WidenSummarised(const std::int16_t* window, std::uint32_t count) {

@@ -35,12 +35,8 @@
 #include <cstdint>
 
 #include "engine/DifferenceSummary.h"
+#include "engine/DifferenceTable.h"
 #include "engine/MeasureSignal.h"
-
-// Selectors of SetDifference.
-constexpr std::uint16_t DIFFERENCE_RAW_TYPE_A = 0;
-constexpr std::uint16_t DIFFERENCE_RAW_TYPE_B = 1;
-constexpr std::uint16_t DIFFERENCE_TYPE_A_TYPE_B = 2;
 
 // One column of a difference trace; Min <= Max.
 struct T_DIFFERENCE_FOR_DISPLAY {
@@ -68,10 +64,10 @@ class CMeasureDifference {
   // buffer without samples (count <= 0 or no data) gives a signal of zeros,
   // as the buffer source does. Back to sample 0 with the measurement reset.
   void SetSignalData(std::int32_t count, const std::int16_t* data);
-  // DIFFERENCE_RAW_TYPE_A, DIFFERENCE_RAW_TYPE_B or DIFFERENCE_TYPE_A_TYPE_B
-  // (any other value acts as the last). Back to sample 0 with the
-  // measurement reset.
-  void SetDifference(std::uint16_t difference);
+  // The difference of the selector's row in DIFFERENCES; back to sample 0
+  // with the measurement reset. A selector without a row changes nothing
+  // and returns false.
+  bool SetDifference(std::uint16_t difference);
   // Lends a complete summary of the buffer's differences (nullptr takes it
   // back), kept only while it summarises exactly the buffer held, until the
   // next SetSignalData. Columns of SUMMARY_MIN_COUNT samples or more then

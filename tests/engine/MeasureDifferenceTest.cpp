@@ -151,6 +151,31 @@ TEST(MeasureDifference, DifferencesReachBeyondTheSampleRange) {
   EXPECT_EQ(column.Max, 49151);
 }
 
+// A selector without a row in DIFFERENCES is refused and leaves the trace
+// as it was (here Raw - Type A, the signal itself for these small samples),
+// instead of being taken for another difference.
+TEST(MeasureDifference, ASelectorWithoutARowChangesNothing) {
+  std::vector<std::int16_t> samples(100, 0);
+  samples[0] = 1;
+  samples[1] = 2;
+  const std::uint16_t selectors[] = {static_cast<std::uint16_t>(DIFFERENCE_ROW_COUNT), 65535};
+  for (std::uint16_t selector : selectors) {
+    SCOPED_TRACE(selector);
+    CMeasureDifference difference;
+    difference.SetBehavior(SOURCE_BUFFER);
+    difference.SetSignalData(static_cast<std::int32_t>(samples.size()), samples.data());
+    ASSERT_TRUE(difference.SetDifference(DIFFERENCE_RAW_TYPE_A));
+    difference.Measure(1);
+    EXPECT_FALSE(difference.SetDifference(selector));
+    EXPECT_EQ(difference.Position(), 1u) << "not sent back to sample 0";
+    difference.Measure(1);
+    T_DIFFERENCE_FOR_DISPLAY column;
+    difference.GetDisplayData(&column);
+    EXPECT_EQ(column.Min, 1);
+    EXPECT_EQ(column.Max, 2) << "still Raw - Type A";
+  }
+}
+
 using DifferenceKernels =
     TKernelVariantTest<sigmetra::kernels::DifferenceKernelSet, sigmetra::kernels::DifferenceKernelVariants>;
 

@@ -11,6 +11,7 @@
 
 #include "GraphInput.h"
 #include "WindowFixture.h"
+#include "engine/DifferenceTable.h"
 #include "gui/GraphGeometry.h"
 #include "tests/support/DifferenceReference.h"
 
@@ -112,6 +113,22 @@ TEST_F(DifferenceTraceTest, EachIsDrawnWhereTheSampleBySampleComputationPutsIt) 
 // Choosing an item ticks it and requests the redraw; all three are drawn
 // after the frames' traces in their order; the readout names each; unticked
 // again, the picture is the one before, operation for operation.
+// The layout's captions and tags and the plot's colours are those of the
+// engine's tables of filters and differences, row by row.
+TEST_F(DifferenceTraceTest, TheWindowShowsTheRowsOfTheFilterAndDifferenceTables) {
+  ASSERT_EQ(DIFFERENCE_ROW_COUNT, DIFFERENCE_COUNT);
+  for (std::size_t d = 0; d < DIFFERENCE_COUNT; ++d) {
+    SCOPED_TRACE(DIFFERENCES[d].Caption);
+    EXPECT_EQ(Item(d)->Caption(), DIFFERENCES[d].Caption);
+    EXPECT_EQ(DIFFERENCE_COLORS[d], static_cast<TColor>(DIFFERENCES[d].Color));
+  }
+  for (std::size_t k = 0; k < FILTER_COUNT; ++k) {
+    SCOPED_TRACE(FILTERS[k].Caption);
+    EXPECT_EQ(Frame(static_cast<int>(k))->GroupBoxFilterType->Caption(), FILTERS[k].Caption);
+    EXPECT_EQ(Frame(static_cast<int>(k))->Tag(), FILTERS[k].Selector);
+  }
+}
+
 TEST_F(DifferenceTraceTest, MenuTicksThemTheReadoutNamesThemAndUntickedThePictureIsBack) {
   Frame(0)->CheckBoxShowWave->SetChecked(true);
   Redraw();
