@@ -78,8 +78,17 @@ void WidenExtremesPortable(const std::int16_t* samples, std::uint32_t count, std
                                                       [samples](std::uint32_t i) { return samples[i]; });
 }
 
-constexpr KernelSet PORTABLE_KERNELS = {SumExtremesPortable<HIGH_CUT_TYPE_A_WEIGHTS>,
-                                        SumExtremesPortable<HIGH_CUT_TYPE_B_WEIGHTS>, WidenExtremesPortable};
+constexpr KernelSet PORTABLE_KERNELS = {SumExtremesOfRows(
+                                            [](auto* filter) -> SumExtremesFunction {
+                                              using Class = std::remove_pointer_t<decltype(filter)>;
+                                              if constexpr (std::is_same_v<Class, CUnfiltered>) {
+                                                return nullptr;
+                                              } else {
+                                                return SumExtremesPortable<Class::Design::WEIGHTS>;
+                                              }
+                                            },
+                                            std::make_index_sequence<FILTER_COUNT>{}),
+                                        WidenExtremesPortable};
 
 #if SIGMETRA_HAVE_AVX2_KERNELS
 
@@ -209,8 +218,17 @@ SIGMETRA_AVX2 void WidenExtremesAvx2(const std::int16_t* samples, std::uint32_t 
   max = static_cast<std::int16_t>(_mm_extract_epi16(high8, 0));
 }
 
-constexpr KernelSet AVX2_KERNELS = {SumExtremesAvx2<HIGH_CUT_TYPE_A_WEIGHTS>,
-                                    SumExtremesAvx2<HIGH_CUT_TYPE_B_WEIGHTS>, WidenExtremesAvx2};
+constexpr KernelSet AVX2_KERNELS = {SumExtremesOfRows(
+                                        [](auto* filter) -> SumExtremesFunction {
+                                          using Class = std::remove_pointer_t<decltype(filter)>;
+                                          if constexpr (std::is_same_v<Class, CUnfiltered>) {
+                                            return nullptr;
+                                          } else {
+                                            return SumExtremesAvx2<Class::Design::WEIGHTS>;
+                                          }
+                                        },
+                                        std::make_index_sequence<FILTER_COUNT>{}),
+                                    WidenExtremesAvx2};
 
 #endif
 

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
 
+#include "engine/FilterTable.h"
 #include "engine/HighCutFilterWeights.h"
 #include "engine/KernelVariants.h"
 
@@ -37,28 +39,35 @@ using WidenExtremesFunction = void (*)(const std::int16_t* samples, std::uint32_
 
 // One variant of every loop.
 struct KernelSet {
-  SumExtremesFunction typeASumExtremes;  // HIGH_CUT_TYPE_A_WEIGHTS
-  SumExtremesFunction typeBSumExtremes;  // HIGH_CUT_TYPE_B_WEIGHTS
+  // The sum loop of each row of FILTERS, row by row; nullptr for the row
+  // without weights.
+  std::array<SumExtremesFunction, FILTER_COUNT> sumExtremes;
   WidenExtremesFunction widenExtremes;
 
-  // The sum loop of the filter with these weights.
+  // The sum loop of the filter with these weights; weights without a row
+  // do not compile.
   template <const auto& Weights>
   SumExtremesFunction SumExtremesOf() const {
-    if constexpr (SAME_TABLE<Weights, HIGH_CUT_TYPE_A_WEIGHTS>) {
-      return typeASumExtremes;
-    } else {
-      static_assert(SAME_TABLE<Weights, HIGH_CUT_TYPE_B_WEIGHTS>, "the weights of a filter");
-      return typeBSumExtremes;
-    }
+    constexpr std::size_t row = RowOf(Weights.data());
+    static_assert(row < FILTER_COUNT, "the weights of a filter");
+    return sumExtremes[row];
   }
 
  private:
-  // One type per weight table, so that tables compare as types.
-  template <const auto& Weights>
-  struct Table {};
-  template <const auto& Weights, const auto& Other>
-  static constexpr bool SAME_TABLE = std::is_same_v<Table<Weights>, Table<Other>>;
+  static constexpr std::size_t RowOf(const std::int16_t* weights) {
+    std::size_t row = 0;
+    while (row < FILTER_COUNT && FILTERS[row].Weights != weights) ++row;
+    return row;
+  }
 };
+
+// The sum loops of every row of FILTERS, each made by sumOf<Class>(), the
+// row's class (nullptr for no filter).
+template <typename SumOf, std::size_t... K>
+constexpr std::array<SumExtremesFunction, FILTER_COUNT> SumExtremesOfRows(SumOf sumOf,
+                                                                          std::index_sequence<K...>) {
+  return {sumOf(static_cast<std::tuple_element_t<K, FilterClasses>*>(nullptr))...};
+}
 
 // The variants: portable, and AVX2 where this build has it.
 const CKernelFamily<KernelSet>& KernelVariants();

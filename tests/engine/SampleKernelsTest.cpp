@@ -50,8 +50,8 @@ std::vector<std::int16_t> Samples(std::size_t n, std::uint32_t seed, int shape) 
 
 TEST_P(SampleKernels, FilterSumExtremesMatchPlainWeightedSums) {
   const std::vector<FilterRow> filters = {
-      {"Type A", {1, 4, 4, 6, 4, 4, 1}, Variant().typeASumExtremes},
-      {"Type B", {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}, Variant().typeBSumExtremes},
+      {"Type A", {1, 4, 4, 6, 4, 4, 1}, Variant().sumExtremes[FILTER_TYPE_A]},
+      {"Type B", {1, 1, 1, 1, 1, 2, 1, 1, 1, 1, 1}, Variant().sumExtremes[FILTER_TYPE_B]},
   };
   std::vector<std::uint32_t> counts;
   for (std::uint32_t n = 1; n <= 70; ++n) {
