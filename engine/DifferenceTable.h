@@ -38,7 +38,9 @@ namespace difference_table {
 constexpr bool RowsInOrder() {
   for (std::size_t k = 0; k < DIFFERENCE_ROW_COUNT; ++k) {
     const TDifferenceRow& row = DIFFERENCES[k];
-    if (row.Selector != k || FindFilter(row.Minuend) == nullptr || FindFilter(row.Subtrahend) == nullptr ||
+    // Selectors, not row pointers, are compared: a sanitizer's checks make a
+    // comparison of addresses no constant expression.
+    if (row.Selector != k || row.Minuend >= FILTER_COUNT || row.Subtrahend >= FILTER_COUNT ||
         row.Minuend == row.Subtrahend) {
       return false;
     }

@@ -80,8 +80,7 @@ static_assert(RowsInOrder(), "each selector is its row's index; each caption end
 
 template <std::size_t K, typename Class>
 constexpr bool RowMatchesClass() {
-  return FILTERS[K].Older == Class::OLDER &&
-         std::is_same_v<Class, CUnfiltered> == (FILTERS[K].Weights == nullptr);
+  return FILTERS[K].Older == Class::OLDER && std::is_same_v<Class, CUnfiltered> == (FILTERS[K].Taps == 0);
 }
 template <std::size_t... K>
 constexpr bool RowsMatchClasses(std::index_sequence<K...>) {

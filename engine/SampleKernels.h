@@ -48,16 +48,28 @@ struct KernelSet {
   // do not compile.
   template <const auto& Weights>
   SumExtremesFunction SumExtremesOf() const {
-    constexpr std::size_t row = RowOf(Weights.data());
+    constexpr std::size_t row = RowOf<Weights>();
     static_assert(row < FILTER_COUNT, "the weights of a filter");
     return sumExtremes[row];
   }
 
  private:
-  static constexpr std::size_t RowOf(const std::int16_t* weights) {
-    std::size_t row = 0;
-    while (row < FILTER_COUNT && FILTERS[row].Weights != weights) ++row;
-    return row;
+  // The weights are told apart as template arguments, by the objects they
+  // name: a sanitizer's checks make a comparison of addresses no constant
+  // expression.
+  template <const auto& Weights>
+  struct TWeightsOf {};
+  template <const auto& Weights, std::size_t K = 0>
+  static constexpr std::size_t RowOf() {
+    if constexpr (K == FILTER_COUNT) {
+      return K;
+    } else {
+      using Class = std::tuple_element_t<K, FilterClasses>;
+      if constexpr (!std::is_same_v<Class, CUnfiltered>) {
+        if constexpr (std::is_same_v<TWeightsOf<Weights>, TWeightsOf<Class::Design::WEIGHTS>>) return K;
+      }
+      return RowOf<Weights, K + 1>();
+    }
   }
 };
 

@@ -15,8 +15,8 @@ constexpr std::array<const TFilterRow*, 2> CurveFilters() {
   std::array<const TFilterRow*, 2> curves{};
   std::size_t count = 0;
   for (const TFilterRow& row : FILTERS) {
-    if (row.Weights != nullptr && count < curves.size()) curves[count] = &row;
-    count += row.Weights != nullptr ? 1 : 0;
+    if (row.Taps > 0 && count < curves.size()) curves[count] = &row;
+    count += row.Taps > 0 ? 1 : 0;
   }
   return count == curves.size() ? curves : throw "a curve for every filter with weights";
 }
