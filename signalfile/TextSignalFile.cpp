@@ -296,7 +296,14 @@ TChunkedReading ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t
     if (progress && progress->Cancel) {
       // The lines whose end was read count; an unfinished one is dropped.
       const char* rest = text;
-      if (carried > 0 && text[carried - 1] == '\r') rest = reader.ReadLines(text, text + carried, true);
+      if (carried > 0 && text[carried - 1] == '\r') {
+        // The LF of a CR LF belongs to the end of the line the CR ended: a
+        // file is read one byte on to see it (a stream, which may make the
+        // reading wait, is not).
+        if (textEnd == TTextEnd::ShortRead && readChunk(text + carried, 1) == 1 && text[carried] == '\n')
+          ++carried;
+        rest = reader.ReadLines(text, text + carried, true);
+      }
       return ended(TReadEnd::Stopped, rest);
     }
     const ssize_t read = readChunk(text + carried, chunkSize);

@@ -114,6 +114,18 @@ TEST(ReadingEnd, CancelSaysSoAndTheBytesKeptEndWithTheSamplesKept) {
   }
 }
 
+// A Cancel between the CR and the LF of a line end: the line counts, and the
+// bytes kept take in its LF.
+TEST(ReadingEnd, CancelBetweenTheCrAndTheLfOfALineEndKeepsTheWholeLineEnd) {
+  const TestFolder folder;
+  const String path = folder.Write("crlf.csv", "1\r\n2\r\n3\r\n");
+  const TReading reading =
+      Read(path, 1, 2, [](TSignalFileProgress& progress, std::uint64_t) { progress.Cancel = true; });
+  EXPECT_EQ(reading.End, TSignalReadEnd::Cancelled);
+  EXPECT_EQ(reading.Samples, (std::vector<int16_t>{1}));
+  EXPECT_EQ(reading.BytesKept, 3u);
+}
+
 // The file is cut short while it is read, after its first chunk: the
 // samples before the cut stay, and the reading says the file shrank. On
 // several threads the ranges fail and the file is read again on one.
