@@ -56,13 +56,15 @@ std::string ColumnsHelp() {
 }
 
 const char* const STATS_HELP =
-    "Usage: sigmetra stats [--filter none|A|B] [--from S] [--to E]\n"
-    "                      [--correct-delay] [--json] FILE\n"
+    "Usage: sigmetra stats [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+    "                      [--from S] [--to E] [--correct-delay] [--json] FILE\n"
     "Prints exact statistics of the samples S <= n < E of the signal through the\n"
     "filter, started empty at the first sample: samples, min and max with the\n"
     "sample of their first occurrence, peak-to-peak, mean and rms.\n"
     "\n"
     "  --filter none|A|B  the filter (default none)\n"
+    "  --difference D     a difference trace instead: raw-A (x(n) - A(n+3)),\n"
+    "                     raw-B (x(n) - B(n+5)) or A-B (A(n+3) - B(n+5))\n"
     "  --from S           the first sample (default 0)\n"
     "  --to E             the sample after the last (default and at most: the end)\n"
     "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
@@ -231,9 +233,7 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
 }
 
 int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report) {
-  TTraceStream stream;
-  stream.Filter = line.Filter(FILTER_NONE);
-  stream.CorrectDelay = line.Has("correct-delay");
+  const TTrace trace = line.Trace();
   const std::uint64_t from = line.Integer("from", 0, UINT64_MAX, 0);
   std::uint64_t to = line.Integer("to", 0, UINT64_MAX, UINT64_MAX);
   const bool json = line.Has("json");
@@ -242,20 +242,20 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   int status = 0;
   TLoadedSignal loaded;
   if (!LoadSignal(name, loaded, report, status)) return status;
-  stream.Signal = loaded.Signal();
-  const std::uint64_t length = stream.Length();
+  const TTraceValues values(loaded.Signal(), trace);
+  const std::uint64_t length = values.Length();
   to = std::min(to, length);
   if (from >= to) {
     if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
     if (length == 0) {
       return report.EmptyRange("the " + std::to_string(loaded.Length) + " samples of " + InputName(name) +
-                               " are no more than the filter's delay of " + std::to_string(stream.Shift()));
+                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
     }
     return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
                              InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
                              ")");
   }
-  const TTraceStatistics s = ComputeTraceStatistics(stream, from, to);
+  const TTraceStatistics s = ComputeTraceStatistics(values, from, to);
   std::string text;
   if (json) {
     text = "{\"samples\": " + std::to_string(s.Count) + ", \"min\": " + std::to_string(s.Min) +
@@ -308,6 +308,7 @@ const std::vector<TCommand>& Commands() {
       {"stats",
        STATS_HELP,
        {{"filter", true},
+        {"difference", true},
         {"from", true},
         {"to", true},
         {"correct-delay", false},

@@ -60,28 +60,25 @@ void TFormMainWindow::UpdateStatistics() {
       if (!drawn.Traces[index].Shown) continue;
       TStatisticsTrace trace;
       trace.Caption = drawn.Traces[index].Caption;
-      trace.Stream.Signal = signal;
-      trace.Stream.Filter = request.Traces[index].Filter;
-      trace.Stream.CorrectDelay = request.Traces[index].CorrectDelay;
+      bool correctDelay = request.Traces[index].CorrectDelay;
       // A delay-corrected trace draws in each column the filter's outputs
       // for the samples d columns on, d * r samples, so its row covers
       // those samples and those outputs: the values of the trace as drawn,
       // not the sample-exact shift by d of `sigmetra stats --correct-delay`.
       const std::uint16_t delay = drawn.Traces[index].Delay;
       if (delay > 0) {
-        trace.Stream.CorrectDelay = false;
+        correctDelay = false;
         trace.Offset = std::uint64_t{drawn.Resolution} * delay;
         anyCorrected = true;
       }
+      trace.Values = TTraceValues(signal, TTrace::Filtered(request.Traces[index].Filter, correctDelay));
       traces.push_back(trace);
     }
     for (std::size_t index = 0; index < request.Differences.size(); ++index) {
       if (!drawn.Differences[index].Shown) continue;
       TStatisticsTrace trace;
       trace.Caption = drawn.Differences[index].Caption;
-      trace.IsDifference = true;
-      trace.Difference.Signal = signal;
-      trace.Difference.Difference = static_cast<std::uint16_t>(index);
+      trace.Values = TTraceValues(signal, TTrace::OfDifference(static_cast<std::uint16_t>(index)));
       traces.push_back(trace);
     }
   }
