@@ -38,12 +38,15 @@ const char* const GENERAL_HELP =
 
 // The help of `columns`, with the largest resolution filled in.
 std::string ColumnsHelp() {
-  return "Usage: sigmetra columns [--filter none|A|B] [--resolution R] [--offset K]\n"
-         "                        [--count N] [--correct-delay] FILE\n"
+  return "Usage: sigmetra columns [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+         "                        [--resolution R] [--offset K] [--count N]\n"
+         "                        [--correct-delay] FILE\n"
          "Prints the columns a trace of SigmetraView draws for a view at column K,\n"
          "one line per column: first-sample<TAB>Min<TAB>Max.\n"
          "\n"
          "  --filter none|A|B  the trace's filter (default none)\n"
+         "  --difference D     a difference trace of the View menu instead: raw-A,\n"
+         "                     raw-B or A-B\n"
          "  --resolution R     samples per column, 1 to " +
          std::to_string(MAX_RESOLUTION) +
          " (default 1)\n"
@@ -189,11 +192,10 @@ bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter&
 }
 
 int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& report) {
-  const std::uint16_t filter = line.Filter(FILTER_NONE);
+  const TTrace trace = line.Trace();
   const auto resolution = static_cast<std::uint16_t>(line.Integer("resolution", 1, MAX_RESOLUTION, 1));
   const std::uint64_t offset = line.Integer("offset", 0, UINT32_MAX, 0);
   const std::uint64_t count = line.Integer("count", 1, UINT32_MAX, 0);
-  const bool correctDelay = line.Has("correct-delay");
   const std::string& name = line.File();
 
   int status = 0;
@@ -205,8 +207,15 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
                              std::to_string(offset * resolution) + ", past the " +
                              std::to_string(loaded.Length) + " samples of " + InputName(name));
   }
+  const auto length = static_cast<std::int32_t>(loaded.Length);
   CMeasureSignal measure;
-  TTraceColumns columns(measure, loaded.Signal(), filter, correctDelay, resolution, offset);
+  CMeasureDifference difference;
+  measure.SetBehavior(SOURCE_BUFFER);
+  measure.SetSignalData(length, loaded.Samples.get());
+  difference.SetBehavior(SOURCE_BUFFER);
+  difference.SetSignalData(length, loaded.Samples.get());
+  TTraceColumns columns(measure, difference, false, trace, resolution, offset * resolution);
+  columns.DropDelay();
   std::uint64_t shown = count;
   if (!line.Has("count")) {
     const std::uint64_t first = columns.FirstSample();
@@ -220,7 +229,7 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
   TLineBuffer text(output);
   for (std::uint64_t c = 0; c < shown; ++c) {
     text.Number(static_cast<std::int64_t>(columns.FirstSample()));
-    const T_DATASET_FOR_DISPLAY column = columns.Next();
+    const TTraceColumn column = columns.Next();
     text.Char('\t');
     text.Number(column.Min);
     text.Char('\t');
@@ -299,6 +308,7 @@ const std::vector<TCommand>& Commands() {
       {"columns",
        ColumnsHelp(),
        {{"filter", true},
+        {"difference", true},
         {"resolution", true},
         {"offset", true},
         {"count", true},

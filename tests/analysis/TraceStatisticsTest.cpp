@@ -299,15 +299,19 @@ TEST(TraceColumns, AreTheReferenceColumnsOfAViewAtColumnK) {
     plain.ResetMeasure();
 
     CMeasureSignal measure;
-    TTraceColumns columns(measure, TTraceSignal::Buffer(samples.data(), samples.size()), row.filter,
-                          row.correctDelay, row.resolution, row.offset);
+    CMeasureDifference difference;
+    measure.SetBehavior(SOURCE_BUFFER);
+    measure.SetSignalData(static_cast<std::int32_t>(samples.size()), samples.data());
+    TTraceColumns columns(measure, difference, false, TTrace::Filtered(row.filter, row.correctDelay),
+                          row.resolution, row.offset * row.resolution);
+    columns.DropDelay();
     for (int c = 0; c < 40 + d; ++c) {
       T_DATASET_FOR_DISPLAY expected;
       plain.Measure(row.resolution);
       plain.GetDisplayData(&expected);
       if (c < d) continue;
       ASSERT_EQ(columns.FirstSample(), (row.offset + c) * row.resolution);
-      const T_DATASET_FOR_DISPLAY column = columns.Next();
+      const TTraceColumn column = columns.Next();
       ASSERT_EQ(column.Min, expected.Min) << "column " << c;
       ASSERT_EQ(column.Max, expected.Max) << "column " << c;
     }
