@@ -14,6 +14,7 @@
 #include "cli/CommandLine.h"
 #include "cli/SignalInput.h"
 #include "engine/MeasureSignal.h"
+#include "signal/LoadedSignal.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -162,12 +163,6 @@ class TLineBuffer {
   char* m_End = m_Text;
 };
 
-struct TLoadedSignal {
-  TSampleArray Samples;
-  std::uint64_t Length = 0;
-  TTraceSignal Signal() const { return TTraceSignal::Buffer(Samples.get(), Length); }
-};
-
 // FILE as messages name it.
 std::string InputName(const std::string& name) {
   return name == "-" ? "standard input" : QuotedForMessage(name);
@@ -181,9 +176,9 @@ bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter&
     status = report.Fail(1, error);
     return false;
   }
-  loaded.Length = samples.Count();
+  const auto count = static_cast<int>(samples.Count());  // the reader stops at the 32-bit count
   try {
-    loaded.Samples = samples.TakeExact();
+    loaded.Adopt(samples.TakeExact(), count, std::string());
   } catch (const std::bad_alloc&) {
     status = report.Fail(1, "not enough memory for the samples of " + InputName(name));
     return false;
@@ -201,30 +196,30 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
   int status = 0;
   TLoadedSignal loaded;
   if (!LoadSignal(name, loaded, report, status)) return status;
-  if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
-  if (offset * resolution >= loaded.Length) {
+  if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+  if (offset * resolution >= loaded.Length()) {
     return report.EmptyRange("--offset " + std::to_string(offset) + " starts at sample " +
                              std::to_string(offset * resolution) + ", past the " +
-                             std::to_string(loaded.Length) + " samples of " + InputName(name));
+                             std::to_string(loaded.Length()) + " samples of " + InputName(name));
   }
-  const auto length = static_cast<std::int32_t>(loaded.Length);
+  const auto length = static_cast<std::int32_t>(loaded.Length());
   CMeasureSignal measure;
   CMeasureDifference difference;
   measure.SetBehavior(SOURCE_BUFFER);
-  measure.SetSignalData(length, loaded.Samples.get());
+  measure.SetSignalData(length, loaded.Samples().get());
   difference.SetBehavior(SOURCE_BUFFER);
-  difference.SetSignalData(length, loaded.Samples.get());
+  difference.SetSignalData(length, loaded.Samples().get());
   TTraceColumns columns(measure, difference, false, trace, resolution, offset * resolution);
   columns.DropDelay();
   std::uint64_t shown = count;
   if (!line.Has("count")) {
     const std::uint64_t first = columns.FirstSample();
-    if (first >= loaded.Length) {
+    if (first >= loaded.Length()) {
       return report.EmptyRange("the delay moves the first column to sample " + std::to_string(first) +
-                               ", past the " + std::to_string(loaded.Length) + " samples of " +
+                               ", past the " + std::to_string(loaded.Length()) + " samples of " +
                                InputName(name));
     }
-    shown = (loaded.Length - first + resolution - 1) / resolution;
+    shown = (loaded.Length() - first + resolution - 1) / resolution;
   }
   TLineBuffer text(output);
   for (std::uint64_t c = 0; c < shown; ++c) {
@@ -251,13 +246,13 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   int status = 0;
   TLoadedSignal loaded;
   if (!LoadSignal(name, loaded, report, status)) return status;
-  const TTraceValues values(loaded.Signal(), trace);
+  const TTraceValues values(loaded.TraceSignal(), trace);
   const std::uint64_t length = values.Length();
   to = std::min(to, length);
   if (from >= to) {
-    if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+    if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
     if (length == 0) {
-      return report.EmptyRange("the " + std::to_string(loaded.Length) + " samples of " + InputName(name) +
+      return report.EmptyRange("the " + std::to_string(loaded.Length()) + " samples of " + InputName(name) +
                                " are no more than the filter's delay of " + std::to_string(values.Shift()));
     }
     return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
