@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -401,7 +402,16 @@ void RegisterRows() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform's own screen is smaller than the largest window
+  // measured here, and a window stays within its screen: give it one of
+  // 3840 x 2160.
+  QTemporaryFile screen;
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if ((platform.isEmpty() || platform == "offscreen") && screen.open()) {
+    screen.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 3840, "height": 2160}]})");
+    screen.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
+  }
   QApplication app(argc, argv);
   Application->Initialize();
   benchmark::Initialize(&argc, argv);
