@@ -70,7 +70,8 @@ bool CellNumber(const char* first, const char* last, char decimalMark, double& v
   const char* const digits = p;
   // The plain integer of up to 15 digits, exact in a double: no conversion.
   std::uint64_t integer = 0;
-  while (p != last && IsDigit(*p) && p - digits < 15) integer = integer * 10 + static_cast<unsigned>(*p++ - '0');
+  while (p != last && IsDigit(*p) && p - digits < 15)
+    integer = integer * 10 + static_cast<unsigned>(*p++ - '0');
   if (p == last && p != digits) {
     value = negative ? -static_cast<double>(integer) : static_cast<double>(integer);
     return true;
@@ -126,7 +127,8 @@ int16_t ScaledSample(double value, double scale) noexcept {
   return static_cast<int16_t>(std::round(scaled));
 }
 
-TDelimitedPlan PlanDelimited(const char* first, const char* last, bool complete, const TSignalLayout& layout) {
+TDelimitedPlan PlanDelimited(const char* first, const char* last, bool complete,
+                             const TSignalLayout& layout) {
   TDelimitedPlan plan;
   if (const void* nul = std::memchr(first, '\0', static_cast<size_t>(last - first))) {
     last = static_cast<const char*>(nul);
@@ -143,9 +145,9 @@ TDelimitedPlan PlanDelimited(const char* first, const char* last, bool complete,
   }
   if (p == last) {
     if (complete) {
-      plan.Error = layout.SkipLines > 0 ? "there is no line after the " + std::to_string(layout.SkipLines) +
-                                              " lines skipped"
-                                        : "the text is empty";
+      plan.Error = layout.SkipLines > 0
+                       ? "there is no line after the " + std::to_string(layout.SkipLines) + " lines skipped"
+                       : "the text is empty";
     } else {
       plan.Error = "the lines to skip are longer than the reader looks ahead";
     }
@@ -186,7 +188,7 @@ TDelimitedPlan PlanDelimited(const char* first, const char* last, bool complete,
   plan.Columns = cells.size();
   const String shownSeparator = plan.Separator == TSignalLayout::Blanks ? String("blanks")
                                 : plan.Separator == '\t'                ? String("tabs")
-                                                                        : "'" + String(1, plan.Separator) + "'";
+                                                         : "'" + String(1, plan.Separator) + "'";
   if (!layout.ColumnName.empty() && layout.Column == 0) {
     const auto named = std::find(cells.begin(), cells.end(), layout.ColumnName);
     if (named == cells.end()) {
@@ -201,9 +203,9 @@ TDelimitedPlan PlanDelimited(const char* first, const char* last, bool complete,
   } else {
     plan.Column = layout.Column == 0 ? 1 : layout.Column;
     if (plan.Column > cells.size()) {
-      plan.Error = "there is no column " + std::to_string(plan.Column) + ": line " + std::to_string(lineNumber) +
-                   " has " + std::to_string(cells.size()) + (cells.size() == 1 ? " column" : " columns") +
-                   " (split at " + shownSeparator + ")";
+      plan.Error = "there is no column " + std::to_string(plan.Column) + ": line " +
+                   std::to_string(lineNumber) + " has " + std::to_string(cells.size()) +
+                   (cells.size() == 1 ? " column" : " columns") + " (split at " + shownSeparator + ")";
       return plan;
     }
     const char *cellFirst, *cellLast;

@@ -96,10 +96,12 @@ struct TFormatName {
   size_t Bytes;
 };
 constexpr TFormatName FormatNames[] = {
-    {TSampleFormat::Auto, "auto", 0},   {TSampleFormat::Text, "text", 0},   {TSampleFormat::U8, "u8", 1},
-    {TSampleFormat::S8, "s8", 1},       {TSampleFormat::S16LE, "s16le", 2}, {TSampleFormat::S16BE, "s16be", 2},
-    {TSampleFormat::S24LE, "s24le", 3}, {TSampleFormat::S24BE, "s24be", 3}, {TSampleFormat::S32LE, "s32le", 4},
-    {TSampleFormat::S32BE, "s32be", 4}, {TSampleFormat::F32LE, "f32le", 4}, {TSampleFormat::F32BE, "f32be", 4},
+    {TSampleFormat::Auto, "auto", 0},   {TSampleFormat::Text, "text", 0},
+    {TSampleFormat::U8, "u8", 1},       {TSampleFormat::S8, "s8", 1},
+    {TSampleFormat::S16LE, "s16le", 2}, {TSampleFormat::S16BE, "s16be", 2},
+    {TSampleFormat::S24LE, "s24le", 3}, {TSampleFormat::S24BE, "s24be", 3},
+    {TSampleFormat::S32LE, "s32le", 4}, {TSampleFormat::S32BE, "s32be", 4},
+    {TSampleFormat::F32LE, "f32le", 4}, {TSampleFormat::F32BE, "f32be", 4},
     {TSampleFormat::F64LE, "f64le", 8}, {TSampleFormat::F64BE, "f64be", 8},
 };
 
@@ -254,7 +256,8 @@ TSignalFileOptions Limited(const TSignalFileOptions& options) noexcept {
 }
 
 bool IsRawLayout(const TSignalLayout& layout) noexcept {
-  return SampleFormatBytes(layout.Format) > 0 || (layout.Format == TSampleFormat::Auto && layout.HasRawSettings());
+  return SampleFormatBytes(layout.Format) > 0 ||
+         (layout.Format == TSampleFormat::Auto && layout.HasRawSettings());
 }
 
 }  // namespace

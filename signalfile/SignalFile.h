@@ -257,8 +257,8 @@ struct TSignalPreviewRow {
 // frames with the samples they give, and where the reading stops if it does
 // within them.
 struct TSignalPreview {
-  String Kind;    // "text", "delimited text", "raw" or "sound"; empty when the file cannot be read
-  String Format;  // "text", a raw format's name, or the sound format as libsndfile names it
+  String Kind;            // "text", "delimited text", "raw" or "sound"; empty when the file cannot be read
+  String Format;          // "text", a raw format's name, or the sound format as libsndfile names it
   double SampleRate = 0;  // of a sound file; 0 for text and raw samples
   size_t Channels = 1;
   TDelimitedPlan Plan;  // delimited text: separator, header, column names, column
@@ -274,12 +274,12 @@ TSignalPreview PreviewSignalFile(const String& fileName, const TSignalLayout& la
 
 // What a signal file is, without its samples being measured.
 struct TSignalFileInfo {
-  String Kind;    // as TSignalPreview's
-  String Format;  // as TSignalPreview's; a sound file's also names its encoding
+  String Kind;            // as TSignalPreview's
+  String Format;          // as TSignalPreview's; a sound file's also names its encoding
   double SampleRate = 0;  // of a sound file; 0 for text and raw samples, which have none
   size_t Channels = 1;
-  std::uint64_t Samples = 0;  // a sound file's frames as its header says; text and raw: as read
-  String Error;               // why the file cannot be read with the layout; empty when it can
+  std::uint64_t Samples = 0;    // a sound file's frames as its header says; text and raw: as read
+  String Error;                 // why the file cannot be read with the layout; empty when it can
   bool LayoutMismatch = false;  // Error says that the layout does not fit the file
   std::vector<String> Notes;    // text: ReadingNotes of its reading
 };

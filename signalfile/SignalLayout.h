@@ -105,10 +105,10 @@ struct TDelimitedPlan {
   char Separator = TSignalLayout::Blanks;  // as found or given
   size_t Column = 0;                       // from 1
   bool HasHeader = false;
-  std::uint64_t HeaderLine = 0;           // from 1, when HasHeader
-  std::vector<String> ColumnNames;        // the header's cells (none without a header)
-  size_t Columns = 0;                     // the cells of the first line after the skipped ones
-  std::uint64_t LinesBefore = 0;          // the lines before the first sample's line
-  std::uint64_t DataStart = 0;            // the byte where the first sample's line begins
-  String Error;                           // why the layout does not fit the text; empty when it does
+  std::uint64_t HeaderLine = 0;     // from 1, when HasHeader
+  std::vector<String> ColumnNames;  // the header's cells (none without a header)
+  size_t Columns = 0;               // the cells of the first line after the skipped ones
+  std::uint64_t LinesBefore = 0;    // the lines before the first sample's line
+  std::uint64_t DataStart = 0;      // the byte where the first sample's line begins
+  String Error;                     // why the layout does not fit the text; empty when it does
 };

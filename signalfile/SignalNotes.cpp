@@ -47,11 +47,13 @@ enum class TKind { Text, Raw, Sound };
 // Which reading ReadSignalFile gives the file with layout (its dispatch).
 TKind KindOf(int fd, std::uint64_t size, const String& fileName, const TSignalLayout& layout,
              SignalFile::TSoundHeader& header) {
-  if (SampleFormatBytes(layout.Format) > 0 || (layout.Format == TSampleFormat::Auto && layout.HasRawSettings()))
+  if (SampleFormatBytes(layout.Format) > 0 ||
+      (layout.Format == TSampleFormat::Auto && layout.HasRawSettings()))
     return TKind::Raw;
   if (layout.Format == TSampleFormat::Text) return TKind::Text;
   const bool rawName = HasRawName(fileName) && !layout.HasTextSettings();
-  if (SignalFile::ReadSoundHeader(fd, size, header) && !(rawName && !header.Error.empty())) return TKind::Sound;
+  if (SignalFile::ReadSoundHeader(fd, size, header) && !(rawName && !header.Error.empty()))
+    return TKind::Sound;
   return rawName ? TKind::Raw : TKind::Text;
 }
 
@@ -126,8 +128,8 @@ String StopNote(const TSignalFileProgress& progress) {
 
 String ShortSoundNote(const TSignalFileProgress& progress) {
   if (progress.SamplesPromised == 0) return String();
-  return "The sound file gave " + Grouped(progress.SamplesGiven) + " of the " + Grouped(progress.SamplesPromised) +
-         " samples its header promises.";
+  return "The sound file gave " + Grouped(progress.SamplesGiven) + " of the " +
+         Grouped(progress.SamplesPromised) + " samples its header promises.";
 }
 
 String SampleLimitNote(const TSignalFileProgress& progress) {
@@ -189,8 +191,8 @@ TSignalPreview PreviewSignalFile(const String& fileName, const TSignalLayout& la
     const size_t sampleBytes = SampleFormatBytes(format);
     const size_t frameBytes = sampleBytes * preview.Channels;
     std::vector<unsigned char> bytes(frameBytes * values.size());
-    const ssize_t read = SignalFile::ReadFullAt(file.Get(), reinterpret_cast<char*>(bytes.data()), bytes.size(),
-                                                layout.SkipBytes);
+    const ssize_t read = SignalFile::ReadFullAt(file.Get(), reinterpret_cast<char*>(bytes.data()),
+                                                bytes.size(), layout.SkipBytes);
     const size_t frames = read > 0 ? static_cast<size_t>(read) / frameBytes : 0;
     for (size_t i = 0; i < std::min(frames, values.size()); ++i) {
       TSignalPreviewRow row;
@@ -281,8 +283,8 @@ TSignalFileInfo InspectSignalFile(const String& fileName, const TSignalLayout& l
                    std::to_string(info.Channels) + (info.Channels == 1 ? " channel" : " channels");
       info.LayoutMismatch = true;
     } else if (layout.SkipBytes > size) {
-      info.Error = "the header of " + std::to_string(layout.SkipBytes) + " bytes is larger than the file of " +
-                   std::to_string(size) + " bytes";
+      info.Error = "the header of " + std::to_string(layout.SkipBytes) +
+                   " bytes is larger than the file of " + std::to_string(size) + " bytes";
       info.LayoutMismatch = true;
     } else {
       info.Samples = (size - layout.SkipBytes) / (SampleFormatBytes(format) * info.Channels);

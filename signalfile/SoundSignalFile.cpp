@@ -224,10 +224,11 @@ void ConvertAs(const TFrameFormat& frame, const unsigned char* bytes, size_t fra
 }
 
 // Converts frames frames stored at bytes into out.
-void ConvertFrames(const TFrameFormat& frame, const unsigned char* bytes, size_t frames, int16_t* out) noexcept {
+void ConvertFrames(const TFrameFormat& frame, const unsigned char* bytes, size_t frames,
+                   int16_t* out) noexcept {
   switch (frame.Format) {
-#define SIGMETRA_FORMAT(F)                                 \
-  case TSampleFormat::F:                                   \
+#define SIGMETRA_FORMAT(F)                                  \
+  case TSampleFormat::F:                                    \
     ConvertAs<TSampleFormat::F>(frame, bytes, frames, out); \
     break;
     SIGMETRA_FORMAT(U8)
@@ -514,8 +515,8 @@ size_t FrameBytes(const SF_INFO& info) noexcept {
 // of shorts rounded, halves away from zero).
 template <class TFrame, class TReadFrames, class TConvert, class TAfterBlock>
 TBlocksEnd ReadChannel(TSignalSamples& samples, size_t expected, size_t blockFrames, size_t channels,
-                       size_t channel, const TSignalFileOptions& options, TReadFrames readFrames, SNDFILE* file,
-                       TConvert&& convert, TAfterBlock&& afterBlock) noexcept {
+                       size_t channel, const TSignalFileOptions& options, TReadFrames readFrames,
+                       SNDFILE* file, TConvert&& convert, TAfterBlock&& afterBlock) noexcept {
   const std::unique_ptr<TFrame[]> frames(new (std::nothrow) TFrame[blockFrames * channels]);
   if (!frames) return TBlocksEnd::MemoryRanOut;  // no memory to read it: no samples
   return ReadBlocks(
@@ -537,7 +538,8 @@ TBlocksEnd ReadChannel(TSignalSamples& samples, size_t expected, size_t blockFra
             }
           }
         } else {
-          for (sf_count_t i = 0; i < got; ++i) places[i] = convert(frame[static_cast<size_t>(i) * channels + channel]);
+          for (sf_count_t i = 0; i < got; ++i)
+            places[i] = convert(frame[static_cast<size_t>(i) * channels + channel]);
         }
         return static_cast<size_t>(got);
       },
@@ -568,8 +570,8 @@ std::uint64_t HeaderFrames(int fd, const SF_INFO& info, size_t frameBytes) noexc
   const int major = info.format & SF_FORMAT_TYPEMASK;
   if (frameBytes == 0 || (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)) return 0;
   unsigned char head[12];
-  if (ReadFullAt(fd, reinterpret_cast<char*>(head), sizeof head, 0) != 12 || std::memcmp(head, "RIFF", 4) != 0 ||
-      std::memcmp(head + 8, "WAVE", 4) != 0)
+  if (ReadFullAt(fd, reinterpret_cast<char*>(head), sizeof head, 0) != 12 ||
+      std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
     return 0;
   std::uint64_t at = 12;
   for (int chunks = 0; chunks < 64; ++chunks) {
@@ -622,12 +624,15 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
   }
   const auto channels = static_cast<size_t>(info.channels);
   if (layout.Channel > channels) {
-    LayoutDoesNotFit(progress, "there is no channel " + std::to_string(layout.Channel) + ": the sound file has " +
-                                   std::to_string(channels) + (channels == 1 ? " channel" : " channels"));
+    LayoutDoesNotFit(progress, "there is no channel " + std::to_string(layout.Channel) +
+                                   ": the sound file has " + std::to_string(channels) +
+                                   (channels == 1 ? " channel" : " channels"));
     return true;
   }
   // The channel read, from 0; SIZE_MAX for the mean of all.
-  const size_t channel = layout.MeanOfChannels && channels > 1 ? SIZE_MAX : layout.Channel > 0 ? layout.Channel - 1 : 0;
+  const size_t channel = layout.MeanOfChannels && channels > 1 ? SIZE_MAX
+                         : layout.Channel > 0                  ? layout.Channel - 1
+                                                               : 0;
   const size_t limit = SampleLimit(options);
   // Where the frames of an uncompressed format start: libsndfile seeks to
   // its first frame there.
@@ -745,8 +750,8 @@ bool FrameFormatOf(const TSignalLayout& layout, std::uint64_t size, TFrameFormat
     return false;
   }
   if (layout.Channel > frame.Channels) {
-    error = "there is no channel " + std::to_string(layout.Channel) + " of " + std::to_string(frame.Channels) +
-            (frame.Channels == 1 ? " channel" : " channels");
+    error = "there is no channel " + std::to_string(layout.Channel) + " of " +
+            std::to_string(frame.Channels) + (frame.Channels == 1 ? " channel" : " channels");
     return false;
   }
   if (frame.Channels > 4096) {
@@ -832,8 +837,8 @@ void ReadRawStream(int fd, TSignalSamples& samples, const TSignalFileOptions& op
     return done;
   };
   for (std::uint64_t skipped = 0; skipped < options.Layout.SkipBytes && !failed;) {
-    const size_t want =
-        static_cast<size_t>(std::min<std::uint64_t>(options.Layout.SkipBytes - skipped, blockFrames * frameBytes));
+    const size_t want = static_cast<size_t>(
+        std::min<std::uint64_t>(options.Layout.SkipBytes - skipped, blockFrames * frameBytes));
     const size_t got = take(bytes.get(), want);
     skipped += got;
     if (got < want) break;
@@ -841,7 +846,8 @@ void ReadRawStream(int fd, TSignalSamples& samples, const TSignalFileOptions& op
   if (taken < options.Layout.SkipBytes) {
     if (!failed) {
       LayoutDoesNotFit(progress, "the header of " + std::to_string(options.Layout.SkipBytes) +
-                                     " bytes is larger than the input of " + std::to_string(taken) + " bytes");
+                                     " bytes is larger than the input of " + std::to_string(taken) +
+                                     " bytes");
     } else {
       ReportEnd(progress, TSignalReadEnd::ReadFailed, 0);
     }
@@ -910,7 +916,8 @@ bool ReadSoundHeader(int fd, std::uint64_t size, TSoundHeader& header) noexcept 
   try {
     SF_FORMAT_INFO major{};
     major.format = info.format & SF_FORMAT_TYPEMASK;
-    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0 && major.name) header.Format = major.name;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0 && major.name)
+      header.Format = major.name;
     SF_FORMAT_INFO subtype{};
     subtype.format = info.format & SF_FORMAT_SUBMASK;
     if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &subtype, sizeof subtype) == 0 && subtype.name)

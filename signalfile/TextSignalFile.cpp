@@ -425,8 +425,8 @@ TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOp
                                     std::uint64_t start, TReadChunk&& readChunk) noexcept {
   samples.Clear();
   const size_t chunkSize = ClampedChunkSize(options);
-  const std::unique_ptr<char[]> buffer(new (std::nothrow)
-                                           char[BufferFront + TConvert::CarryRoom + chunkSize]);
+  const std::unique_ptr<char[]> buffer(
+      new (std::nothrow) char[BufferFront + TConvert::CarryRoom + chunkSize]);
   if (!buffer) {
     TChunkedReading none;  // nothing of the file was read: no samples
     none.MemoryRanOut = true;
@@ -655,8 +655,7 @@ bool ReadOnThreads(int fd, std::uint64_t size, std::uint64_t start, const TConve
   for (size_t i = 0; i < threads; ++i) {
     std::uint64_t last = size;
     if (i + 1 < threads) {
-      const std::uint64_t part =
-          start + length / threads * (i + 1) + length % threads * (i + 1) / threads;
+      const std::uint64_t part = start + length / threads * (i + 1) + length % threads * (i + 1) / threads;
       last = part <= first ? first : LineStartFrom(fd, part, size, buffers.get(), chunkSize);
       if (last > size) return false;
     }
@@ -666,7 +665,9 @@ bool ReadOnThreads(int fd, std::uint64_t size, std::uint64_t start, const TConve
   }
 
   std::atomic<std::uint64_t> processed{0};
-  auto count = [&](size_t i) { CountRange<TConvert>(fd, ranges[i], textOf(i), chunkSize, options, processed); };
+  auto count = [&](size_t i) {
+    CountRange<TConvert>(fd, ranges[i], textOf(i), chunkSize, options, processed);
+  };
   sigmetra::parallel::RunShares(threads, count);
   const bool cancelled = options.Progress && options.Progress->Cancel;
   if (cancelled) {
@@ -740,7 +741,8 @@ void NoteTextEnd(int fd, std::uint64_t size, std::uint64_t linesBefore, const TC
   const std::uint64_t kept = progress->BytesKept;
   if (kept >= size) return;
   try {
-    std::string text(static_cast<size_t>(std::min<std::uint64_t>(size - kept, TConvert::CarryRoom + 2)), '\0');
+    std::string text(static_cast<size_t>(std::min<std::uint64_t>(size - kept, TConvert::CarryRoom + 2)),
+                     '\0');
     const ssize_t read = ReadFullAt(fd, text.data(), text.size(), kept);
     if (read <= 0) return;
     const char* const first = text.data();
@@ -773,7 +775,8 @@ void NoteTextEnd(int fd, std::uint64_t size, std::uint64_t linesBefore, const TC
 // with convert on the threads that ThreadsFor gives.
 template <class TConvert>
 void ReadLinesFrom(int fd, std::uint64_t size, std::uint64_t start, std::uint64_t linesBefore,
-                   const TConvert& convert, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+                   const TConvert& convert, TSignalSamples& samples,
+                   const TSignalFileOptions& options) noexcept {
   const size_t threads = ThreadsFor(size - start, options);
   if (!(threads > 1 && ReadOnThreads(fd, size, start, convert, threads, samples, options))) {
     ReadOnOneThread(fd, size, start, convert, samples, options);  // also again, when the threads could not
@@ -835,7 +838,8 @@ void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
     plan = PlanDelimitedText(
         [&](char* to, size_t want, std::uint64_t at) {
           const ssize_t read = ReadFullAt(fd, to, want, at);
-          return read < 0 ? read : static_cast<ssize_t>(std::min<std::uint64_t>(read, size - std::min(at, size)));
+          return read < 0 ? read
+                          : static_cast<ssize_t>(std::min<std::uint64_t>(read, size - std::min(at, size)));
         },
         layout, head);
   } catch (const std::bad_alloc&) {
@@ -860,7 +864,8 @@ namespace {
 // (the first of them at the stream's start), from byte start of it on.
 template <class TConvert>
 void ReadStreamText(int fd, const std::string& head, std::uint64_t start, std::uint64_t linesBefore,
-                    const TConvert& convert, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+                    const TConvert& convert, TSignalSamples& samples,
+                    const TSignalFileOptions& options) noexcept {
   TLineReader<TSignalSamples, TConvert> reader(samples, options.MaxSamples, convert);
   size_t served = static_cast<size_t>(std::min<std::uint64_t>(start, head.size()));
   const TChunkedReading reading = ReadTextOnOneThread(
@@ -905,8 +910,8 @@ void ReadTextStream(int fd, TSignalSamples& samples, const TSignalFileOptions& o
   std::string head;
   TDelimitedPlan plan;
   try {
-    plan = PlanDelimitedText([&](char* to, size_t want, std::uint64_t) { return ReadFromStream(fd, to, want); },
-                             layout, head);
+    plan = PlanDelimitedText(
+        [&](char* to, size_t want, std::uint64_t) { return ReadFromStream(fd, to, want); }, layout, head);
   } catch (const std::bad_alloc&) {
     ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, 0);
     return;
