@@ -76,9 +76,6 @@ struct TByteMasks {
 };
 #endif
 
-// A line longer than this, carried from one chunk to the next, is first
-// shortened; one still longer cannot be a number.
-constexpr size_t CarryRoom = 64;
 // Before the text of a chunk buffer: eight bytes, which the fast path may
 // read (and ignores), and room for the carried line.
 constexpr size_t BufferFront = 8;
@@ -108,6 +105,8 @@ size_t ShortenLine(char* line, size_t length) noexcept {
 // low 16 bits as the sample (plain truncation, no clamping).
 struct TIntegerLines {
   static constexpr bool ShortLines = true;  // the fast path of short decimal lines applies
+  // A line longer than this, carried from one chunk to the next, is first
+  // shortened; one still longer cannot be a number.
   static constexpr size_t CarryRoom = 64;
   bool operator()(const char* first, const char* last, int16_t& sample) const noexcept {
     int32_t value;
