@@ -12,6 +12,8 @@
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
 #include "cli/CommandLine.h"
+#include "cli/InfoCommand.h"
+#include "cli/ReadOptions.h"
 #include "cli/SignalInput.h"
 #include "engine/MeasureSignal.h"
 #include "signal/LoadedSignal.h"
@@ -29,13 +31,15 @@ const char* const GENERAL_HELP =
     "  columns   the columns a trace draws, one per line: first-sample, Min, Max\n"
     "  stats     exact statistics of the samples of a range\n"
     "  response  the magnitude response of filter Type A or Type B\n"
+    "  info      what FILE is: its kind, format, rate, channels and samples\n"
     "\n"
     "  --help     show this help (sigmetra COMMAND --help: that command's)\n"
     "  --version  show the version\n"
     "\n"
     "FILE - reads standard input (text or a sound file). Exit status: 0 done,\n"
     "1 a file that cannot be read whole or an output that cannot be written,\n"
-    "2 bad usage or an empty range.\n";
+    "2 bad usage or an empty range. Options such as --format and --column say\n"
+    "how FILE is read (sigmetra columns --help lists them).\n";
 
 // The help of `columns`, with the largest resolution filled in.
 std::string ColumnsHelp() {
@@ -56,26 +60,29 @@ std::string ColumnsHelp() {
          "  --count N          print N columns (default: every column whose first\n"
          "                     sample lies inside FILE)\n"
          "  --correct-delay    drop the first d columns, d the filter's delay, as\n"
-         "                     Correct Delay does\n";
+         "                     Correct Delay does\n" +
+         std::string(READ_OPTIONS_HELP);
 }
 
-const char* const STATS_HELP =
-    "Usage: sigmetra stats [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
-    "                      [--from S] [--to E] [--correct-delay] [--json] FILE\n"
-    "Prints exact statistics of the samples S <= n < E of the signal through the\n"
-    "filter, started empty at the first sample: samples, min and max with the\n"
-    "sample of their first occurrence, peak-to-peak, mean and rms.\n"
-    "\n"
-    "  --filter none|A|B  the filter (default none)\n"
-    "  --difference D     a difference trace instead: raw-A (x(n) - A(n+3)),\n"
-    "                     raw-B (x(n) - B(n+5)) or A-B (A(n+3) - B(n+5))\n"
-    "  --from S           the first sample (default 0)\n"
-    "  --to E             the sample after the last (default and at most: the end)\n"
-    "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
-    "                     d the filter's delay (sample-exact; SigmetraView's\n"
-    "                     Statistics take a corrected trace's drawn columns,\n"
-    "                     d*R samples on)\n"
-    "  --json             print one JSON object\n";
+const std::string STATS_HELP =
+    std::string(
+        "Usage: sigmetra stats [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+        "                      [--from S] [--to E] [--correct-delay] [--json] FILE\n"
+        "Prints exact statistics of the samples S <= n < E of the signal through the\n"
+        "filter, started empty at the first sample: samples, min and max with the\n"
+        "sample of their first occurrence, peak-to-peak, mean and rms.\n"
+        "\n"
+        "  --filter none|A|B  the filter (default none)\n"
+        "  --difference D     a difference trace instead: raw-A (x(n) - A(n+3)),\n"
+        "                     raw-B (x(n) - B(n+5)) or A-B (A(n+3) - B(n+5))\n"
+        "  --from S           the first sample (default 0)\n"
+        "  --to E             the sample after the last (default and at most: the end)\n"
+        "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
+        "                     d the filter's delay (sample-exact; SigmetraView's\n"
+        "                     Statistics take a corrected trace's drawn columns,\n"
+        "                     d*R samples on)\n"
+        "  --json             print one JSON object\n") +
+    READ_OPTIONS_HELP;
 
 // The help of `response`, with the sample period filled in.
 std::string ResponseHelp() {
@@ -168,14 +175,21 @@ std::string InputName(const std::string& name) {
   return name == "-" ? "standard input" : QuotedForMessage(name);
 }
 
-// Reads FILE; false with the report made when it cannot be read whole.
-bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter& report, int& status) {
+// Reads FILE as line's read options say; false with the report made when
+// it cannot be read whole. The notes of the reading are warnings; a FILE of
+// more samples than a signal holds sets status 1, for the whole file is
+// not measured.
+bool LoadSignal(const TCommandLine& line, const std::string& name, TLoadedSignal& loaded,
+                const TReporter& report, int& status) {
+  const TSignalLayout layout = ReadLayout(line);
   TSignalSamples samples;
-  std::string error;
-  if (!ReadSignalInput(name, samples, error)) {
-    status = report.Fail(1, error);
+  TInputReading reading;
+  if (!ReadSignalInput(name, layout, samples, reading)) {
+    status = reading.LayoutMismatch ? report.Usage(reading.Error) : report.Fail(1, reading.Error);
     return false;
   }
+  for (const std::string& note : reading.Notes) report.Fail(0, "warning: " + note);
+  if (reading.TooManySamples) status = 1;
   const auto count = static_cast<int>(samples.Count());  // the reader stops at the 32-bit count
   try {
     loaded.Adopt(samples.TakeExact(), count, std::string());
@@ -195,7 +209,7 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
 
   int status = 0;
   TLoadedSignal loaded;
-  if (!LoadSignal(name, loaded, report, status)) return status;
+  if (!LoadSignal(line, name, loaded, report, status)) return status;
   if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
   if (offset * resolution >= loaded.Length()) {
     return report.EmptyRange("--offset " + std::to_string(offset) + " starts at sample " +
@@ -233,7 +247,7 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
     if (!text.LineDone()) return report.WriteFailed(output);
   }
   if (!text.Flush()) return report.WriteFailed(output);
-  return 0;
+  return status;
 }
 
 int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report) {
@@ -245,7 +259,7 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
 
   int status = 0;
   TLoadedSignal loaded;
-  if (!LoadSignal(name, loaded, report, status)) return status;
+  if (!LoadSignal(line, name, loaded, report, status)) return status;
   const TTraceValues values(loaded.TraceSignal(), trace);
   const std::uint64_t length = values.Length();
   to = std::min(to, length);
@@ -274,7 +288,7 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
            s.RmsText() + "\n";
   }
   if (!output.Write(text)) return report.WriteFailed(output);
-  return 0;
+  return status;
 }
 
 int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& report) {
@@ -291,6 +305,17 @@ int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& repo
   return 0;
 }
 
+int RunInfo(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  std::string text, error;
+  std::vector<std::string> warnings;
+  bool usage = false;
+  if (!InfoReport(line, text, warnings, error, usage))
+    return usage ? report.Usage(error) : report.Fail(1, error);
+  for (const std::string& warning : warnings) report.Fail(0, "warning: " + warning);
+  if (!output.Write(text)) return report.WriteFailed(output);
+  return 0;
+}
+
 struct TCommand {
   const char* Name;
   std::string Help;
@@ -300,26 +325,25 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"columns",
-       ColumnsHelp(),
-       {{"filter", true},
-        {"difference", true},
-        {"resolution", true},
-        {"offset", true},
-        {"count", true},
-        {"correct-delay", false},
-        {"help", false}},
+      {"columns", ColumnsHelp(),
+       WithReadOptions({{"filter", true},
+                        {"difference", true},
+                        {"resolution", true},
+                        {"offset", true},
+                        {"count", true},
+                        {"correct-delay", false},
+                        {"help", false}}),
        RunColumns},
-      {"stats",
-       STATS_HELP,
-       {{"filter", true},
-        {"difference", true},
-        {"from", true},
-        {"to", true},
-        {"correct-delay", false},
-        {"json", false},
-        {"help", false}},
+      {"stats", STATS_HELP,
+       WithReadOptions({{"filter", true},
+                        {"difference", true},
+                        {"from", true},
+                        {"to", true},
+                        {"correct-delay", false},
+                        {"json", false},
+                        {"help", false}}),
        RunStats},
+      {"info", InfoHelp(), WithReadOptions({{"json", false}, {"help", false}}), RunInfo},
       {"response", ResponseHelp(), {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
   };
   return commands;
