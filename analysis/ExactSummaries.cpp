@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <limits>
 #include <new>
+#include <stdexcept>
+#include <tuple>
+#include <type_traits>
 
+#include "engine/DifferenceKernels.h"
+#include "engine/DifferenceTable.h"
 #include "parallel/Cores.h"
 
 namespace {
@@ -28,6 +33,23 @@ bool BuildInSteps(std::uint32_t count, std::uint32_t step, const std::atomic<boo
   return !cancelled();
 }
 
+void FilterOutputExtremes(std::uint16_t filter, const std::int16_t* x, std::uint32_t count, std::int16_t& min,
+                          std::int16_t& max) {
+  ForEachFilterRow([&](auto row) {
+    if (FILTERS[row].Selector == filter) {
+      std::tuple_element_t<decltype(row)::value, FilterClasses>::OutputExtremes(x, count, min, max);
+    }
+  });
+}
+
+sigmetra::kernels::DifferenceExtremesFunction DifferenceKernel(std::uint16_t difference) {
+  const sigmetra::kernels::DifferenceKernelSet& kernels = sigmetra::kernels::DifferenceKernels();
+  const sigmetra::kernels::DifferenceExtremesFunction loops[] = {kernels.rawTypeA, kernels.rawTypeB,
+                                                                 kernels.typeATypeB};
+  static_assert(sizeof loops / sizeof loops[0] == DIFFERENCE_ROW_COUNT, "a loop for every difference");
+  return loops[difference];
+}
+
 // Coarse units [first, end) from the blocks of one stream.
 template <typename Value>
 void CoarseFromBlocks(const Value* minima, const Value* maxima, Value* coarseMinima, Value* coarseMaxima,
@@ -45,6 +67,45 @@ void CoarseFromBlocks(const Value* minima, const Value* maxima, Value* coarseMin
   }
 }
 
+// The lone stream's blocks, [first, end) of count.
+void FilterBlocks(std::uint16_t filter, const std::int16_t* data, std::uint32_t size, std::int16_t* minima,
+                  std::int16_t* maxima, std::uint32_t first, std::uint32_t end) {
+  constexpr std::uint32_t B = CSignalSummary::BLOCK_LENGTH;
+  constexpr std::uint32_t OLDER = CHighCutFilterTypeB::OLDER;
+  static_assert(B > OLDER, "only block 0 reads before the buffer's start");
+  for (std::uint32_t k = first; k < end; ++k) {
+    std::int16_t low = std::numeric_limits<std::int16_t>::max();
+    std::int16_t high = std::numeric_limits<std::int16_t>::min();
+    if (k == 0) {
+      // The history of the first outputs, wrapped round the buffer's end as
+      // the cyclic replay has it.
+      std::int16_t run[OLDER + B];
+      for (std::uint32_t t = 0; t < OLDER + B; ++t) {
+        const std::int64_t position = std::int64_t{t} - OLDER;
+        run[t] = data[((position % size) + size) % size];
+      }
+      FilterOutputExtremes(filter, run + OLDER, B, low, high);
+    } else {
+      FilterOutputExtremes(filter, data + std::size_t{k} * B, B, low, high);
+    }
+    minima[k] = low;
+    maxima[k] = high;
+  }
+}
+
+void DifferenceBlocks(std::uint16_t difference, const std::int16_t* data, std::int32_t* minima,
+                      std::int32_t* maxima, std::uint32_t first, std::uint32_t end) {
+  constexpr std::uint32_t B = CDifferenceSummary::BLOCK_LENGTH;
+  const sigmetra::kernels::DifferenceExtremesFunction widen = DifferenceKernel(difference);
+  for (std::uint32_t k = first; k < end; ++k) {
+    std::int32_t low = std::numeric_limits<std::int32_t>::max();
+    std::int32_t high = std::numeric_limits<std::int32_t>::min();
+    widen(data + std::size_t{k + 1} * B, B, low, high);
+    minima[k] = low;
+    maxima[k] = high;
+  }
+}
+
 }  // namespace
 
 TExactSummaries::~TExactSummaries() = default;
@@ -58,63 +119,121 @@ void TExactSummaries::Clear() {
   m_OwnFilterStorage.reset();
   m_OwnDifferences.reset();
   m_OwnDifferenceStorage.reset();
-  m_FilterCoarse = 0;
-  m_FilterCoarseStorage.reset();
-  m_DifferenceCoarse = 0;
-  m_DifferenceCoarseStorage.reset();
+  m_OneFilter = {};
+  m_OneFilterStorage.reset();
+  m_OneDifference = {};
+  m_OneDifferenceStorage.reset();
+  for (std::size_t s = 0; s < CSignalSummary::STREAMS; ++s) {
+    m_FilterCoarse[s] = 0;
+    m_FilterCoarseStorage[s].reset();
+  }
+  for (std::size_t d = 0; d < CDifferenceSummary::DIFFERENCES; ++d) {
+    m_DifferenceCoarse[d] = 0;
+    m_DifferenceCoarseStorage[d].reset();
+  }
 }
 
 bool TExactSummaries::Covers(const TTraceSignal& signal) const {
   return !signal.Demo && m_Data != nullptr && signal.Data == m_Data && signal.Length == m_Size;
 }
 
+// Drops what was held; true when signal's buffer can have summaries.
+bool TExactSummaries::Take(const TTraceSignal& signal) {
+  Clear();
+  if (signal.Demo || signal.Data == nullptr || signal.Length == 0 ||
+      signal.Length > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+    return false;
+  m_Data = signal.Data;
+  m_Size = signal.Length;
+  return true;
+}
+
+namespace {
+constexpr std::uint32_t BLOCK_STEP = 1u << 14;  // blocks: about a millisecond
+}  // namespace
+
 bool TExactSummaries::Build(const TTraceSignal& signal, bool filters, bool differences,
                             const std::atomic<bool>* cancel) {
-  Clear();
-  if (signal.Demo || signal.Data == nullptr || signal.Length == 0) return true;
-  const auto size = static_cast<std::int32_t>(
-      std::min<std::uint64_t>(signal.Length, std::numeric_limits<std::int32_t>::max()));
-  if (size != static_cast<std::int64_t>(signal.Length)) return false;  // beyond the summaries' counts
-  constexpr std::uint32_t STEP = 1u << 14;                             // blocks: about a millisecond
-
+  if (!Take(signal)) return m_Data == nullptr && signal.Length <= INT32_MAX;
+  const auto size = static_cast<std::int32_t>(m_Size);
   if (filters && CSignalSummary::StorageLength(size) > 0) {
     m_OwnFilterStorage.reset(new (std::nothrow) std::int16_t[CSignalSummary::StorageLength(size)]);
     if (!m_OwnFilterStorage) return Clear(), false;
     m_OwnFilters = std::make_unique<CSignalSummary>(signal.Data, size, m_OwnFilterStorage.get());
     const CSignalSummary& summary = *m_OwnFilters;
-    if (!BuildInSteps(summary.BlockCount(), STEP, cancel,
+    if (!BuildInSteps(summary.BlockCount(), BLOCK_STEP, cancel,
                       [&](std::uint32_t first, std::uint32_t end) { summary.BuildBlocks(first, end); }))
       return Clear(), false;
     m_OwnFilters->MarkBuilt(summary.BlockCount());
+    m_Filters = m_OwnFilters.get();
   }
   if (differences && CDifferenceSummary::StorageLength(size) > 0) {
     m_OwnDifferenceStorage.reset(new (std::nothrow) std::int32_t[CDifferenceSummary::StorageLength(size)]);
     if (!m_OwnDifferenceStorage) return Clear(), false;
     m_OwnDifferences = std::make_unique<CDifferenceSummary>(signal.Data, size, m_OwnDifferenceStorage.get());
     const CDifferenceSummary& summary = *m_OwnDifferences;
-    if (!BuildInSteps(summary.BlockCount(), STEP / 4, cancel,
+    if (!BuildInSteps(summary.BlockCount(), BLOCK_STEP / 4, cancel,
                       [&](std::uint32_t first, std::uint32_t end) { summary.BuildBlocks(first, end); }))
       return Clear(), false;
     m_OwnDifferences->MarkBuilt(summary.BlockCount());
+    m_Differences = m_OwnDifferences.get();
   }
-  m_Data = signal.Data;
-  m_Size = signal.Length;
-  m_Filters = m_OwnFilters.get();
-  m_Differences = m_OwnDifferences.get();
+  if (!BuildCoarse(cancel)) return Clear(), false;
+  return true;
+}
+
+bool TExactSummaries::Build(const TTraceSignal& signal, const TTrace& trace,
+                            const std::atomic<bool>* cancel) {
+  if (trace.IsDifference() ? FindDifference(trace.Difference) == nullptr
+                           : FindFilter(trace.Filter) == nullptr)
+    throw std::invalid_argument("a trace without a row");
+  if (!Take(signal)) return m_Data == nullptr && signal.Length <= INT32_MAX;
+  const auto size = static_cast<std::int32_t>(m_Size);
+  if (!trace.IsDifference()) {
+    const auto count = static_cast<std::uint32_t>(m_Size / CSignalSummary::BLOCK_LENGTH);
+    if (count > 0) {
+      m_OneFilterStorage.reset(new (std::nothrow) std::int16_t[2 * std::size_t{count}]);
+      if (!m_OneFilterStorage) return Clear(), false;
+      std::int16_t* minima = m_OneFilterStorage.get();
+      std::int16_t* maxima = minima + count;
+      const std::uint16_t filter = trace.Filter;
+      if (!BuildInSteps(count, BLOCK_STEP, cancel, [&](std::uint32_t first, std::uint32_t end) {
+            FilterBlocks(filter, m_Data, static_cast<std::uint32_t>(m_Size), minima, maxima, first, end);
+          }))
+        return Clear(), false;
+      m_OneFilter = {0, CSignalSummary::BLOCK_LENGTH, count, minima, maxima};
+      m_OneFilterSelector = filter;
+    }
+  } else {
+    const auto count = static_cast<std::uint32_t>(CDifferenceSummary::StorageLength(size) /
+                                                  (2 * CDifferenceSummary::DIFFERENCES));
+    if (count > 0) {
+      m_OneDifferenceStorage.reset(new (std::nothrow) std::int32_t[2 * std::size_t{count}]);
+      if (!m_OneDifferenceStorage) return Clear(), false;
+      std::int32_t* minima = m_OneDifferenceStorage.get();
+      std::int32_t* maxima = minima + count;
+      const std::uint16_t difference = trace.Difference;
+      if (!BuildInSteps(count, BLOCK_STEP / 4, cancel, [&](std::uint32_t first, std::uint32_t end) {
+            DifferenceBlocks(difference, m_Data, minima, maxima, first, end);
+          }))
+        return Clear(), false;
+      // The blocks in place, as CDifferenceSummary places them.
+      m_OneDifference = {CDifferenceSummary::BLOCK_LENGTH, CDifferenceSummary::BLOCK_LENGTH, count, minima,
+                         maxima};
+      m_OneDifferenceSelector = difference;
+    }
+  }
   if (!BuildCoarse(cancel)) return Clear(), false;
   return true;
 }
 
 bool TExactSummaries::Lend(const TTraceSignal& signal, const CSignalSummary* filters,
                            const CDifferenceSummary* differences, const std::atomic<bool>* cancel) {
-  Clear();
-  if (signal.Demo || signal.Data == nullptr || signal.Length == 0) return true;
+  if (!Take(signal)) return m_Data == nullptr && signal.Length <= INT32_MAX;
   auto ofSignal = [&](const auto* summary) {
     return summary != nullptr && summary->Complete() && summary->Data() == signal.Data &&
            summary->Size() == signal.Length;
   };
-  m_Data = signal.Data;
-  m_Size = signal.Length;
   m_Filters = ofSignal(filters) ? filters : nullptr;
   m_Differences = ofSignal(differences) ? differences : nullptr;
   if (!BuildCoarse(cancel)) return Clear(), false;
@@ -123,70 +242,64 @@ bool TExactSummaries::Lend(const TTraceSignal& signal, const CSignalSummary* fil
 
 bool TExactSummaries::BuildCoarse(const std::atomic<bool>* cancel) {
   constexpr std::uint32_t STEP = 256;  // coarse units: about a millisecond
-  if (m_Filters != nullptr) {
-    const std::uint32_t count = m_Filters->BlockCount() / COARSE;
-    if (count > 0) {
-      m_FilterCoarseStorage.reset(new (std::nothrow) std::int16_t[2 * CSignalSummary::STREAMS * count]);
-      if (!m_FilterCoarseStorage) return false;
-      m_FilterCoarse = count;
-      std::int16_t* storage = m_FilterCoarseStorage.get();
-      const CSignalSummary& summary = *m_Filters;
-      if (!BuildInSteps(count, STEP, cancel, [&](std::uint32_t first, std::uint32_t end) {
-            for (std::size_t s = 0; s < CSignalSummary::STREAMS; ++s) {
-              CoarseFromBlocks(summary.BlockMinima(s), summary.BlockMaxima(s), storage + 2 * s * count,
-                               storage + (2 * s + 1) * count, first, end);
-            }
-          }))
-        return false;
-    }
+  // Builds the coarse level of one stream's blocks into storage and count.
+  auto coarseOf = [&](const auto& fine, auto& storage, std::uint32_t& coarseCount) {
+    using Value = std::remove_const_t<std::remove_pointer_t<decltype(fine.Minima)>>;
+    const std::uint32_t count = fine.Count / COARSE;
+    if (count == 0) return true;
+    storage.reset(new (std::nothrow) Value[2 * std::size_t{count}]);
+    if (!storage) return false;
+    Value* minima = storage.get();
+    Value* maxima = minima + count;
+    if (!BuildInSteps(count, STEP, cancel, [&](std::uint32_t first, std::uint32_t end) {
+          CoarseFromBlocks(fine.Minima, fine.Maxima, minima, maxima, first, end);
+        }))
+      return false;
+    coarseCount = count;
+    return true;
+  };
+  for (std::uint16_t s = 0; s < CSignalSummary::STREAMS; ++s) {
+    const TBlockLevel<std::int16_t> fine = FilterLevels(s).Fine;
+    if (fine.Present() && !coarseOf(fine, m_FilterCoarseStorage[s], m_FilterCoarse[s])) return false;
   }
-  if (m_Differences != nullptr) {
-    const std::uint32_t count = m_Differences->BlockCount() / COARSE;
-    if (count > 0) {
-      m_DifferenceCoarseStorage.reset(new (std::nothrow)
-                                          std::int32_t[2 * CDifferenceSummary::DIFFERENCES * count]);
-      if (!m_DifferenceCoarseStorage) return false;
-      m_DifferenceCoarse = count;
-      std::int32_t* storage = m_DifferenceCoarseStorage.get();
-      const CDifferenceSummary& summary = *m_Differences;
-      if (!BuildInSteps(count, STEP, cancel, [&](std::uint32_t first, std::uint32_t end) {
-            for (std::size_t d = 0; d < CDifferenceSummary::DIFFERENCES; ++d) {
-              CoarseFromBlocks(summary.BlockMinima(d), summary.BlockMaxima(d), storage + 2 * d * count,
-                               storage + (2 * d + 1) * count, first, end);
-            }
-          }))
-        return false;
-    }
+  for (std::uint16_t d = 0; d < CDifferenceSummary::DIFFERENCES; ++d) {
+    const TBlockLevel<std::int32_t> fine = DifferenceLevels(d).Fine;
+    if (fine.Present() && !coarseOf(fine, m_DifferenceCoarseStorage[d], m_DifferenceCoarse[d])) return false;
   }
   return true;
 }
 
 TStreamLevels<std::int16_t> TExactSummaries::FilterLevels(std::uint16_t filter) const {
   TStreamLevels<std::int16_t> levels;
-  if (m_Filters == nullptr || filter >= CSignalSummary::STREAMS) return levels;
-  const CSignalSummary& summary = *m_Filters;
-  levels.Fine = {0, CSignalSummary::BLOCK_LENGTH, summary.BlockCount(), summary.BlockMinima(filter),
-                 summary.BlockMaxima(filter)};
-  if (m_FilterCoarse > 0) {
-    const std::int16_t* storage = m_FilterCoarseStorage.get();
-    levels.Coarse = {0, CSignalSummary::BLOCK_LENGTH * COARSE, m_FilterCoarse,
-                     storage + 2 * std::size_t{filter} * m_FilterCoarse,
-                     storage + (2 * std::size_t{filter} + 1) * m_FilterCoarse};
+  if (filter >= CSignalSummary::STREAMS) return levels;
+  if (m_Filters != nullptr) {
+    levels.Fine = {0, CSignalSummary::BLOCK_LENGTH, m_Filters->BlockCount(), m_Filters->BlockMinima(filter),
+                   m_Filters->BlockMaxima(filter)};
+  } else if (m_OneFilter.Present() && m_OneFilterSelector == filter) {
+    levels.Fine = m_OneFilter;
+  }
+  if (m_FilterCoarse[filter] > 0) {
+    const std::int16_t* storage = m_FilterCoarseStorage[filter].get();
+    levels.Coarse = {levels.Fine.Origin, CSignalSummary::BLOCK_LENGTH * COARSE, m_FilterCoarse[filter],
+                     storage, storage + m_FilterCoarse[filter]};
   }
   return levels;
 }
 
 TStreamLevels<std::int32_t> TExactSummaries::DifferenceLevels(std::uint16_t difference) const {
   TStreamLevels<std::int32_t> levels;
-  if (m_Differences == nullptr || difference >= CDifferenceSummary::DIFFERENCES) return levels;
-  const CDifferenceSummary& summary = *m_Differences;
-  levels.Fine = {summary.BlocksFirst(), CDifferenceSummary::BLOCK_LENGTH, summary.BlockCount(),
-                 summary.BlockMinima(difference), summary.BlockMaxima(difference)};
-  if (m_DifferenceCoarse > 0) {
-    const std::int32_t* storage = m_DifferenceCoarseStorage.get();
-    levels.Coarse = {summary.BlocksFirst(), CDifferenceSummary::BLOCK_LENGTH * COARSE, m_DifferenceCoarse,
-                     storage + 2 * std::size_t{difference} * m_DifferenceCoarse,
-                     storage + (2 * std::size_t{difference} + 1) * m_DifferenceCoarse};
+  if (difference >= CDifferenceSummary::DIFFERENCES) return levels;
+  if (m_Differences != nullptr) {
+    levels.Fine = {m_Differences->BlocksFirst(), CDifferenceSummary::BLOCK_LENGTH,
+                   m_Differences->BlockCount(), m_Differences->BlockMinima(difference),
+                   m_Differences->BlockMaxima(difference)};
+  } else if (m_OneDifference.Present() && m_OneDifferenceSelector == difference) {
+    levels.Fine = m_OneDifference;
+  }
+  if (m_DifferenceCoarse[difference] > 0) {
+    const std::int32_t* storage = m_DifferenceCoarseStorage[difference].get();
+    levels.Coarse = {levels.Fine.Origin, CDifferenceSummary::BLOCK_LENGTH * COARSE,
+                     m_DifferenceCoarse[difference], storage, storage + m_DifferenceCoarse[difference]};
   }
   return levels;
 }
@@ -195,7 +308,8 @@ std::uint64_t TExactSummaries::MemoryBytes() const {
   std::uint64_t bytes = 0;
   if (m_OwnFilters) bytes += CSignalSummary::StorageLength(static_cast<std::int32_t>(m_Size)) * 2;
   if (m_OwnDifferences) bytes += CDifferenceSummary::StorageLength(static_cast<std::int32_t>(m_Size)) * 4;
-  bytes += std::uint64_t{m_FilterCoarse} * 2 * CSignalSummary::STREAMS * 2;
-  bytes += std::uint64_t{m_DifferenceCoarse} * 2 * CDifferenceSummary::DIFFERENCES * 4;
+  bytes += std::uint64_t{m_OneFilter.Count} * 2 * 2 + std::uint64_t{m_OneDifference.Count} * 2 * 4;
+  for (const std::uint32_t count : m_FilterCoarse) bytes += std::uint64_t{count} * 2 * 2;
+  for (const std::uint32_t count : m_DifferenceCoarse) bytes += std::uint64_t{count} * 2 * 4;
   return bytes;
 }

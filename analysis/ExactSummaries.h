@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "analysis/Trace.h"
 #include "analysis/TraceSignal.h"
 #include "engine/DifferenceSummary.h"
 #include "engine/SignalSummary.h"
@@ -72,6 +73,10 @@ class TExactSummaries {
   // summary of that kind.
   bool Build(const TTraceSignal& signal, bool filters, bool differences,
              const std::atomic<bool>* cancel = nullptr);
+  // The same for the one stream that `trace` reads (its filter's, or its
+  // difference's), about a third of the work of all of them: what a
+  // search of one trace needs.
+  bool Build(const TTraceSignal& signal, const TTrace& trace, const std::atomic<bool>* cancel = nullptr);
   // Takes summaries that the caller built and keeps alive and unchanged
   // (either may be nullptr; one that is not complete, or not of exactly
   // signal's buffer, is not taken) and builds their coarse levels on the
@@ -96,20 +101,29 @@ class TExactSummaries {
   std::uint64_t MemoryBytes() const;
 
  private:
+  bool Take(const TTraceSignal& signal);
   bool BuildCoarse(const std::atomic<bool>* cancel);
 
   const std::int16_t* m_Data = nullptr;
   std::uint64_t m_Size = 0;
+  // Lent, or owned by Build.
   const CSignalSummary* m_Filters = nullptr;
   const CDifferenceSummary* m_Differences = nullptr;
-  // Owned by Build.
   std::unique_ptr<CSignalSummary> m_OwnFilters;
   std::unique_ptr<std::int16_t[]> m_OwnFilterStorage;
   std::unique_ptr<CDifferenceSummary> m_OwnDifferences;
   std::unique_ptr<std::int32_t[]> m_OwnDifferenceStorage;
-  // The coarse levels: minima then maxima of every stream, stream by stream.
-  std::uint32_t m_FilterCoarse = 0;
-  std::unique_ptr<std::int16_t[]> m_FilterCoarseStorage;
-  std::uint32_t m_DifferenceCoarse = 0;
-  std::unique_ptr<std::int32_t[]> m_DifferenceCoarseStorage;
+  // The blocks of one stream alone, built by Build for one trace: minima
+  // then maxima.
+  TBlockLevel<std::int16_t> m_OneFilter;
+  std::uint16_t m_OneFilterSelector = 0;
+  std::unique_ptr<std::int16_t[]> m_OneFilterStorage;
+  TBlockLevel<std::int32_t> m_OneDifference;
+  std::uint16_t m_OneDifferenceSelector = 0;
+  std::unique_ptr<std::int32_t[]> m_OneDifferenceStorage;
+  // The coarse level of each stream that has blocks: minima then maxima.
+  std::uint32_t m_FilterCoarse[CSignalSummary::STREAMS] = {};
+  std::unique_ptr<std::int16_t[]> m_FilterCoarseStorage[CSignalSummary::STREAMS];
+  std::uint32_t m_DifferenceCoarse[CDifferenceSummary::DIFFERENCES] = {};
+  std::unique_ptr<std::int32_t[]> m_DifferenceCoarseStorage[CDifferenceSummary::DIFFERENCES];
 };

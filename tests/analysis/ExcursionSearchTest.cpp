@@ -114,6 +114,34 @@ TEST(FindExcursion, ThroughSummariesAsPlainScan) {
   ExpectPlainScan(signal, summaries, STARTS);
 }
 
+// Summaries of the one stream a trace reads, as `sigmetra find` builds
+// them.
+TEST(FindExcursion, ThroughOneTracesSummariesAsPlainScan) {
+  const std::vector<std::int16_t> samples = Excursions(700000, 5);
+  const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
+  for (const TTrace& trace : TRACES) {
+    SCOPED_TRACE(Name(trace));
+    TExactSummaries summaries;
+    ASSERT_TRUE(summaries.Build(signal, trace));
+    const TTraceValues values(signal, trace);
+    ASSERT_TRUE(trace.IsDifference() ? summaries.DifferenceLevels(trace.Difference).Coarse.Present()
+                                     : summaries.FilterLevels(trace.Filter).Coarse.Present());
+    const std::vector<std::int32_t> all = AllValues(values);
+    for (const TBoundsRow& row : BOUNDS) {
+      for (const std::uint64_t start : STARTS) {
+        for (const TSearchDirection direction : {TSearchDirection::Forward, TSearchDirection::Backward}) {
+          SCOPED_TRACE(std::string(row.name) + " from " + std::to_string(start));
+          const TExcursion expected =
+              excursion_reference::Find(all, row.bounds, start, direction, 0, all.size());
+          const TExcursion found = FindExcursion(values, summaries, row.bounds, start, direction);
+          ASSERT_TRUE(excursion_reference::Same(found, expected))
+              << "found " << Describe(found) << ", expected " << Describe(expected);
+        }
+      }
+    }
+  }
+}
+
 TEST(FindExcursion, WithoutSummariesAsPlainScan) {
   const std::vector<std::int16_t> samples = Excursions(700000, 2);
   ExpectPlainScan(TTraceSignal::Buffer(samples.data(), samples.size()), TExactSummaries(), STARTS);

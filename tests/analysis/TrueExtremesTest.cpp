@@ -141,6 +141,27 @@ TEST(TrueColumnExtremes, LongBufferFromItsSummariesAsSampleBySample) {
   ExpectSampleBySample(signal, summaries, ViewsOf(samples.size()));
 }
 
+TEST(TrueColumnExtremes, OneTracesSummariesAsSampleBySample) {
+  const std::vector<std::int16_t> samples = RandomSamples(300007, 13);
+  const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
+  for (const TTrace& trace : TRACES) {
+    SCOPED_TRACE(Name(trace));
+    TExactSummaries summaries;
+    ASSERT_TRUE(summaries.Build(signal, trace));
+    TSampleBySample reference(signal, trace);
+    const std::uint64_t dropped = !trace.IsDifference() && trace.CorrectDelay ? FilterDelay(trace.Filter) : 0;
+    for (const TViewRow& view : ViewsOf(samples.size())) {
+      SCOPED_TRACE(view.name);
+      std::vector<TTrueRange> columns(view.columns);
+      TrueColumnExtremes(signal, summaries, trace, view.first, view.resolution, view.columns, columns.data());
+      for (std::size_t c = 0; c < view.columns; ++c) {
+        ASSERT_EQ(columns[c], reference.Range(view.first + (c + dropped) * view.resolution, view.resolution))
+            << "column " << c;
+      }
+    }
+  }
+}
+
 TEST(TrueColumnExtremes, WithoutSummariesTheSame) {
   const std::vector<std::int16_t> samples = RandomSamples(100003, 12);
   const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
@@ -238,9 +259,14 @@ TEST(TrueExtremesSummaries, CancelHoldsNothing) {
   const std::vector<std::int16_t> samples = RandomSamples(100000, 1);
   const std::atomic<bool> cancel{true};
   TExactSummaries summaries;
-  EXPECT_FALSE(summaries.Build(TTraceSignal::Buffer(samples.data(), samples.size()), true, true, &cancel));
+  const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
+  EXPECT_FALSE(summaries.Build(signal, true, true, &cancel));
   EXPECT_EQ(summaries.Filters(), nullptr);
   EXPECT_EQ(summaries.Differences(), nullptr);
+  EXPECT_FALSE(summaries.Covers(signal));
+  EXPECT_FALSE(summaries.Build(signal, TTrace::Filtered(FILTER_TYPE_A), &cancel));
+  EXPECT_FALSE(summaries.FilterLevels(FILTER_TYPE_A).Present());
+  EXPECT_EQ(summaries.MemoryBytes(), 0u);
 }
 
 // Every sample in exactly one column, each column's range that of a plain
