@@ -87,6 +87,35 @@ std::uint64_t TCommandLine::Integer(const std::string& name, std::uint64_t low, 
   return value;
 }
 
+std::int64_t TCommandLine::SignedInteger(const std::string& name, std::int64_t low, std::int64_t high,
+                                         std::int64_t fallback) const {
+  if (!Has(name)) return fallback;
+  const std::string text = Text(name, "");
+  const std::string range = std::to_string(low) + " to " + std::to_string(high);
+  const bool negative = !text.empty() && text[0] == '-';
+  const std::size_t digitsFrom = !text.empty() && (text[0] == '-' || text[0] == '+') ? 1 : 0;
+  if (text.size() == digitsFrom ||
+      !std::all_of(text.begin() + static_cast<std::ptrdiff_t>(digitsFrom), text.end(),
+                   [](unsigned char c) { return std::isdigit(c) != 0; })) {
+    throw TUsageError("--" + name + " takes an integer from " + range + ", not '" + QuotedForMessage(text) +
+                      "'");
+  }
+  // Digits beyond any value in range make it out of range, however many.
+  std::uint64_t magnitude = 0;
+  bool tooLarge = false;
+  for (std::size_t i = digitsFrom; i < text.size() && !tooLarge; ++i) {
+    magnitude = magnitude * 10 + static_cast<std::uint64_t>(text[i] - '0');
+    tooLarge = magnitude > (std::uint64_t{1} << 62);
+  }
+  const std::int64_t value =
+      negative ? -static_cast<std::int64_t>(magnitude) : static_cast<std::int64_t>(magnitude);
+  if (tooLarge || value < low || value > high) {
+    throw TUsageError("--" + name + " is out of range: " + QuotedForMessage(text) + " (it takes " + range +
+                      ")");
+  }
+  return value;
+}
+
 namespace {
 
 std::string Folded(std::string text) {

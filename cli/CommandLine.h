@@ -38,6 +38,10 @@ class TCommandLine {
   // fallback; throws TUsageError for anything else.
   std::uint64_t Integer(const std::string& name, std::uint64_t low, std::uint64_t high,
                         std::uint64_t fallback) const;
+  // The last value given to name as a decimal integer, optionally signed,
+  // from low to high, or fallback; throws TUsageError for anything else.
+  std::int64_t SignedInteger(const std::string& name, std::int64_t low, std::int64_t high,
+                             std::int64_t fallback) const;
   // The filter named by the option --filter (none, A or B, in any case):
   // FILTER_NONE, FILTER_TYPE_A, FILTER_TYPE_B; fallback when not given.
   std::uint16_t Filter(std::uint16_t fallback) const;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "analysis/ExcursionSearch.h"
 #include "analysis/FilterResponse.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
@@ -30,6 +31,7 @@ const char* const GENERAL_HELP =
     "Commands:\n"
     "  columns   the columns a trace draws, one per line: first-sample, Min, Max\n"
     "  stats     exact statistics of the samples of a range\n"
+    "  find      the runs of samples whose values lie outside a band\n"
     "  response  the magnitude response of filter Type A or Type B\n"
     "  info      what FILE is: its kind, format, rate, channels and samples\n"
     "\n"
@@ -83,6 +85,26 @@ const std::string STATS_HELP =
         "                     d*R samples on)\n"
         "  --json             print one JSON object\n") +
     READ_OPTIONS_HELP;
+
+const std::string FIND_HELP =
+    "Usage: sigmetra find [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+    "                     [--below L] [--above H] [--from S] [--to E]\n"
+    "                     [--correct-delay] [--max N] FILE\n"
+    "Prints each run of consecutive samples S <= n < E whose values, as\n"
+    "sigmetra stats measures them, lie below L or above H, one line per run:\n"
+    "first<TAB>last<TAB>extreme (the run's first and last sample and its value\n"
+    "farthest outside; of two as far, the lower). Exit status 0 whether or not\n"
+    "a run is found.\n"
+    "\n"
+    "  --filter none|A|B  the filter (default none)\n"
+    "  --difference D     a difference trace instead: raw-A, raw-B or A-B\n"
+    "  --below L          values below L are outside\n"
+    "  --above H          values above H are outside (one of the two is needed)\n"
+    "  --from S           the first sample (default 0)\n"
+    "  --to E             the sample after the last (default and at most: the end)\n"
+    "  --correct-delay    the value at n is the filter's output for sample n + d\n"
+    "  --max N            print at most N runs (default: all)\n" +
+    std::string(READ_OPTIONS_HELP);
 
 // The help of `response`, with the sample period filled in.
 std::string ResponseHelp() {
@@ -291,6 +313,58 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   return status;
 }
 
+int RunFind(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  const TTrace trace = line.Trace();
+  TExcursionBounds bounds;
+  bounds.HasBelow = line.Has("below");
+  bounds.HasAbove = line.Has("above");
+  if (!bounds.HasBelow && !bounds.HasAbove) return report.Usage("sigmetra find needs --below or --above");
+  bounds.Below = static_cast<std::int32_t>(line.SignedInteger("below", INT32_MIN, INT32_MAX, 0));
+  bounds.Above = static_cast<std::int32_t>(line.SignedInteger("above", INT32_MIN, INT32_MAX, 0));
+  const std::uint64_t from = line.Integer("from", 0, UINT64_MAX, 0);
+  std::uint64_t to = line.Integer("to", 0, UINT64_MAX, UINT64_MAX);
+  const std::uint64_t most = line.Integer("max", 0, UINT64_MAX, UINT64_MAX);
+  const std::string& name = line.File();
+
+  int status = 0;
+  TLoadedSignal loaded;
+  if (!LoadSignal(line, name, loaded, report, status)) return status;
+  const TTraceValues values(loaded.TraceSignal(), trace);
+  const std::uint64_t length = values.Length();
+  to = std::min(to, length);
+  if (from >= to) {
+    if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+    if (length == 0) {
+      return report.EmptyRange("the " + std::to_string(loaded.Length()) + " samples of " + InputName(name) +
+                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
+    }
+    return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
+                             InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
+                             ")");
+  }
+  // Without the memory for summaries the runs are found from the samples,
+  // the same runs, only slower.
+  TExactSummaries summaries;
+  summaries.Build(loaded.TraceSignal(), trace);
+  TLineBuffer text(output);
+  std::uint64_t start = from;
+  for (std::uint64_t printed = 0; printed < most; ++printed) {
+    const TExcursion run =
+        FindExcursion(values, summaries, bounds, start, TSearchDirection::Forward, from, to);
+    if (!run.Found) break;
+    text.Number(static_cast<std::int64_t>(run.First));
+    text.Char('\t');
+    text.Number(static_cast<std::int64_t>(run.Last));
+    text.Char('\t');
+    text.Number(run.Extreme);
+    text.Char('\n');
+    if (!text.LineDone()) return report.WriteFailed(output);
+    start = run.Last + 1;
+  }
+  if (!text.Flush()) return report.WriteFailed(output);
+  return 0;
+}
+
 int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& report) {
   if (!line.Has("filter")) return report.Usage("sigmetra response needs --filter A or --filter B");
   const std::uint16_t filter = line.Filter(FILTER_NONE);
@@ -343,6 +417,17 @@ const std::vector<TCommand>& Commands() {
                         {"json", false},
                         {"help", false}}),
        RunStats},
+      {"find", FIND_HELP,
+       WithReadOptions({{"filter", true},
+                        {"difference", true},
+                        {"below", true},
+                        {"above", true},
+                        {"from", true},
+                        {"to", true},
+                        {"correct-delay", false},
+                        {"max", true},
+                        {"help", false}}),
+       RunFind},
       {"info", InfoHelp(), WithReadOptions({{"json", false}, {"help", false}}), RunInfo},
       {"response", ResponseHelp(), {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
   };

@@ -44,6 +44,13 @@ class CDifferenceSummary {
   std::uint32_t BlockCount() const { return m_Blocks; }
   const std::int16_t* Data() const { return m_Data; }
   std::uint32_t Size() const { return m_Size; }
+  // The extremes of difference (a DIFFERENCE_* selector) over block k,
+  // positions [BlocksFirst() + k * BLOCK_LENGTH, BlocksFirst() + (k + 1) *
+  // BLOCK_LENGTH), at index k: for queries that keep coarser levels built
+  // from them.
+  const std::int32_t* BlockMinima(std::size_t difference) const { return Minima(difference); }
+  const std::int32_t* BlockMaxima(std::size_t difference) const { return Maxima(difference); }
+  std::uint32_t BlocksFirst() const { return First(); }
 
   // Lowers min and raises max to the extremes of the difference `difference`
   // (a DIFFERENCE_* selector) over the whole blocks inside buffer positions

@@ -63,6 +63,11 @@ class CSignalSummary {
   std::uint32_t BuiltBlocks() const { return m_Built; }
   const std::int16_t* Data() const { return m_Data; }
   std::uint32_t Size() const { return m_Size; }
+  // The extremes of stream (a FILTERS selector) over block k, positions
+  // [k * BLOCK_LENGTH, (k + 1) * BLOCK_LENGTH), at index k: for queries
+  // that keep coarser levels built from them.
+  const std::int16_t* BlockMinima(std::size_t stream) const { return Minima(stream); }
+  const std::int16_t* BlockMaxima(std::size_t stream) const { return Maxima(stream); }
 
   // Lowers min and raises max to the extremes of the stream of Filter
   // (CUnfiltered, CHighCutFilterTypeA or CHighCutFilterTypeB) over the

@@ -16,6 +16,7 @@
 #include "LimitedRun.h"
 #include "ReferenceMeasureSignal.h"
 #include "analysis/TraceStatistics.h"
+#include "tests/support/ExcursionReference.h"
 #include "tests/support/RandomSamples.h"
 #include "tests/support/WavHeader.h"
 
@@ -85,6 +86,7 @@ TEST(Sigmetra, HelpAndVersionGoToStandardOutput) {
       {{"--version"}, std::string("sigmetra ") + SIGMETRA_VERSION + "\n"},
       {{"columns", "--help"}, "Usage: sigmetra columns"},
       {{"stats", "--help"}, "Usage: sigmetra stats"},
+      {{"find", "--help"}, "Usage: sigmetra find"},
       {{"response", "--help"}, "Usage: sigmetra response"},
   };
   for (const Row& row : rows) {
@@ -261,6 +263,92 @@ TEST_F(SigmetraFiles, StatsAreThoseOfThePlainFilter) {
   }
 }
 
+// Each run of values outside the band on a line of its own, the runs cut
+// to the range; no run is no line and still status 0.
+TEST_F(SigmetraFiles, FindPrintsEachRun) {
+  const std::string file = Write("ten.txt", "0\n10\n500\n600\n-700\n5\n3\n900\n900\n0\n");
+  struct Row {
+    Arguments arguments;
+    std::string out;
+  };
+  const Row rows[] = {
+      {{"find", "--above", "100", file}, "2\t3\t600\n7\t8\t900\n"},
+      {{"find", "--below", "-100", "--above", "550", file}, "3\t4\t-700\n7\t8\t900\n"},
+      {{"find", "--below=-699", file}, "4\t4\t-700\n"},
+      {{"find", "--below", "+1", file}, "0\t0\t0\n4\t4\t-700\n9\t9\t0\n"},
+      {{"find", "--above", "100", "--max", "1", file}, "2\t3\t600\n"},
+      {{"find", "--above", "100", "--max", "0", file}, ""},
+      {{"find", "--above", "100", "--from", "3", "--to", "8", file}, "3\t3\t600\n7\t7\t900\n"},
+      {{"find", "--above", "5000", file}, ""},
+      {{"find", "--below", "-100", "--above", "100", "--from", "2", "--to", "5", file}, "2\t4\t-700\n"},
+      // Of two values as far outside (600 and -700), the lower.
+      {{"find", "--below", "-100", "--above", "0", "--from", "3", "--to", "5", file}, "3\t4\t-700\n"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const RunResult run = Sigmetra(row.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, row.out);
+    EXPECT_EQ(run.err, "");
+  }
+}
+
+// The runs of a long signal, through the summaries sigmetra builds, are
+// those a plain scan of the values finds.
+TEST_F(SigmetraFiles, FindMatchesAPlainScan) {
+  std::vector<std::int16_t> samples = RandomSamples(200000, 4);
+  for (std::int16_t& s : samples) s = static_cast<std::int16_t>(s / 64);
+  for (std::size_t i = 70000; i < 90000; ++i) samples[i] = static_cast<std::int16_t>(samples[i] + 3000);
+  for (std::size_t i = 150000; i < 150003; ++i) samples[i] = -20000;
+  const std::string file = WriteSamples("long.txt", samples);
+  const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
+  struct Row {
+    Arguments options;
+    TTrace trace;
+    TExcursionBounds bounds;
+    std::uint64_t from, to;
+  };
+  const Row rows[] = {
+      {{"--above", "400"}, TTrace::Filtered(FILTER_NONE), {false, 0, true, 400}, 0, UINT64_MAX},
+      {{"--filter", "B", "--correct-delay", "--below", "-300", "--above", "2500"},
+       TTrace::Filtered(FILTER_TYPE_B, true),
+       {true, -300, true, 2500},
+       0,
+       UINT64_MAX},
+      {{"--filter", "A", "--above", "100", "--from", "69990", "--to", "150001"},
+       TTrace::Filtered(FILTER_TYPE_A),
+       {false, 0, true, 100},
+       69990,
+       150001},
+      {{"--difference", "raw-B", "--below", "-600", "--above", "600"},
+       TTrace::OfDifference(DIFFERENCE_RAW_TYPE_B),
+       {true, -600, true, 600},
+       0,
+       UINT64_MAX},
+  };
+  for (const Row& row : rows) {
+    Arguments arguments = {"find"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(file);
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const TTraceValues values(signal, row.trace);
+    const std::vector<std::int32_t> all = excursion_reference::AllValues(values);
+    std::string expected;
+    for (std::uint64_t start = row.from;;) {
+      const TExcursion run =
+          excursion_reference::Find(all, row.bounds, start, TSearchDirection::Forward, row.from, row.to);
+      if (!run.Found) break;
+      expected += std::to_string(run.First) + "\t" + std::to_string(run.Last) + "\t" +
+                  std::to_string(run.Extreme) + "\n";
+      start = run.Last + 1;
+    }
+    ASSERT_NE(expected, "");
+    const RunResult run = Sigmetra(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, expected);
+  }
+}
+
 TEST(Sigmetra, ResponseLines) {
   const RunResult b = Sigmetra({"response", "--filter", "B", "--points", "4"});
   EXPECT_EQ(b.status, 0);
@@ -325,6 +413,14 @@ TEST_F(SigmetraFiles, BadUsageEndsWithStatusTwo) {
       {"stats", "--json=1", six},
       {"stats", "--filter", "A", "--correct-delay", three},
       {"stats", empty},
+      {"find", six},
+      {"find", "--below", "1e3", six},
+      {"find", "--above", "99999999999", six},
+      {"find", "--above", "", six},
+      {"find", "--difference", "A-B", "--correct-delay", "--above", "1", six},
+      {"find", "--above", "1", "--from", "6", six},
+      {"find", "--above", "1", empty},
+      {"find", "--above", "1", "--max", "-1", six},
       {"response"},
       {"response", "--filter", "none"},
       {"response", "--filter", "A", "--points", "0"},

@@ -1,0 +1,82 @@
+// The search for an excursion through the exact summaries against a plain
+// scan of every value, on buffers made of the input: its first bytes choose
+// the trace, the band, the range and the start; the rest lay out runs of
+// samples (a level and a length each, up to a few coarse units long), so
+// that whole blocks and coarse units lie inside, outside and across the
+// band.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "analysis/ExcursionSearch.h"
+#include "tests/support/ExcursionReference.h"
+
+namespace {
+
+class TBytes {
+ public:
+  TBytes(const std::uint8_t* data, std::size_t size) : m_Data(data), m_Size(size) {}
+  bool Empty() const { return m_At >= m_Size; }
+  std::uint32_t Take(std::size_t bytes) {
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < bytes; ++i) value = value << 8 | (m_At < m_Size ? m_Data[m_At++] : 0);
+    return value;
+  }
+
+ private:
+  const std::uint8_t* m_Data;
+  std::size_t m_Size;
+  std::size_t m_At = 0;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  TBytes bytes(data, size);
+  const std::uint32_t kind = bytes.Take(1) % 8;
+  const TTrace trace = kind < 5 ? TTrace::Filtered(static_cast<std::uint16_t>(kind % 3), kind >= 3)
+                                : TTrace::OfDifference(static_cast<std::uint16_t>(kind - 5));
+  const std::uint32_t which = bytes.Take(1);
+  TExcursionBounds bounds;
+  bounds.HasBelow = (which & 1) != 0;
+  bounds.HasAbove = (which & 2) != 0;
+  bounds.Below = static_cast<std::int16_t>(bytes.Take(2));
+  bounds.Above = static_cast<std::int16_t>(bytes.Take(2));
+  const TSearchDirection direction =
+      (which & 4) != 0 ? TSearchDirection::Backward : TSearchDirection::Forward;
+  const bool oneTrace = (which & 8) != 0;
+  std::uint64_t start = bytes.Take(3);
+  std::uint64_t from = (which & 16) != 0 ? bytes.Take(3) : 0;
+  std::uint64_t to = (which & 32) != 0 ? bytes.Take(3) : UINT64_MAX;
+
+  std::vector<std::int16_t> samples;
+  constexpr std::size_t MOST = 1 << 18;
+  while (!bytes.Empty() && samples.size() < MOST) {
+    const auto level = static_cast<std::int16_t>(bytes.Take(2));
+    const std::uint32_t spec = bytes.Take(2);
+    const std::size_t length = 1 + spec % 12288;
+    const std::int32_t noise = static_cast<std::int32_t>(spec >> 14);  // 0 ... 3
+    for (std::size_t i = 0; i < length && samples.size() < MOST; ++i) {
+      const std::int32_t wobble = noise == 0 ? 0 : static_cast<std::int32_t>((i * 2654435761u) >> 28) * noise;
+      samples.push_back(static_cast<std::int16_t>(std::clamp(level + wobble, -32768, 32767)));
+    }
+  }
+  const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
+  const TTraceValues values(signal, trace);
+  if (values.Length() > 0) {
+    start %= values.Length() + 1;
+    from %= values.Length() + 1;
+  }
+  TExactSummaries summaries;
+  const bool built = oneTrace ? summaries.Build(signal, trace) : summaries.Build(signal, true, true);
+  if (!built) std::abort();
+  const std::vector<std::int32_t> all = excursion_reference::AllValues(values);
+  const TExcursion expected = excursion_reference::Find(all, bounds, start, direction, from, to);
+  const TExcursion found = FindExcursion(values, summaries, bounds, start, direction, from, to);
+  if (!excursion_reference::Same(found, expected)) std::abort();
+  return 0;
+}
