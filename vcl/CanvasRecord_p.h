@@ -24,6 +24,9 @@ struct RecordedOperation {
   QRgb pen = 0;
   int penWidth = 1;
   QRgb brush = 0;
+  // The canvas's clip rectangle, when it had one.
+  bool clipped = false;
+  TRect clip;
   // TextOut: the font, its colour, its ascent and the text's extent; no
   // font when the text could not be drawn (no application).
   bool hasFont = false;

@@ -41,8 +41,8 @@ class vcl::CanvasFont {
 
 namespace {
 // The canvas's pen as the rasteriser draws with it, for the lines of one call.
-vcl::LinePen LinePenOf(QImage& image, const TPen& pen) {
-  return vcl::LinePen(image, pen.Width(), vcl::ToQColor(pen.Color()).rgb());
+vcl::LinePen LinePenOf(QImage& image, const TPen& pen, const TRect* clip) {
+  return vcl::LinePen(image, pen.Width(), vcl::ToQColor(pen.Color()).rgb(), clip);
 }
 }  // namespace
 
@@ -57,7 +57,7 @@ void TCanvas::Changed() {
 
 void TCanvas::Report(TCanvasOperation::Kind kind, std::vector<TPoint> points, String text) const {
   hook_(TCanvasOperation{kind, std::move(points), std::move(text), pen_.Color(), pen_.Width(), pen_.Style(),
-                         brush_.Color()});
+                         brush_.Color(), clipped_, clip_});
 }
 
 vcl::RecordedOperation& TCanvas::Record(TCanvasOperation::Kind kind, const TPoint* first,
@@ -67,17 +67,20 @@ vcl::RecordedOperation& TCanvas::Record(TCanvasOperation::Kind kind, const TPoin
   operation.pen = vcl::ToQColor(pen_.Color()).rgb();
   operation.penWidth = pen_.Width();
   operation.brush = vcl::ToQColor(brush_.Color()).rgb();
+  operation.clipped = clipped_;
+  operation.clip = clip_;
   return operation;
 }
 
 void TCanvas::FillRect(const TRect& rect) {
   if (hook_) Report(TCanvasOperation::FillRect, {Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom)});
   const QRgb brush = vcl::ToQColor(brush_.Color()).rgb();
-  vcl::FillPixels(*image_, rect.Left, rect.Top, rect.Right, rect.Bottom, brush);
+  vcl::FillPixels(*image_, rect.Left, rect.Top, rect.Right, rect.Bottom, brush, Clip());
   // A fill of the whole image is a new picture: what was drawn before it no
   // longer shows.
   const QSize size = vcl::CanvasImage::LogicalSize(*image_);
-  if (rect.Left <= 0 && rect.Top <= 0 && rect.Right >= size.width() && rect.Bottom >= size.height())
+  if (!clipped_ && rect.Left <= 0 && rect.Top <= 0 && rect.Right >= size.width() &&
+      rect.Bottom >= size.height())
     record_->Start(brush, size.width(), size.height());
   const TPoint corners[] = {Point(rect.Left, rect.Top), Point(rect.Right, rect.Bottom)};
   Record(TCanvasOperation::FillRect, corners, corners + 2);
@@ -88,9 +91,9 @@ void TCanvas::Rectangle(int x1, int y1, int x2, int y2) {
   if (hook_) Report(TCanvasOperation::Rectangle, {Point(x1, y1), Point(x2, y2)});
   if (x2 < x1) std::swap(x1, x2);
   if (y2 < y1) std::swap(y1, y2);
-  vcl::FillPixels(*image_, x1, y1, x2, y2, vcl::ToQColor(brush_.Color()).rgb());
+  vcl::FillPixels(*image_, x1, y1, x2, y2, vcl::ToQColor(brush_.Color()).rgb(), Clip());
   const TPoint corners[] = {Point(x1, y1), Point(x2 - 1, y1), Point(x2 - 1, y2 - 1), Point(x1, y2 - 1)};
-  vcl::LinePen line = LinePenOf(*image_, pen_);
+  vcl::LinePen line = LinePenOf(*image_, pen_, Clip());
   for (int i = 0; i < 4; ++i) line.Line(corners[i], corners[(i + 1) % 4]);
   const TPoint extent[] = {Point(x1, y1), Point(x2, y2)};
   Record(TCanvasOperation::Rectangle, extent, extent + 2);
@@ -104,7 +107,7 @@ void TCanvas::MoveTo(int x, int y) {
 
 void TCanvas::LineTo(int x, int y) {
   if (hook_) Report(TCanvasOperation::LineTo, {Point(x, y)});
-  LinePenOf(*image_, pen_).Line(penPos_, Point(x, y));
+  LinePenOf(*image_, pen_, Clip()).Line(penPos_, Point(x, y));
   const TPoint ends[] = {penPos_, Point(x, y)};
   Record(TCanvasOperation::LineTo, ends, ends + 2);
   penPos_ = Point(x, y);
@@ -115,7 +118,7 @@ void TCanvas::Polyline(const TPoint* Points, int lastIndex) {
   if (hook_)
     Report(TCanvasOperation::Polyline,
            lastIndex >= 0 ? std::vector<TPoint>(Points, Points + lastIndex + 1) : std::vector<TPoint>());
-  vcl::LinePen line = LinePenOf(*image_, pen_);
+  vcl::LinePen line = LinePenOf(*image_, pen_, Clip());
   for (int i = 0; i < lastIndex; ++i) line.Line(Points[i], Points[i + 1]);
   if (lastIndex >= 0) Record(TCanvasOperation::Polyline, Points, Points + lastIndex + 1);
   Changed();
@@ -142,13 +145,14 @@ void TCanvas::TextOut(int x, int y, const String& text) {
   if (hook_) Report(TCanvasOperation::TextOut, {Point(x, y)}, text);
   const TSize extent = TextExtent(text);
   vcl::FillPixels(*image_, x, y, static_cast<long long>(x) + extent.cx, static_cast<long long>(y) + extent.cy,
-                  vcl::ToQColor(brush_.Color()).rgb());
+                  vcl::ToQColor(brush_.Color()).rgb(), Clip());
   const vcl::CanvasFont* font = TextFont();
   if (!image_->isNull() && font) {
     // The painter works in logical pixels and renders the glyphs at the
     // image's device pixel ratio.
     QPainter painter(image_.get());
     painter.setRenderHint(QPainter::TextAntialiasing, true);
+    if (clipped_) painter.setClipRect(QRect(clip_.Left, clip_.Top, clip_.Width(), clip_.Height()));
     painter.setFont(font->Font());
     painter.setPen(vcl::ToQColor(font_.Color()));
     painter.drawText(x, y + font->Metrics().ascent(), vcl::ToQString(text));

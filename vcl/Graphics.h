@@ -135,7 +135,8 @@ class TFont {
 // One drawing call as the canvas received it, for tests that read what was
 // drawn. Points hold the call's coordinates in the order given (FillRect and
 // Rectangle: the two corners; MoveTo, LineTo, TextOut: one point; Polyline:
-// every point). The pen, brush and text are those in effect for the call.
+// every point). The pen, brush and text are those in effect for the call,
+// and so is the clip rectangle.
 struct TCanvasOperation {
   enum Kind { FillRect, Rectangle, MoveTo, LineTo, TextOut, Polyline };
   Kind kind;
@@ -145,6 +146,8 @@ struct TCanvasOperation {
   int penWidth;
   TPenStyle penStyle;
   TColor brushColor;
+  bool clipped = false;
+  TRect clip;
 };
 
 class TCanvas {
@@ -169,6 +172,17 @@ class TCanvas {
   // the index of the last point, not the count.
   void Polyline(const TPoint* Points, int lastIndex);
 
+  // Drawing leaves the pixels outside rect (right column and bottom row
+  // excluded) as they are, until RemoveClipRect; without one it reaches the
+  // whole image.
+  void SetClipRect(const TRect& rect) {
+    clipped_ = true;
+    clip_ = rect;
+  }
+  void RemoveClipRect() { clipped_ = false; }
+  bool Clipped() const { return clipped_; }
+  const TRect& ClipRect() const { return clip_; }
+
   // The colour of a pixel of the image; clBlack outside it.
   TColor Pixels(int x, int y) const;
 
@@ -192,6 +206,8 @@ class TCanvas {
   friend class TPaintBox;
   friend class vcl::CanvasImage;
   void Changed();
+  // The clip rectangle, or null for none.
+  const TRect* Clip() const { return clipped_ ? &clip_ : nullptr; }
   // The font as text is drawn with it; nullptr without an application.
   const vcl::CanvasFont* TextFont();
 
@@ -206,6 +222,8 @@ class TCanvas {
   TBrush brush_;
   TFont font_;
   TPoint penPos_;
+  bool clipped_ = false;
+  TRect clip_;
   std::function<void(const TCanvasOperation&)> hook_;
   std::function<void()> changed_;              // the paint box's repaint request
   std::unique_ptr<vcl::CanvasImage> image_;    // the paint box's image, private to the layer

@@ -67,48 +67,122 @@ QPolygonF PolylinePoints(const std::vector<TPoint>& points, int penWidth) {
   return line;
 }
 
+// The part of the segment a-b inside rect (Liang and Barsky's clipping);
+// false when none of it is.
+bool ClipSegment(const QRectF& rect, QPointF& a, QPointF& b) {
+  double t0 = 0, t1 = 1;
+  const double dx = b.x() - a.x(), dy = b.y() - a.y();
+  const double p[] = {-dx, dx, -dy, dy};
+  const double q[] = {a.x() - rect.left(), rect.right() - a.x(), a.y() - rect.top(), rect.bottom() - a.y()};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0) {
+      if (q[i] < 0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0)
+      t0 = std::max(t0, t);
+    else
+      t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  const QPointF start = a;
+  a = QPointF(start.x() + t0 * dx, start.y() + t0 * dy);
+  b = QPointF(start.x() + t1 * dx, start.y() + t1 * dy);
+  return true;
+}
+
+// Draws a line through points, only its parts within the clip when the
+// operation had one: the SVG generator keeps no clip of its own.
+void DrawClippedPolyline(QPainter& painter, const QPolygonF& line, const vcl::RecordedOperation& operation) {
+  if (!operation.clipped) {
+    painter.drawPolyline(line);
+    return;
+  }
+  const TRect& c = operation.clip;
+  const QRectF rect(c.Left, c.Top, c.Width(), c.Height());
+  QPolygonF part;
+  for (int i = 0; i + 1 < line.size(); ++i) {
+    QPointF a = line[i], b = line[i + 1];
+    if (!ClipSegment(rect, a, b)) {
+      if (part.size() > 1) painter.drawPolyline(part);
+      part.clear();
+      continue;
+    }
+    if (part.isEmpty() || part.back() != a) {
+      if (part.size() > 1) painter.drawPolyline(part);
+      part.clear();
+      part << a;
+    }
+    part << b;
+  }
+  if (part.size() > 1) painter.drawPolyline(part);
+}
+
+// The fill of (left, top) ... (right, bottom) within the operation's clip.
+void FillClipped(QPainter& painter, long long left, long long top, long long right, long long bottom,
+                 const vcl::RecordedOperation& operation, QRgb colour) {
+  if (operation.clipped) {
+    left = std::max<long long>(left, operation.clip.Left);
+    top = std::max<long long>(top, operation.clip.Top);
+    right = std::min<long long>(right, operation.clip.Right);
+    bottom = std::min<long long>(bottom, operation.clip.Bottom);
+  }
+  FillPixels(painter, left, top, right, bottom, colour);
+}
+
 void Replay(QPainter& painter, const vcl::RecordedOperation& operation) {
   const std::vector<TPoint>& p = operation.points;
   switch (operation.kind) {
     case TCanvasOperation::FillRect:
-      FillPixels(painter, p[0].x, p[0].y, p[1].x, p[1].y, operation.brush);
+      FillClipped(painter, p[0].x, p[0].y, p[1].x, p[1].y, operation, operation.brush);
       break;
     case TCanvasOperation::Rectangle: {
       const int x1 = std::min(p[0].x, p[1].x), x2 = std::max(p[0].x, p[1].x);
       const int y1 = std::min(p[0].y, p[1].y), y2 = std::max(p[0].y, p[1].y);
-      FillPixels(painter, x1, y1, x2, y2, operation.brush);
+      FillClipped(painter, x1, y1, x2, y2, operation, operation.brush);
       const int w = operation.penWidth;
       QPolygonF outline;
       outline << Centre(Point(x1, y1), w) << Centre(Point(x2 - 1, y1), w) << Centre(Point(x2 - 1, y2 - 1), w)
               << Centre(Point(x1, y2 - 1), w);
       painter.setPen(LinePen(operation.pen, w));
       painter.setBrush(Qt::NoBrush);
-      painter.drawPolygon(outline);
+      if (operation.clipped)
+        DrawClippedPolyline(painter, outline << Centre(Point(x1, y1), w), operation);
+      else
+        painter.drawPolygon(outline);
       break;
     }
     case TCanvasOperation::LineTo: {
       QPointF last;
       if (!LastStep(p[0], p[1], operation.penWidth, last)) break;
       painter.setPen(LinePen(operation.pen, operation.penWidth));
-      painter.drawLine(Centre(p[0], operation.penWidth), last);
+      DrawClippedPolyline(painter, QPolygonF({Centre(p[0], operation.penWidth), last}), operation);
       break;
     }
     case TCanvasOperation::Polyline: {
       const QPolygonF line = PolylinePoints(p, operation.penWidth);
       if (line.size() < 2) break;
       painter.setPen(LinePen(operation.pen, operation.penWidth));
-      painter.drawPolyline(line);
+      DrawClippedPolyline(painter, line, operation);
       break;
     }
-    case TCanvasOperation::TextOut:
+    case TCanvasOperation::TextOut: {
       // On an opaque background of the brush colour, as the canvas draws it.
-      FillPixels(painter, p[0].x, p[0].y, static_cast<long long>(p[0].x) + operation.extent.cx,
-                 static_cast<long long>(p[0].y) + operation.extent.cy, operation.brush);
-      if (!operation.hasFont) break;
+      const long long right = static_cast<long long>(p[0].x) + operation.extent.cx;
+      const long long bottom = static_cast<long long>(p[0].y) + operation.extent.cy;
+      FillClipped(painter, p[0].x, p[0].y, right, bottom, operation, operation.brush);
+      // Glyphs cannot be cut here: a clipped text is drawn only where it
+      // lies wholly within its clip.
+      const TRect& c = operation.clip;
+      if (!operation.hasFont ||
+          (operation.clipped && (p[0].x < c.Left || p[0].y < c.Top || right > c.Right || bottom > c.Bottom)))
+        break;
       painter.setFont(operation.font);
       painter.setPen(QColor(operation.fontColor));
       painter.drawText(QPointF(p[0].x, p[0].y + operation.ascent), vcl::ToQString(operation.text));
       break;
+    }
     case TCanvasOperation::MoveTo:
       break;
   }

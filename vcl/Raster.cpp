@@ -9,19 +9,29 @@
 #include "vcl/Qt_p.h"
 #include "vcl/Raster_p.h"
 
-vcl::Surface::Surface(QImage& image)
+vcl::Surface::Surface(QImage& image, const TRect* clip)
     : bits_(image.bits()),
       stride_(image.bytesPerLine()),
       width_(image.width()),
       height_(image.height()),
-      ratio_(image.devicePixelRatio()) {}
+      ratio_(image.devicePixelRatio()),
+      left_(0),
+      top_(0),
+      right_(width_),
+      bottom_(height_) {
+  if (!clip) return;
+  left_ = std::max(left_, DevicePixel(clip->Left, ratio_));
+  top_ = std::max(top_, DevicePixel(clip->Top, ratio_));
+  right_ = std::min(right_, DevicePixel(clip->Right, ratio_));
+  bottom_ = std::min(bottom_, DevicePixel(clip->Bottom, ratio_));
+}
 
 void vcl::Surface::FillDevice(long long left, long long top, long long right, long long bottom,
                               QRgb rgb) const {
-  left = std::max(left, 0LL);
-  top = std::max(top, 0LL);
-  right = std::min(right, width_);
-  bottom = std::min(bottom, height_);
+  left = std::max(left, left_);
+  top = std::max(top, top_);
+  right = std::min(right, right_);
+  bottom = std::min(bottom, bottom_);
   if (left >= right) return;
   for (long long y = top; y < bottom; ++y) {
     auto* line = reinterpret_cast<QRgb*>(bits_ + y * stride_);
@@ -106,8 +116,8 @@ void StepLine(long long ax, long long ay, long long bx, long long by, long long 
 
 }  // namespace
 
-vcl::LinePen::LinePen(QImage& image, int penWidth, QRgb rgb)
-    : surface_(image), penWidth_(penWidth), rgb_(rgb) {}
+vcl::LinePen::LinePen(QImage& image, int penWidth, QRgb rgb, const TRect* clip)
+    : surface_(image, clip), penWidth_(penWidth), rgb_(rgb) {}
 
 vcl::LinePen::~LinePen() {
   // Rows of the image per band: enough runs share a band's pages of memory.
@@ -126,12 +136,12 @@ vcl::LinePen::~LinePen() {
 }
 
 void vcl::LinePen::AddRun(long long left, long long top, long long right, long long bottom) {
-  // Clipped to the image first: merging runs is the union of their pixels
-  // either way.
-  left = std::max(left, 0LL);
-  top = std::max(top, 0LL);
-  right = std::min(right, surface_.DeviceWidth());
-  bottom = std::min(bottom, surface_.DeviceHeight());
+  // Clipped to the image and the clip first: merging runs is the union of
+  // their pixels either way.
+  left = std::max(left, surface_.WritableLeft());
+  top = std::max(top, surface_.WritableTop());
+  right = std::min(right, surface_.WritableRight());
+  bottom = std::min(bottom, surface_.WritableBottom());
   if (left >= right || top >= bottom) return;
   if (!runs_.empty()) {
     Run& last = runs_.back();

@@ -14,10 +14,12 @@ namespace vcl {
 // image once, then written straight through.
 class Surface {
  public:
-  explicit Surface(QImage& image);
+  // Writes anywhere in the image, or only within clip (logical pixels,
+  // right column and bottom row excluded) when one is given.
+  explicit Surface(QImage& image, const TRect* clip = nullptr);
 
   // Fills a rectangle of device pixels (right column and bottom row
-  // excluded), clipped to the image.
+  // excluded), clipped to the image and the clip rectangle.
   void FillDevice(long long left, long long top, long long right, long long bottom, QRgb rgb) const;
   // The same for a rectangle in logical pixels: every device pixel it covers.
   void Fill(long long left, long long top, long long right, long long bottom, QRgb rgb) const;
@@ -25,18 +27,25 @@ class Surface {
   double Ratio() const { return ratio_; }
   long long DeviceWidth() const { return width_; }
   long long DeviceHeight() const { return height_; }
+  // The device pixels that may be written: the image within the clip.
+  long long WritableLeft() const { return left_; }
+  long long WritableTop() const { return top_; }
+  long long WritableRight() const { return right_; }
+  long long WritableBottom() const { return bottom_; }
 
  private:
   uchar* bits_;
   qsizetype stride_;
   long long width_, height_;
   double ratio_;
+  long long left_, top_, right_, bottom_;
 };
 
-// Fills a rectangle in logical pixels: every device pixel it covers.
+// Fills a rectangle in logical pixels: every device pixel it covers within
+// the image and the clip, when one is given.
 inline void FillPixels(QImage& image, long long left, long long top, long long right, long long bottom,
-                       QRgb rgb) {
-  Surface(image).Fill(left, top, right, bottom, rgb);
+                       QRgb rgb, const TRect* clip = nullptr) {
+  Surface(image, clip).Fill(left, top, right, bottom, rgb);
 }
 
 // Solid lines of one pen, from a to b without b, each filled in runs: the
@@ -51,7 +60,7 @@ inline void FillPixels(QImage& image, long long left, long long top, long long r
 // column across the whole height.
 class LinePen {
  public:
-  LinePen(QImage& image, int penWidth, QRgb rgb);
+  LinePen(QImage& image, int penWidth, QRgb rgb, const TRect* clip = nullptr);
   ~LinePen();
   LinePen(const LinePen&) = delete;
   LinePen& operator=(const LinePen&) = delete;

@@ -7,6 +7,7 @@
 #include <functional>
 #include <set>
 #include <utility>
+#include <vector>
 
 #include "LayerTestSupport.h"
 
@@ -101,6 +102,62 @@ TEST_F(CanvasTest, PolylineLeavesOutItsLastPointAndKeepsThePenPosition) {
   canvas->Polyline(points, 2);
   EXPECT_EQ(PixelsOf(clRed), (Pixels{{1, 1}, {2, 1}, {3, 1}, {4, 1}, {4, 2}, {4, 3}}));
   EXPECT_EQ(canvas->PenPos(), Point(20, 10));
+}
+
+// With a clip rectangle every kind of drawing leaves the pixels outside it
+// as they were and draws inside it what it draws without one; the hook sees
+// the clip; once removed, drawing reaches the whole image again.
+TEST_F(CanvasTest, ClipRectangleKeepsDrawingInside) {
+  const TRect clip = Rect(4, 3, 14, 11);
+  const Pixels inside = Area(4, 3, 14, 11);
+  auto within = [&](const Pixels& pixels) {
+    Pixels kept;
+    for (const auto& p : pixels)
+      if (inside.count(p)) kept.insert(p);
+    return kept;
+  };
+  const std::vector<std::pair<const char*, std::function<void()>>> drawings = {
+      {"a fill", [&] { canvas->FillRect(Rect(0, 0, 24, 16)); }},
+      {"a rectangle", [&] { canvas->Rectangle(2, 1, 20, 14); }},
+      {"a line",
+       [&] {
+         canvas->MoveTo(0, 0);
+         canvas->LineTo(23, 15);
+       }},
+      {"a trace",
+       [&] {
+         const TPoint trace[] = {Point(5, -40), Point(5, 40), Point(6, -40), Point(6, 40), Point(12, 7)};
+         canvas->Polyline(trace, 4);
+       }},
+  };
+  for (const auto& [name, draw] : drawings) {
+    SCOPED_TRACE(name);
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 24, 16));
+    canvas->Brush()->SetColor(clGray);
+    draw();
+    const Pixels blackUnclipped = PixelsOf(clBlack), grayUnclipped = PixelsOf(clGray);
+
+    canvas->Brush()->SetColor(clWhite);
+    canvas->FillRect(Rect(0, 0, 24, 16));
+    canvas->Brush()->SetColor(clGray);
+    std::vector<TCanvasOperation> seen;
+    canvas->SetOperationHook([&](const TCanvasOperation& operation) { seen.push_back(operation); });
+    canvas->SetClipRect(clip);
+    draw();
+    canvas->RemoveClipRect();
+    canvas->SetOperationHook(nullptr);
+    EXPECT_EQ(PixelsOf(clBlack), within(blackUnclipped));
+    EXPECT_EQ(PixelsOf(clGray), within(grayUnclipped));
+    EXPECT_EQ(PixelsOf(clWhite),
+              Minus(Area(0, 0, 24, 16), within(Minus(Area(0, 0, 24, 16), PixelsOf(clWhite)))))
+        << "outside the clip nothing changed";
+    ASSERT_FALSE(seen.empty());
+    EXPECT_TRUE(seen.back().clipped);
+    EXPECT_EQ(seen.back().clip, clip);
+  }
+  canvas->FillRect(Rect(0, 0, 24, 16));
+  EXPECT_EQ(PixelsOf(clGray), Area(0, 0, 24, 16)) << "without the clip the whole image";
 }
 
 TEST_F(CanvasTest, DrawingFarOutsideIsClippedQuickly) {

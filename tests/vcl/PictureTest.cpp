@@ -153,6 +153,34 @@ TEST_F(PictureTest, SvgStartsAtTheLastFillOfTheWholeImage) {
   EXPECT_NE(svg.find(">only<"), std::string::npos);
 }
 
+// A picture drawn with a clip rectangle: the SVG's renderer draws nothing
+// outside it either.
+TEST_F(PictureTest, SvgKeepsTheClipRectangle) {
+  canvas->Brush()->SetColor(clGray);
+  canvas->FillRect(Rect(0, 0, kWidth, kHeight));
+  canvas->SetClipRect(Rect(10, 10, 50, 30));
+  canvas->Pen()->SetColor(clBlue);
+  const TPoint trace[] = {Point(20, 0), Point(20, 39), Point(21, 0), Point(21, 39)};
+  canvas->Polyline(trace, 3);
+  canvas->Brush()->SetColor(clRed);
+  canvas->FillRect(Rect(0, 0, 15, 15));
+  canvas->RemoveClipRect();
+  const std::string path = folder.PathOf("clipped.svg");
+  canvas->SaveToFile(path);
+  const QImage rendered = RenderedSvg(path, QSize(kWidth, kHeight));
+  const struct {
+    const char* what;
+    int x, y;
+  } points[] = {{"the trace inside", 20, 20}, {"the trace above", 20, 5}, {"the trace below", 20, 35},
+                {"the fill inside", 12, 12},  {"the fill outside", 5, 5}, {"the background", 40, 35}};
+  for (const auto& p : points) {
+    SCOPED_TRACE(p.what);
+    EXPECT_EQ(rendered.pixelColor(p.x, p.y), vcl::ToQColor(canvas->Pixels(p.x, p.y)));
+  }
+  EXPECT_EQ(canvas->Pixels(20, 5), clGray);
+  EXPECT_EQ(canvas->Pixels(12, 12), clRed);
+}
+
 // After the box took a new size the picture is what fitted of the old one,
 // which its operations no longer give: the SVG holds the image instead,
 // until the picture is drawn again as a whole.
