@@ -144,3 +144,34 @@ TEST(StreamedStats, EmptyRangesAreToldAsOfTheWholeSignal) {
 }
 
 }  // namespace
+
+namespace {
+
+// More samples than a signal holds, from a sparse file that costs no disk:
+// 2^31 + 10 signed 8-bit samples, zero but for a maximum and a minimum
+// beyond sample 2^31.
+TEST(StreamedStats, MeasuresMoreSamplesThanASignalHoldsWhole) {
+  TestFolder folder;
+  const std::string path = folder.PathOf("long.bin");
+  const std::uint64_t count = (std::uint64_t{1} << 31) + 10;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const char high = 0x7f, low = static_cast<char>(0x80);
+  ASSERT_EQ(pwrite(fd, &high, 1, (std::int64_t{1} << 31) + 1), 1);
+  ASSERT_EQ(pwrite(fd, &low, 1, (std::int64_t{1} << 31) + 5), 1);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(count)), 0);
+  close(fd);
+  ChildProcess child(SIGMETRA_PATH, ChildProcess::Input::Closed, ChildProcess::OutputTo::Pipe, "",
+                     {"stats", "--format", "s8", path});
+  ASSERT_TRUE(child.Wait(300000ms)) << "sigmetra did not end";
+  std::remove(path.c_str());
+  EXPECT_EQ(child.ExitStatus(), 0);
+  EXPECT_EQ(child.Errors(), "");
+  EXPECT_EQ(child.Output().rfind("samples 2147483658\nmin -32768 at 2147483653\nmax 32512 at 2147483649\n"
+                                 "peak-to-peak 65280\nmean 0.000000\n",
+                                 0),
+            0u)
+      << child.Output();
+}
+
+}  // namespace
