@@ -95,7 +95,8 @@ TEST(StreamedStats, EqualsTheStatisticsOfTheWholeSignal) {
       for (std::size_t pieceSamples : {1, 2, 7, 64, 0}) {
         // Ranges that start and end at, before and after the pieces' bounds.
         for (std::uint64_t from : {0, 1, 6, 7, 8, 63, 64, 65}) {
-          for (std::uint64_t to : {std::uint64_t{64}, std::uint64_t{71}, values.Length() - 1, values.Length()}) {
+          for (std::uint64_t to :
+               {std::uint64_t{64}, std::uint64_t{71}, values.Length() - 1, values.Length()}) {
             if (from >= to) continue;
             SCOPED_TRACE(file.name + " " + (trace.options.empty() ? "" : trace.options[1]) + " pieces of " +
                          std::to_string(pieceSamples) + " from " + std::to_string(from) + " to " +

@@ -49,7 +49,8 @@ TReading Whole(const std::string& path, const TSignalLayout& layout) {
   return reading;
 }
 
-TReading InPieces(const std::string& path, const TSignalLayout& layout, size_t pieceSamples, unsigned threads) {
+TReading InPieces(const std::string& path, const TSignalLayout& layout, size_t pieceSamples,
+                  unsigned threads) {
   TReading reading;
   bool historyHeld = true;
   const TSignalPieceConsumer consumer = [&](const TSignalPiece* pieces, size_t count) {
@@ -88,7 +89,8 @@ TEST(PieceReading, SameSamplesEndAndNotesAsTheWholeReading) {
   const std::vector<int16_t> random = RandomSamples(3000, 7);
   std::string raw(reinterpret_cast<const char*>(random.data()), random.size() * 2);
   std::string csv = "time;value\n";
-  for (size_t i = 0; i < random.size(); ++i) csv += std::to_string(i) + ";" + std::to_string(random[i]) + "\n";
+  for (size_t i = 0; i < random.size(); ++i)
+    csv += std::to_string(i) + ";" + std::to_string(random[i]) + "\n";
   TSignalLayout plain;
   TSignalLayout delimited;
   delimited.Delimited = true;
@@ -135,7 +137,8 @@ TEST(PieceReading, SameSamplesEndAndNotesAsTheWholeReading) {
           Seams::SignalPieceRangeBytes() = rangeBytes;
           const TReading pieces = InPieces(path, row.layout, pieceSamples, threads);
           Seams::SignalPieceRangeBytes() = 0;
-          EXPECT_TRUE(pieces.Samples == whole.Samples) << pieces.Samples.size() << " of " << whole.Samples.size();
+          EXPECT_TRUE(pieces.Samples == whole.Samples)
+              << pieces.Samples.size() << " of " << whole.Samples.size();
           EXPECT_EQ(pieces.End, whole.End);
           EXPECT_EQ(pieces.BytesKept, whole.BytesKept);
           EXPECT_EQ(pieces.StopLine, whole.StopLine);
