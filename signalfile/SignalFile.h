@@ -97,8 +97,8 @@ using TSignalPieceConsumer = std::function<void(const TSignalPiece* pieces, size
 // reading and drops what the consumer made of them.
 class TSignalSamples {
  public:
-  static constexpr size_t DefaultBlockSize = 256 * 1024;  // minimum growth in samples (512 KiB)
-  static constexpr size_t DefaultPieceSamples = 8 << 20;  // 16 MiB
+  static constexpr size_t DefaultBlockSize = 256 * 1024;   // minimum growth in samples (512 KiB)
+  static constexpr size_t DefaultPieceSamples = 24 << 20;  // 48 MiB
 
   explicit TSignalSamples(size_t blockSize = DefaultBlockSize) noexcept
       : FMinimumStep(blockSize ? blockSize : 1) {}
