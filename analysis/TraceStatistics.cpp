@@ -121,7 +121,9 @@ void TTraceStatistics::Append(const TTraceStatistics& later) {
   }
   Count += later.Count;
   Sum += later.Sum;
-  SumOfSquares += later.SumOfSquares;
+  const std::uint64_t low = SumOfSquares + later.SumOfSquares;
+  SumOfSquaresHigh += later.SumOfSquaresHigh + (low < SumOfSquares ? 1 : 0);
+  SumOfSquares = low;
 }
 
 std::string TTraceStatistics::MeanText() const {
@@ -139,13 +141,14 @@ std::string TTraceStatistics::RmsText() const {
   // r is the nearest integer to 10^6 * sqrt(S / C), halves up, exactly
   // when (2r - 1)^2 C <= 4 * 10^12 S < (2r + 1)^2 C. Starting from the
   // floating-point root, r moves at most a step or two.
-  const UInt128 target = static_cast<UInt128>(SumOfSquares) * 4000000000000ull;
+  const UInt128 squares = static_cast<UInt128>(SumOfSquaresHigh) << 64 | SumOfSquares;
+  const UInt128 target = squares * 4000000000000ull;
   auto bound = [this](UInt128 r, bool above) {
     const UInt128 odd = above ? 2 * r + 1 : 2 * r - 1;
     return odd * odd * Count;
   };
   UInt128 r = static_cast<UInt128>(
-      std::llround(std::sqrt(static_cast<double>(SumOfSquares) / static_cast<double>(Count)) * 1e6));
+      std::llround(std::sqrt(static_cast<double>(squares) / static_cast<double>(Count)) * 1e6));
   while (bound(r, true) <= target) ++r;
   while (r > 0 && bound(r, false) > target) --r;
   return FixedSixText(false, r);

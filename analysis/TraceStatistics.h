@@ -19,6 +19,10 @@ struct TTraceStatistics {
   std::uint64_t MaxAt = 0;
   std::int64_t Sum = 0;
   std::uint64_t SumOfSquares = 0;
+  // The sum of squares' bits above its 64: Append carries into them, so
+  // that statistics joined over more than TRACE_STATISTICS_MAX_COUNT
+  // values (a streamed file of any length) stay exact.
+  std::uint64_t SumOfSquaresHigh = 0;
 
   std::int32_t PeakToPeak() const { return Max - Min; }
   // Takes in the statistics of the range that follows this one.
@@ -33,7 +37,8 @@ struct TTraceStatistics {
 
   friend bool operator==(const TTraceStatistics& a, const TTraceStatistics& b) {
     return a.Count == b.Count && a.Min == b.Min && a.MinAt == b.MinAt && a.Max == b.Max &&
-           a.MaxAt == b.MaxAt && a.Sum == b.Sum && a.SumOfSquares == b.SumOfSquares;
+           a.MaxAt == b.MaxAt && a.Sum == b.Sum && a.SumOfSquares == b.SumOfSquares &&
+           a.SumOfSquaresHigh == b.SumOfSquaresHigh;
   }
 };
 

@@ -4,21 +4,31 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "analysis/ExcursionSearch.h"
 #include "analysis/FilterResponse.h"
+#include "analysis/StreamedStatistics.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
 #include "cli/CommandLine.h"
 #include "cli/InfoCommand.h"
 #include "cli/ReadOptions.h"
 #include "cli/SignalInput.h"
+#include "cli/StreamSeams_p.h"
 #include "engine/MeasureSignal.h"
 #include "signal/LoadedSignal.h"
 #include "vcl/SysUtils.h"
+
+namespace Seams {
+std::size_t& StreamedPieceSamples() {
+  static std::size_t samples = 0;
+  return samples;
+}
+}  // namespace Seams
 
 namespace {
 
@@ -222,6 +232,36 @@ bool LoadSignal(const TCommandLine& line, const std::string& name, TLoadedSignal
   return true;
 }
 
+// The samples of a piece of a streamed reading.
+std::size_t StreamedPieceSamples() {
+  const std::size_t hook = Seams::StreamedPieceSamples();
+  return hook > 0 ? hook : TSignalSamples::DefaultPieceSamples;
+}
+
+// Reads FILE as line's read options say, handing its samples to consumer
+// piece by piece, in bounded memory whatever its length and with no limit
+// on the samples; false with the report made when it cannot be read whole
+// (what the consumer made of the pieces handed before is then to be
+// dropped). The notes of the reading are warnings.
+bool StreamSignal(const TCommandLine& line, const std::string& name, const TSignalPieceConsumer& consumer,
+                  const TReporter& report, int& status) {
+  const TSignalLayout layout = ReadLayout(line);
+  TSignalSamples samples(consumer, StreamedPieceSamples());
+  TInputReading reading;
+  try {
+    if (ReadSignalInput(name, layout, samples, reading)) {
+      samples.Flush();
+      for (const std::string& note : reading.Notes) report.Fail(0, "warning: " + note);
+      return true;
+    }
+  } catch (const std::bad_alloc&) {
+    status = report.Fail(1, "not enough memory to read " + InputName(name));
+    return false;
+  }
+  status = reading.LayoutMismatch ? report.Usage(reading.Error) : report.Fail(1, reading.Error);
+  return false;
+}
+
 int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& report) {
   const TTrace trace = line.Trace();
   const auto resolution = static_cast<std::uint16_t>(line.Integer("resolution", 1, MAX_RESOLUTION, 1));
@@ -280,22 +320,30 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   const std::string& name = line.File();
 
   int status = 0;
-  TLoadedSignal loaded;
-  if (!LoadSignal(line, name, loaded, report, status)) return status;
-  const TTraceValues values(loaded.TraceSignal(), trace);
-  const std::uint64_t length = values.Length();
+  TStreamedTraceStatistics streamed(trace, from, to);
+  if (streamed.History() > TSignalPiece::MaxHistory)
+    throw std::logic_error("a trace reads more samples before a piece than the reader keeps");
+  const TSignalPieceConsumer consumer = [&](const TSignalPiece* pieces, std::size_t count) {
+    TSamplePiece taken[64];
+    for (std::size_t i = 0; i < count; ++i)
+      taken[i] = TSamplePiece{pieces[i].First, pieces[i].Samples, pieces[i].Count, pieces[i].History};
+    streamed.Take(taken, count);
+  };
+  if (!StreamSignal(line, name, consumer, report, status)) return status;
+  const std::uint64_t samples = streamed.Samples();
+  const std::uint64_t length = streamed.Length();
   to = std::min(to, length);
   if (from >= to) {
-    if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+    if (samples == 0) return report.EmptyRange(InputName(name) + " holds no samples");
     if (length == 0) {
-      return report.EmptyRange("the " + std::to_string(loaded.Length()) + " samples of " + InputName(name) +
-                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
+      return report.EmptyRange("the " + std::to_string(samples) + " samples of " + InputName(name) +
+                               " are no more than the filter's delay of " + std::to_string(streamed.Shift()));
     }
     return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
                              InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
                              ")");
   }
-  const TTraceStatistics s = ComputeTraceStatistics(values, from, to);
+  const TTraceStatistics& s = streamed.Statistics();
   std::string text;
   if (json) {
     text = "{\"samples\": " + std::to_string(s.Count) + ", \"min\": " + std::to_string(s.Min) +

@@ -189,7 +189,8 @@ bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileP
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   const bool floating = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
   constexpr std::size_t BlockFrames = 16384;
-  const std::size_t limit = TSignalFileOptions::DefaultMaxSamples;
+  // A reading in pieces has no sample limit.
+  const std::size_t limit = samples.Pieces() ? SIZE_MAX : TSignalFileOptions::DefaultMaxSamples;
   // Frames of several channels side by side, and floating-point values,
   // are read aside and their first channel taken from there.
   std::unique_ptr<double[]> floats;

@@ -21,7 +21,22 @@ constexpr size_t MaxStoreSamples = static_cast<size_t>(PTRDIFF_MAX) / sizeof(int
 
 }  // namespace
 
+TSignalSamples::~TSignalSamples() { Clear(); }
+
 void TSignalSamples::Grow() {
+  if (Pieces()) {
+    if (FData) {
+      Flush();
+      return;
+    }
+    // The buffer keeps room for a piece's history before its samples.
+    const size_t capacity = std::min(FMinimumStep, MaxStoreSamples - TSignalPiece::MaxHistory);
+    void* buffer = std::malloc((TSignalPiece::MaxHistory + capacity) * sizeof(int16_t));
+    if (!buffer) throw std::bad_alloc();
+    FData = static_cast<int16_t*>(buffer) + TSignalPiece::MaxHistory;
+    FCapacity = capacity;
+    return;
+  }
   if (FCapacity >= MaxStoreSamples) throw std::bad_alloc();
   const size_t room = MaxStoreSamples - FCapacity;
   size_t step = std::min(std::max(FCapacity / 2, FMinimumStep), room);
@@ -37,7 +52,42 @@ void TSignalSamples::Grow() {
   }
 }
 
+TSignalPiece TSignalSamples::Piece(int16_t* run, size_t count) noexcept {
+  TSignalPiece piece;
+  piece.First = FHanded;
+  piece.Samples = run;
+  piece.Count = count;
+  piece.History = FTailCount;
+  std::memcpy(run - FTailCount, FTail, FTailCount * sizeof(int16_t));
+  // run[-FTailCount] ... run[count - 1] are consecutive: their last ones
+  // are the next piece's history.
+  const size_t kept = std::min(TSignalPiece::MaxHistory, FTailCount + count);
+  std::memcpy(FTail, run + count - kept, kept * sizeof(int16_t));
+  FTailCount = kept;
+  FHanded += count;
+  return piece;
+}
+
+void TSignalSamples::Flush() {
+  if (!Pieces() || FCount == 0) return;
+  const TSignalPiece piece = Piece(FData, FCount);
+  FCount = 0;
+  (*FConsumer)(&piece, 1);
+}
+
+void TSignalSamples::HandOver(int16_t* const* runs, const size_t* counts, size_t count) {
+  Flush();
+  TSignalPiece pieces[64];
+  for (size_t done = 0; done < count;) {
+    size_t n = 0;
+    for (; n < 64 && done + n < count; ++n) pieces[n] = Piece(runs[done + n], counts[done + n]);
+    (*FConsumer)(pieces, n);
+    done += n;
+  }
+}
+
 bool TSignalSamples::ReserveExactly(size_t capacity) noexcept {
+  if (Pieces()) return false;
   Clear();
   if (capacity == 0) return true;
   if (capacity > MaxStoreSamples) return false;
@@ -52,14 +102,16 @@ void TSignalSamples::CopyTo(int16_t* out) const noexcept {
 }
 
 void TSignalSamples::Clear() noexcept {
-  std::free(FData);
+  std::free(Pieces() && FData ? FData - TSignalPiece::MaxHistory : FData);
+  FHanded = 0;
+  FTailCount = 0;
   FData = nullptr;
   FCapacity = 0;
   FCount = 0;
 }
 
 TSampleArray TSignalSamples::TakeExact() {
-  if (FCount == 0) {
+  if (FCount == 0 || Pieces()) {
     Clear();
     return TSampleArray();
   }
@@ -85,6 +137,10 @@ std::function<void(std::uint64_t)>& SignalFileChunkRead() {
 size_t& SignalSampleLimit() {
   static size_t limit = 0;
   return limit;
+}
+size_t& SignalPieceRangeBytes() {
+  static size_t bytes = 0;
+  return bytes;
 }
 }  // namespace Seams
 
@@ -247,9 +303,15 @@ void ResetEnd(TSignalFileProgress* progress) noexcept {
   progress->SampleLimit = 0;
 }
 
-// The options with the test hook's sample limit, when it sets one.
-TSignalFileOptions Limited(const TSignalFileOptions& options) noexcept {
+// The options with the test hook's sample limit, when it sets one; a
+// reading in pieces has none (nor the hook's) unless one below the
+// default is set.
+TSignalFileOptions Limited(const TSignalFileOptions& options, const TSignalSamples& samples) noexcept {
   TSignalFileOptions limited = options;
+  if (samples.Pieces() && limited.MaxSamples == TSignalFileOptions::DefaultMaxSamples) {
+    limited.MaxSamples = SIZE_MAX;
+    return limited;
+  }
   if (const size_t hook = Seams::SignalSampleLimit(); hook > 0)
     limited.MaxSamples = std::min(limited.MaxSamples, hook);
   return limited;
@@ -265,7 +327,7 @@ bool IsRawLayout(const TSignalLayout& layout) noexcept {
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& givenOptions) noexcept {
   samples.Clear();
-  const TSignalFileOptions options = Limited(givenOptions);
+  const TSignalFileOptions options = Limited(givenOptions, samples);
   ResetEnd(options.Progress);
   std::uint64_t fileSize = 0;
   const SignalFile::TFileDescriptor file(OpenRegularFile(fileName, fileSize));
@@ -292,7 +354,7 @@ void ReadSignalFile(const String& fileName, TSignalSamples& samples,
 
 void ReadSignalStream(int fd, TSignalSamples& samples, const TSignalFileOptions& givenOptions) noexcept {
   samples.Clear();
-  const TSignalFileOptions options = Limited(givenOptions);
+  const TSignalFileOptions options = Limited(givenOptions, samples);
   ResetEnd(options.Progress);
   if (IsRawLayout(options.Layout)) {
     SignalFile::ReadRawStream(fd, samples, options);

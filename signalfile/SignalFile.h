@@ -44,6 +44,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +58,25 @@ struct TSampleArrayDeleter {
 // An array of samples of exactly the size it was taken with; null for none.
 using TSampleArray = std::unique_ptr<int16_t[], TSampleArrayDeleter>;
 
+// A run of consecutive samples of a signal read in pieces (a TSignalSamples
+// made for pieces): Samples[0] is the signal's sample First, and the
+// History samples before it (the signal's samples First - History to
+// First - 1, all of them up to MaxHistory) may be read at Samples[-History]
+// ... Samples[-1], so that a filter or a delay-corrected trace can be
+// computed across the boundary without a copy.
+struct TSignalPiece {
+  static constexpr size_t MaxHistory = 32;
+  std::uint64_t First = 0;
+  const int16_t* Samples = nullptr;
+  size_t Count = 0;
+  size_t History = 0;  // min(First, MaxHistory)
+};
+// Takes consecutive pieces, in order (each continues the one before it),
+// on the thread that reads; they stay valid only during the call. It may
+// share its work among the cores; it must not throw anything but
+// std::bad_alloc, which ends the reading as memory running out.
+using TSignalPieceConsumer = std::function<void(const TSignalPiece* pieces, size_t count)>;
+
 // Samples in file order, in one contiguous buffer grown with realloc. For
 // large buffers the C library grows by remapping pages, so growing never
 // holds the samples twice, and under an address-space limit only the growth
@@ -64,19 +84,44 @@ using TSampleArray = std::unique_ptr<int16_t[], TSampleArrayDeleter>;
 // minimum step given to the constructor); when a growth cannot be had it is
 // retried with half as much, down to the minimum step, and when even that
 // fails Add and Reserve throw std::bad_alloc and every sample held stays.
+//
+// Made for pieces (the second constructor), it holds at most pieceSamples
+// samples: whenever they fill the buffer they are handed to the consumer
+// as a piece and the buffer is used again, so every reading runs in
+// bounded memory whatever the file's length. Count() is then every sample
+// the reading gave (those handed and those held), the reading has no
+// sample limit unless the options set one below the default, and
+// ReserveExactly gives no array. The reading ends with samples still held:
+// Flush hands them. A reading that ends short has handed some of its
+// samples already; the caller judges it by the progress as a whole
+// reading and drops what the consumer made of them.
 class TSignalSamples {
  public:
-  static constexpr size_t DefaultBlockSize = 256 * 1024;  // minimum growth in samples (512 KiB)
+  static constexpr size_t DefaultBlockSize = 256 * 1024;   // minimum growth in samples (512 KiB)
+  static constexpr size_t DefaultPieceSamples = 24 << 20;  // 48 MiB
 
   explicit TSignalSamples(size_t blockSize = DefaultBlockSize) noexcept
       : FMinimumStep(blockSize ? blockSize : 1) {}
+  // For pieces: consumer (kept by reference, it must outlive the store)
+  // takes every pieceSamples samples (at least 1).
+  TSignalSamples(const TSignalPieceConsumer& consumer, size_t pieceSamples = DefaultPieceSamples) noexcept
+      : FMinimumStep(pieceSamples ? pieceSamples : 1), FConsumer(&consumer) {}
   TSignalSamples(const TSignalSamples&) = delete;
   TSignalSamples& operator=(const TSignalSamples&) = delete;
-  ~TSignalSamples() { Clear(); }
+  ~TSignalSamples();
 
-  size_t Count() const noexcept { return FCount; }
-  // Writes the Count() samples in order to out.
+  size_t Count() const noexcept { return static_cast<size_t>(FHanded) + FCount; }
+  // Writes the samples held in order to out (all Count() but for pieces).
   void CopyTo(int16_t* out) const noexcept;
+
+  // Whether the store hands its samples on in pieces.
+  bool Pieces() const noexcept { return FConsumer != nullptr; }
+  // For pieces: hands the samples held to the consumer as a piece.
+  void Flush();
+  // For pieces: hands the samples held, then count runs of samples that
+  // continue them, runs[i] with counts[i] samples and MaxHistory writable
+  // places before it (where their history is written), all in one call.
+  void HandOver(int16_t* const* runs, const size_t* counts, size_t count);
 
   void Add(int16_t sample) {
     if (FCount == FCapacity) Grow();
@@ -108,10 +153,19 @@ class TSignalSamples {
   // Makes room for at least one more sample, or throws std::bad_alloc.
   void Grow();
 
+  // For pieces: writes the history before run and notes its last samples.
+  TSignalPiece Piece(int16_t* run, size_t count) noexcept;
+
   size_t FMinimumStep;
   int16_t* FData = nullptr;
   size_t FCapacity = 0;  // samples the buffer has room for
   size_t FCount = 0;
+  // For pieces: the consumer, the samples handed to it, and the last of
+  // them (the history of the next piece).
+  const TSignalPieceConsumer* FConsumer = nullptr;
+  std::uint64_t FHanded = 0;
+  int16_t FTail[TSignalPiece::MaxHistory] = {};
+  size_t FTailCount = 0;
 };
 
 // How a reading ended. Whole is every end that the reading rules give the

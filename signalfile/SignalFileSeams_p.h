@@ -16,4 +16,8 @@ std::function<void(std::uint64_t bytesRead)>& SignalFileChunkRead();
 // (0: none), so that a test meets "more samples than a signal holds"
 // without files of billions of samples.
 size_t& SignalSampleLimit();
+// The bytes of text each thread converts in a window of a reading in
+// pieces (0: the reader's own), so that a test puts the windows' bounds
+// anywhere in a small file.
+size_t& SignalPieceRangeBytes();
 }  // namespace Seams

@@ -45,10 +45,8 @@ constexpr bool HostIsLittleEndian = true;
 constexpr bool HostIsLittleEndian = false;
 #endif
 
-// The most samples a read may keep.
-size_t SampleLimit(const TSignalFileOptions& options) noexcept {
-  return std::min(options.MaxSamples, TSignalFileOptions::DefaultMaxSamples);
-}
+// The most samples a read may keep (a reading in pieces may have no limit).
+size_t SampleLimit(const TSignalFileOptions& options) noexcept { return options.MaxSamples; }
 
 // Samples read a chunk at a time: ChunkSize bytes of 16-bit samples.
 size_t ChunkSamples(const TSignalFileOptions& options) noexcept {
@@ -109,9 +107,16 @@ TBlocksEnd ReadBlocks(TSignalSamples& samples, size_t expected, size_t blockSamp
     int16_t* places = samples.Places() + samples.Count();
     size_t room = expected - std::min(expected, samples.Count());
     // Once the array is full, more samples than expected are first read
-    // aside, so that the array grows only when there are any.
+    // aside, so that the array grows only when there are any. Pieces are
+    // read into the store's own buffer, which never grows.
     int16_t aside[1024];
-    if (room == 0) {
+    if (samples.Pieces()) {
+      try {
+        room = samples.Reserve(places);
+      } catch (const std::bad_alloc&) {
+        return TBlocksEnd::MemoryRanOut;
+      }
+    } else if (room == 0) {
       places = aside;
       room = sizeof aside / sizeof *aside;
     }
@@ -335,6 +340,42 @@ void ReadPart(int fd, std::uint64_t first, const TFrameFormat& frame, TSamplePar
   if (part.Done < part.Count) LowerTo(firstShort, index);
 }
 
+// ReadSampleRange for a store of pieces: a piece at a time, each read into
+// the store's buffer by parts on the threads that ThreadsFor gives.
+TSignalReadEnd ReadSampleRangeInPieces(int fd, std::uint64_t first, size_t count, const TFrameFormat& frame,
+                                       TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+  const size_t frameBytes = frame.FrameBytes();
+  while (samples.Count() < count) {
+    int16_t* places = nullptr;
+    size_t room = 0;
+    try {
+      room = samples.Reserve(places);  // hands the full buffer on first
+    } catch (const std::bad_alloc&) {
+      return TSignalReadEnd::MemoryRanOut;
+    }
+    const size_t done = samples.Count();
+    const size_t want = std::min(room, count - done);
+    const std::uint64_t at = first + std::uint64_t{frameBytes} * done;
+    const size_t threads = std::clamp<size_t>(ThreadsFor(std::uint64_t{frameBytes} * want, options), 1, want);
+    std::array<TSamplePart, TSignalFileOptions::MaxThreads> parts;
+    for (size_t i = 0; i < threads; ++i) {
+      parts[i].First = PartBoundary(places, want, threads, i);
+      parts[i].Count = PartBoundary(places, want, threads, i + 1) - parts[i].First;
+    }
+    std::atomic<std::uint64_t> processed{0};
+    std::atomic<size_t> firstShort{threads};
+    auto read = [&](size_t i) {
+      ReadPart(fd, at, frame, parts[i], i, places, options, processed, firstShort);
+    };
+    sigmetra::parallel::RunShares(threads, read);
+    for (size_t i = 0; i < threads; ++i) {
+      samples.Commit(parts[i].Done);
+      if (parts[i].Done < parts[i].Count) return parts[i].End;
+    }
+  }
+  return TSignalReadEnd::Whole;
+}
+
 // Reads the count samples (within the sample limit) stored as signed 16-bit
 // little-endian values from byte first of fd into samples (emptied first):
 // into an array of exactly count samples, by ranges of it read on the
@@ -347,6 +388,7 @@ TSignalReadEnd ReadSampleRange(int fd, std::uint64_t first, size_t count, const 
   samples.Clear();
   if (count == 0) return TSignalReadEnd::Whole;
   const size_t frameBytes = frame.FrameBytes();
+  if (samples.Pieces()) return ReadSampleRangeInPieces(fd, first, count, frame, samples, options);
   if (ReserveArray(samples, count) == 0) {
     std::uint64_t position = first;
     bool failed = false, shrank = false;

@@ -421,8 +421,9 @@ TSignalReadEnd EndOf(const TChunkedReading& reading, bool shrank) noexcept {
 template <class TConvert, class TReadChunk>
 TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOptions& options,
                                     TLineReader<TSignalSamples, TConvert>& reader, TTextEnd textEnd,
-                                    std::uint64_t start, TReadChunk&& readChunk) noexcept {
-  samples.Clear();
+                                    std::uint64_t start, TReadChunk&& readChunk,
+                                    bool resume = false) noexcept {
+  if (!resume) samples.Clear();
   const size_t chunkSize = ClampedChunkSize(options);
   const std::unique_ptr<char[]> buffer(
       new (std::nothrow) char[BufferFront + TConvert::CarryRoom + chunkSize]);
@@ -450,18 +451,22 @@ TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOp
 
 // The whole file from byte start on this thread, to its end, whatever its
 // size said; a file that ends before size bytes has shrunk while it was read.
+// With resume, the samples before start were given already (a store of
+// pieces) and stay.
 template <class TConvert>
 void ReadOnOneThread(int fd, std::uint64_t size, std::uint64_t start, const TConvert& convert,
-                     TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+                     TSignalSamples& samples, const TSignalFileOptions& options,
+                     bool resume = false) noexcept {
   TLineReader<TSignalSamples, TConvert> reader(samples, options.MaxSamples, convert);
   std::uint64_t fileEnd = 0;
-  const TChunkedReading reading = ReadTextOnOneThread(samples, options, reader, TTextEnd::ShortRead, start,
-                                                      [&](char* to, size_t want, std::uint64_t at) {
-                                                        const ssize_t read = ReadFullAt(fd, to, want, at);
-                                                        if (read >= 0)
-                                                          fileEnd = at + static_cast<std::uint64_t>(read);
-                                                        return read;
-                                                      });
+  const TChunkedReading reading = ReadTextOnOneThread(
+      samples, options, reader, TTextEnd::ShortRead, start,
+      [&](char* to, size_t want, std::uint64_t at) {
+        const ssize_t read = ReadFullAt(fd, to, want, at);
+        if (read >= 0) fileEnd = at + static_cast<std::uint64_t>(read);
+        return read;
+      },
+      resume);
   const TSignalReadEnd end = EndOf(reading, reading.FileEnded && fileEnd < size);
   std::uint64_t kept = reading.Kept;
   if (end == TSignalReadEnd::ReadFailed) {
@@ -719,13 +724,143 @@ bool ReadOnThreads(int fd, std::uint64_t size, std::uint64_t start, const TConve
   return true;
 }
 
+// The bytes of text each thread converts in a window of a reading in
+// pieces; each thread keeps room for as many samples (a line has at least
+// one byte), so the window's memory is bounded whatever the file's length.
+constexpr size_t PieceRangeBytes = 1 << 20;
+
+// One thread's range of a window and what its conversion found.
+struct TPieceRange {
+  std::uint64_t First = 0, Last = 0;  // bytes [First, Last), First at a line start
+  size_t Converted = 0;
+  std::uint64_t Kept = 0;  // where the text after the samples converted begins
+  bool Failed = false;     // a read failed or came short
+  bool Stopped = false;    // Cancel was set
+};
+
+// The text of fd from byte start read into samples (a store of pieces) a
+// window at a time: every window cut into one range per thread at line
+// starts, the ranges converted at the same time, each into its own run,
+// and the runs handed over in order, up to the first that ends short (an
+// invalid line, a NUL, Cancel). True once the reading has ended and is
+// reported; false when the rest, from rest on, must be read on one thread
+// (no memory for the buffers, a read that failed, a file that shrank):
+// the samples before rest have been handed over.
+template <class TConvert>
+bool ReadPiecesOnThreads(int fd, std::uint64_t size, std::uint64_t start, const TConvert& convert,
+                         size_t threads, TSignalSamples& samples, const TSignalFileOptions& options,
+                         std::uint64_t& rest) noexcept {
+  rest = start;
+  const size_t rangeBytes =
+      Seams::SignalPieceRangeBytes() > 0 ? Seams::SignalPieceRangeBytes() : PieceRangeBytes;
+  const size_t chunkSize = std::min<size_t>(ClampedChunkSize(options), rangeBytes);
+  const size_t stride = BufferFront + TConvert::CarryRoom + chunkSize;
+  const size_t runStride = TSignalPiece::MaxHistory + rangeBytes;
+  const std::unique_ptr<char[]> buffers(new (std::nothrow) char[stride * threads]);
+  const std::unique_ptr<int16_t[]> runs(new (std::nothrow) int16_t[runStride * threads]);
+  if (!buffers || !runs) return false;
+  auto textOf = [&](size_t i) {
+    char* const buffer = buffers.get() + i * stride;
+    std::memset(buffer, 0, BufferFront);
+    return buffer + BufferFront;
+  };
+  auto runOf = [&](size_t i) { return runs.get() + i * runStride + TSignalPiece::MaxHistory; };
+
+  std::array<TPieceRange, TSignalFileOptions::MaxThreads> ranges;
+  std::uint64_t position = start;
+  while (position < size) {
+    // The window's ranges, each of about PieceRangeBytes, moved on to line starts.
+    std::uint64_t first = position;
+    size_t count = 0;
+    for (; count < threads && first < size; ++count) {
+      const std::uint64_t part = first + rangeBytes;
+      const std::uint64_t last =
+          part >= size ? size : LineStartFrom(fd, part, size, buffers.get(), chunkSize);
+      if (last > size) return false;
+      ranges[count] = TPieceRange();
+      ranges[count].First = first;
+      ranges[count].Last = last;
+      first = last;
+    }
+    std::atomic<std::uint64_t> processed{0};
+    auto convertRange = [&](size_t i) {
+      TPieceRange& range = ranges[i];
+      TSampleSpan span(runOf(i), rangeBytes);
+      TLineReader<TSampleSpan, TConvert> reader(span, rangeBytes, convert);
+      std::uint64_t at = range.First;
+      const TChunkedReading reading = ReadLinesInChunks(
+          reader, textOf(i), chunkSize, range.First, TTextEnd::ShortRead,
+          [&](char* to, size_t want) -> ssize_t {
+            const size_t asked = static_cast<size_t>(std::min<std::uint64_t>(want, range.Last - at));
+            const ssize_t read = ReadFullAt(fd, to, asked, at);
+            if (read != static_cast<ssize_t>(asked)) return -1;  // the file shrank or failed
+            at += asked;
+            return read;
+          },
+          [&](size_t bytes) {
+            ReportSharedChunk(options.Progress, position + (processed += bytes));
+            return true;
+          },
+          options.Progress);
+      range.Failed = reading.End == TReadEnd::ReadFailed;
+      range.Stopped = reading.End == TReadEnd::Stopped;
+      range.Kept = reading.Kept;
+      range.Converted = span.Count();
+    };
+    sigmetra::parallel::RunShares(count, convertRange);
+
+    // The runs up to the first range that ended short.
+    int16_t* given[TSignalFileOptions::MaxThreads];
+    size_t counts[TSignalFileOptions::MaxThreads];
+    size_t handed = 0;
+    bool ended = false, full = false, failed = false, cancelled = false;
+    for (size_t i = 0; i < count; ++i) {
+      const TPieceRange& range = ranges[i];
+      if (range.Failed) {
+        failed = true;
+        rest = range.First;
+        break;
+      }
+      given[handed] = runOf(i);
+      counts[handed++] = range.Converted;
+      position = range.Kept;
+      if (range.Stopped) {
+        cancelled = true;
+        break;
+      }
+      if (range.Kept < range.Last) {
+        // Its room ran out before a long range's last line; else the text ends.
+        full = range.Converted == rangeBytes;
+        ended = !full;
+        break;
+      }
+    }
+    try {
+      samples.HandOver(given, counts, handed);
+    } catch (const std::bad_alloc&) {
+      ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, position);
+      return true;
+    }
+    if (failed) return false;
+    if (cancelled) {
+      ReportEnd(options.Progress, TSignalReadEnd::Cancelled, position);
+      return true;
+    }
+    if (ended) break;
+    if (!full && options.Progress && options.Progress->Cancel) {
+      ReportEnd(options.Progress, TSignalReadEnd::Cancelled, position);
+      return true;
+    }
+  }
+  ReportEnd(options.Progress, TSignalReadEnd::Whole, position);
+  return true;
+}
+
 }  // namespace
 
 namespace {
 
-size_t SampleLimitOf(const TSignalFileOptions& options) noexcept {
-  return std::min(options.MaxSamples, TSignalFileOptions::DefaultMaxSamples);
-}
+size_t SampleLimitOf(const TSignalFileOptions& options) noexcept { return options.MaxSamples; }
 
 // Notes, after a whole reading of the text of fd (size bytes) that kept
 // count samples, what follows them: a line that is a sample beyond the
@@ -777,7 +912,15 @@ void ReadLinesFrom(int fd, std::uint64_t size, std::uint64_t start, std::uint64_
                    const TConvert& convert, TSignalSamples& samples,
                    const TSignalFileOptions& options) noexcept {
   const size_t threads = ThreadsFor(size - start, options);
-  if (!(threads > 1 && ReadOnThreads(fd, size, start, convert, threads, samples, options))) {
+  if (samples.Pieces()) {
+    // A window at a time on the threads; what they could not read, on one.
+    // A sample limit is met on one thread only.
+    std::uint64_t rest = start;
+    if (!(threads > 1 && options.MaxSamples == SIZE_MAX &&
+          ReadPiecesOnThreads(fd, size, start, convert, threads, samples, options, rest))) {
+      ReadOnOneThread(fd, size, rest, convert, samples, options, rest != start);
+    }
+  } else if (!(threads > 1 && ReadOnThreads(fd, size, start, convert, threads, samples, options))) {
     ReadOnOneThread(fd, size, start, convert, samples, options);  // also again, when the threads could not
   }
   NoteTextEnd(fd, size, linesBefore, convert, samples.Count(), options);

@@ -4,7 +4,8 @@
 // another. At every limit the result is either whole (the same bytes as
 // without a limit, status 0) or not given at all (nothing on standard
 // output, one line on standard error, status 1); never a signal, never a
-// shortened result.
+// shortened result. `stats` streams the file: it gives the whole result at
+// every limit, far below the samples' size.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -57,12 +58,18 @@ TEST_F(AddressSpaceLimit, EveryLimitGivesTheWholeResultOrOneMessageAndStatusOne)
   struct Row {
     const char* name;
     std::vector<std::string> arguments;
+    bool streamed;  // in bounded memory: whole at every limit above its pieces
   };
   const Row rows[] = {
-      {"stats", {"stats", path_}},
-      {"stats --filter A", {"stats", "--filter", "A", path_}},
-      {"columns", {"columns", "--resolution", "64", "--filter", "B", path_}},
+      {"stats", {"stats", path_}, true},
+      {"stats --filter A", {"stats", "--filter", "A", path_}, true},
+      {"stats --difference A-B", {"stats", "--difference", "A-B", path_}, true},
+      {"columns", {"columns", "--resolution", "64", "--filter", "B", path_}, false},
   };
+  // A streamed reading holds its pieces (48 MiB of samples) and the reading
+  // threads' buffers whatever the file's length: above this limit it is
+  // always whole.
+  constexpr std::size_t kStreamedBound = 128;
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
     const TLimitedRun whole = RunLimited(SIGMETRA_PATH, row.arguments, 0, {}, kTimeBound);
@@ -78,6 +85,10 @@ TEST_F(AddressSpaceLimit, EveryLimitGivesTheWholeResultOrOneMessageAndStatusOne)
       EXPECT_EQ(run.Signal, 0) << run.Err;
       if (run.Status == 0) {
         ++wholeRuns;
+      } else if (row.streamed) {
+        EXPECT_LT(megabytes, kStreamedBound) << "the pieces fit well within this limit";
+      }
+      if (run.Status == 0) {
         EXPECT_TRUE(run.Out == whole.Out) << "a different result: " << run.Out.size() << " bytes";
         EXPECT_EQ(run.Err, "");
       } else {
@@ -89,9 +100,13 @@ TEST_F(AddressSpaceLimit, EveryLimitGivesTheWholeResultOrOneMessageAndStatusOne)
         EXPECT_NE(run.Err.find("memory"), std::string::npos) << run.Err;
       }
     }
-    // The limits bite at the low end and leave room at the high end.
-    EXPECT_GT(failedRuns, 0);
-    EXPECT_GT(wholeRuns, 0);
+    if (row.streamed) {
+      EXPECT_GT(wholeRuns, 0);
+    } else {
+      // The limits bite at the low end and leave room at the high end.
+      EXPECT_GT(failedRuns, 0);
+      EXPECT_GT(wholeRuns, 0);
+    }
   }
 }
 

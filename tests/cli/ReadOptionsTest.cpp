@@ -113,28 +113,42 @@ TEST(ReadOptions, LinesWarningsAndStatuses) {
   }
 }
 
-TEST(ReadOptions, MoreSamplesThanASignalHoldsIsExitStatusOne) {
+// `columns` takes at most a signal's samples; `stats` streams any length.
+TEST(ReadOptions, MoreSamplesThanASignalHoldsIsExitStatusOneForColumnsOnly) {
   TestFolder folder;
   const std::string path = folder.Write("five.txt", "1\n2\n3\n4\n5\n");
-  Seams::SignalSampleLimit() = 3;
-  std::FILE* out = std::tmpfile();
-  std::FILE* errors = std::tmpfile();
-  std::vector<std::string> arguments = {"sigmetra", "stats", path};
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  const int status = RunSigmetra(static_cast<int>(argv.size()), argv.data(), out, errors);
-  Seams::SignalSampleLimit() = 0;
-  auto contents = [](std::FILE* file) {
-    std::string text;
-    std::rewind(file);
-    for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-    std::fclose(file);
-    return text;
+  struct Row {
+    const char* command;
+    int status;
+    const char* outStart;
+    const char* errors;
+  } rows[] = {
+      {"columns", 1, "0\t1\t1\n",
+       "sigmetra: warning: The file holds more than 3 samples: only the first 3 are read.\n"},
+      {"stats", 0, "samples 5\n", ""},
   };
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(contents(out).rfind("samples 3\n", 0), 0u);
-  EXPECT_EQ(contents(errors),
-            "sigmetra: warning: The file holds more than 3 samples: only the first 3 are read.\n");
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.command);
+    Seams::SignalSampleLimit() = 3;
+    std::FILE* out = std::tmpfile();
+    std::FILE* errors = std::tmpfile();
+    std::vector<std::string> arguments = {"sigmetra", row.command, path};
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    const int status = RunSigmetra(static_cast<int>(argv.size()), argv.data(), out, errors);
+    Seams::SignalSampleLimit() = 0;
+    auto contents = [](std::FILE* file) {
+      std::string text;
+      std::rewind(file);
+      for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
+      std::fclose(file);
+      return text;
+    };
+    EXPECT_EQ(status, row.status);
+    const std::string text = contents(out);
+    EXPECT_EQ(text.rfind(row.outStart, 0), 0u) << text;
+    EXPECT_EQ(contents(errors), row.errors);
+  }
 }
 
 }  // namespace

@@ -1,0 +1,11 @@
+#pragma once
+// Private to sigmetra and its tests: a hook through which a test makes the
+// pieces of a streamed reading small, so that their bounds fall
+// everywhere in a small file. The program never sets it.
+
+#include <cstddef>
+
+namespace Seams {
+// The samples of a piece that `stats` reads at a time (0: its own).
+std::size_t& StreamedPieceSamples();
+}  // namespace Seams
