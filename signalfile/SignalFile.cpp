@@ -175,7 +175,10 @@ void ReadSignalFile(const String& fileName, TSignalSamples& samples,
                     const TSignalFileOptions& options) noexcept {
   samples.Clear();
   SignalFile::ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
-  if (options.Progress) options.Progress->Reason.clear();
+  if (options.Progress) {
+    options.Progress->Reason.clear();
+    options.Progress->SampleRate = 0;
+  }
   std::uint64_t fileSize = 0;
   const SignalFile::TFileDescriptor file(OpenRegularFile(fileName, fileSize));
   if (file.Get() < 0) return;

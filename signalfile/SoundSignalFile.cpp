@@ -416,6 +416,7 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
     }
     return true;
   }
+  if (progress && info.samplerate > 0) progress->SampleRate = info.samplerate;
   if (info.channels < 1) {
     Finish(progress, TSignalReadEnd::Whole, 0, true);  // a sound file without samples
     return true;
