@@ -18,14 +18,16 @@ std::uint16_t FilterDelay(std::uint16_t filter) { return FilterRow(filter).Delay
 std::uint32_t FilterOlderInputs(std::uint16_t filter) { return FilterRow(filter).Older; }
 
 std::uint64_t TTraceStream::Length() const {
-  if (Signal.Demo) return DEMO_STREAM_LENGTH;
+  if (Signal.Demo || Signal.Repeating) return DEMO_STREAM_LENGTH;
   const std::uint16_t shift = Shift();
   return Signal.Length > shift ? Signal.Length - shift : 0;
 }
 
 const std::int16_t* TTraceStream::Samples(std::int64_t first, std::size_t count,
                                           std::int16_t* scratch) const {
-  if (!Signal.Demo && first >= 0) return Signal.Data + first;
+  if (!Signal.Demo && first >= 0 &&
+      (!Signal.Repeating || static_cast<std::uint64_t>(first) + count <= Signal.Length))
+    return Signal.Data + first;
   for (std::size_t i = 0; i < count; ++i) {
     const std::int64_t n = first + static_cast<std::int64_t>(i);
     scratch[i] = n < 0 ? 0 : Signal.At(static_cast<std::uint64_t>(n));

@@ -19,14 +19,25 @@ struct TTraceSignal {
   const std::int16_t* Data = nullptr;
   std::uint64_t Length = 0;  // samples in Data; ignored for the demo sine
   bool Demo = false;
+  // The buffer repeats without end, as the window's traces replay it: its
+  // sample n past the last is sample n % Length, and the filters' history
+  // runs on over the wrap.
+  bool Repeating = false;
 
   static TTraceSignal Buffer(const std::int16_t* data, std::uint64_t length) {
-    return TTraceSignal{data, length, false};
+    return TTraceSignal{data, length, false, false};
   }
-  static TTraceSignal DemoSine() { return TTraceSignal{nullptr, 0, true}; }
+  static TTraceSignal RepeatedBuffer(const std::int16_t* data, std::uint64_t length) {
+    return TTraceSignal{data, length, false, length > 0};
+  }
+  static TTraceSignal DemoSine() { return TTraceSignal{nullptr, 0, true, false}; }
 
-  // The signal's sample n (n below Length for a buffer).
-  std::int16_t At(std::uint64_t n) const { return Demo ? DEMO_WAVE_TABLE[n % DEMO_WAVE_LENGTH] : Data[n]; }
+  // The signal's sample n (n below Length for a buffer that does not
+  // repeat).
+  std::int16_t At(std::uint64_t n) const {
+    if (Demo) return DEMO_WAVE_TABLE[n % DEMO_WAVE_LENGTH];
+    return Data[Repeating ? n % Length : n];
+  }
 };
 
 // The row of a filter selector in FILTERS; std::invalid_argument for a
@@ -51,7 +62,8 @@ struct TTraceStream {
   // d: the filter's delay with correction, else 0.
   std::uint16_t Shift() const { return CorrectDelay ? FilterDelay(Filter) : 0; }
   // The number of samples that have a value: the buffer's length less the
-  // shift (0 when that is not positive), DEMO_STREAM_LENGTH for the demo.
+  // shift (0 when that is not positive), DEMO_STREAM_LENGTH for the demo
+  // and a repeating buffer.
   std::uint64_t Length() const;
   // Writes the values at first ... first + count - 1 to out; the range lies
   // within Length().

@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "analysis/AnalysisKernels.h"
-#include "engine/MeasureDifference.h"
 #include "parallel/Cores.h"
 
 namespace {
@@ -53,24 +52,10 @@ TTraceStatistics StatisticsOfRange(const TTraceStream& stream, std::uint64_t fir
   return statistics;
 }
 
-// The two trace streams a difference subtracts: minuend - subtrahend.
-std::pair<TTraceStream, TTraceStream> DifferenceOperands(const TDifferenceStream& stream) {
-  TTraceStream raw{stream.Signal, FILTER_NONE, false};
-  TTraceStream typeA{stream.Signal, FILTER_TYPE_A, true};
-  TTraceStream typeB{stream.Signal, FILTER_TYPE_B, true};
-  switch (stream.Difference) {
-    case DIFFERENCE_RAW_TYPE_A:
-      return {raw, typeA};
-    case DIFFERENCE_RAW_TYPE_B:
-      return {raw, typeB};
-    default:
-      return {typeA, typeB};
-  }
-}
-
-TTraceStatistics DifferenceStatisticsOfRange(const TDifferenceStream& stream, std::uint64_t first,
+TTraceStatistics DifferenceStatisticsOfRange(const TTraceValues& values, std::uint64_t first,
                                              std::uint64_t last) {
-  const auto [minuend, subtrahend] = DifferenceOperands(stream);
+  const TTraceStream& minuend = values.Operand(0);
+  const TTraceStream& subtrahend = values.Operand(1);
   TTraceStatistics statistics;
   std::int16_t scratchA[TTraceStream::SCRATCH];
   std::int16_t scratchB[TTraceStream::SCRATCH];
@@ -166,20 +151,10 @@ std::string TTraceStatistics::RmsText() const {
   return FixedSixText(false, r);
 }
 
-TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_t first, std::uint64_t last,
+TTraceStatistics ComputeTraceStatistics(const TTraceValues& values, std::uint64_t first, std::uint64_t last,
                                         unsigned threads) noexcept {
-  return SharedStatistics(first, last, threads,
-                          [&](std::uint64_t a, std::uint64_t b) { return StatisticsOfRange(stream, a, b); });
-}
-
-std::uint64_t TDifferenceStream::Length() const {
-  const auto [minuend, subtrahend] = DifferenceOperands(*this);
-  return std::min(minuend.Length(), subtrahend.Length());
-}
-
-TTraceStatistics ComputeDifferenceStatistics(const TDifferenceStream& stream, std::uint64_t first,
-                                             std::uint64_t last, unsigned threads) noexcept {
   return SharedStatistics(first, last, threads, [&](std::uint64_t a, std::uint64_t b) {
-    return DifferenceStatisticsOfRange(stream, a, b);
+    return values.Trace().IsDifference() ? DifferenceStatisticsOfRange(values, a, b)
+                                         : StatisticsOfRange(values.Operand(0), a, b);
   });
 }

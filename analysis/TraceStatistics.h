@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <string>
 
-#include "analysis/TraceSignal.h"
+#include "analysis/TraceValues.h"
 
 struct TTraceStatistics {
   std::uint64_t Count = 0;  // 0: no samples, nothing else is meaningful
@@ -40,29 +40,12 @@ struct TTraceStatistics {
 // The longest range whose sums are certain to fit their 64 bits.
 constexpr std::uint64_t TRACE_STATISTICS_MAX_COUNT = std::uint64_t{1} << 33;
 
-// The statistics of the values at first ... last - 1 of stream (within its
-// Length(), at most TRACE_STATISTICS_MAX_COUNT of them). Ranges of a few
-// million values or more are shared among up to `threads` threads (0: one
-// for each core this process may run on; at most
-// sigmetra::parallel::MaxShares); the result does not depend on it. It
-// allocates nothing that it needs: threads that cannot be started leave
-// their shares to the calling thread, so it never fails.
-TTraceStatistics ComputeTraceStatistics(const TTraceStream& stream, std::uint64_t first, std::uint64_t last,
+// The statistics of the values at first ... last - 1 of a trace (within
+// its Length(), at most TRACE_STATISTICS_MAX_COUNT of them), for filter and
+// difference traces alike. Ranges of a few million values or more are
+// shared among up to `threads` threads (0: one for each core this process
+// may run on; at most sigmetra::parallel::MaxShares); the result does not
+// depend on it. It allocates nothing that it needs: threads that cannot be
+// started leave their shares to the calling thread, so it never fails.
+TTraceStatistics ComputeTraceStatistics(const TTraceValues& values, std::uint64_t first, std::uint64_t last,
                                         unsigned threads = 0) noexcept;
-
-// The values of a difference trace (DIFFERENCE_RAW_TYPE_A, _RAW_TYPE_B,
-// _TYPE_A_TYPE_B of engine/MeasureDifference.h): at sample s the difference
-// of the input x(s), the Type A output that belongs to it, A(s + 3), and the
-// Type B output, B(s + 5), each filter started empty at the first sample.
-// They end where the later output does, 3 or 5 samples before the buffer.
-struct TDifferenceStream {
-  TTraceSignal Signal;
-  std::uint16_t Difference = 0;
-
-  std::uint64_t Length() const;
-};
-
-// The statistics of the differences at first ... last - 1 (within Length()),
-// shared among threads as ComputeTraceStatistics does.
-TTraceStatistics ComputeDifferenceStatistics(const TDifferenceStream& stream, std::uint64_t first,
-                                             std::uint64_t last, unsigned threads = 0) noexcept;

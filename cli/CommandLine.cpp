@@ -87,21 +87,38 @@ std::uint64_t TCommandLine::Integer(const std::string& name, std::uint64_t low, 
   return value;
 }
 
+namespace {
+
+std::string Folded(std::string text) {
+  std::transform(text.begin(), text.end(), text.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// The selector of the row whose Name is the option's value, in any case.
+template <typename Row, std::size_t N>
+std::uint16_t SelectorNamed(const std::string& option, const std::string& text, const Row (&rows)[N]) {
+  std::string names;
+  for (std::size_t k = 0; k < N; ++k) {
+    if (Folded(text) == Folded(rows[k].Name)) return rows[k].Selector;
+    names += (k == 0 ? "" : k + 1 == N ? " or " : ", ") + std::string(rows[k].Name);
+  }
+  throw TUsageError("--" + option + " takes " + names + ", not '" + QuotedForMessage(text) + "'");
+}
+
+}  // namespace
+
 std::uint16_t TCommandLine::Filter(std::uint16_t fallback) const {
   if (!Has("filter")) return fallback;
-  std::string text = Text("filter", "");
-  std::string folded = text;
-  std::transform(folded.begin(), folded.end(), folded.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  std::string names;
-  for (std::size_t k = 0; k < FILTER_COUNT; ++k) {
-    std::string name = FILTERS[k].Name;
-    std::transform(name.begin(), name.end(), name.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (folded == name) return FILTERS[k].Selector;
-    names += (k == 0 ? "" : k + 1 == FILTER_COUNT ? " or " : ", ") + std::string(FILTERS[k].Name);
-  }
-  throw TUsageError("--filter takes " + names + ", not '" + QuotedForMessage(text) + "'");
+  return SelectorNamed("filter", Text("filter", ""), FILTERS);
+}
+
+TTrace TCommandLine::Trace() const {
+  if (!Has("difference")) return TTrace::Filtered(Filter(FILTER_NONE), Has("correct-delay"));
+  if (Has("filter")) throw TUsageError("--difference and --filter name two traces: give one of them");
+  if (Has("correct-delay"))
+    throw TUsageError("--correct-delay is for a filter: a difference's operands are corrected already");
+  return TTrace::OfDifference(SelectorNamed("difference", Text("difference", ""), DIFFERENCES));
 }
 
 const std::string& TCommandLine::File() const {

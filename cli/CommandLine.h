@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "analysis/Trace.h"
+
 struct TUsageError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
@@ -39,6 +41,11 @@ class TCommandLine {
   // The filter named by the option --filter (none, A or B, in any case):
   // FILTER_NONE, FILTER_TYPE_A, FILTER_TYPE_B; fallback when not given.
   std::uint16_t Filter(std::uint16_t fallback) const;
+  // The trace the options name: --difference raw-A|raw-B|A-B (in any case)
+  // for a difference trace, else the --filter (none by default) with
+  // --correct-delay; a difference with --filter or --correct-delay is a
+  // TUsageError.
+  TTrace Trace() const;
   // The one operand, FILE; throws TUsageError for none or more than one.
   const std::string& File() const;
   // Throws TUsageError when there are operands.

@@ -38,12 +38,15 @@ const char* const GENERAL_HELP =
 
 // The help of `columns`, with the largest resolution filled in.
 std::string ColumnsHelp() {
-  return "Usage: sigmetra columns [--filter none|A|B] [--resolution R] [--offset K]\n"
-         "                        [--count N] [--correct-delay] FILE\n"
+  return "Usage: sigmetra columns [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+         "                        [--resolution R] [--offset K] [--count N]\n"
+         "                        [--correct-delay] FILE\n"
          "Prints the columns a trace of SigmetraView draws for a view at column K,\n"
          "one line per column: first-sample<TAB>Min<TAB>Max.\n"
          "\n"
          "  --filter none|A|B  the trace's filter (default none)\n"
+         "  --difference D     a difference trace of the View menu instead: raw-A,\n"
+         "                     raw-B or A-B\n"
          "  --resolution R     samples per column, 1 to " +
          std::to_string(MAX_RESOLUTION) +
          " (default 1)\n"
@@ -56,13 +59,15 @@ std::string ColumnsHelp() {
 }
 
 const char* const STATS_HELP =
-    "Usage: sigmetra stats [--filter none|A|B] [--from S] [--to E]\n"
-    "                      [--correct-delay] [--json] FILE\n"
+    "Usage: sigmetra stats [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+    "                      [--from S] [--to E] [--correct-delay] [--json] FILE\n"
     "Prints exact statistics of the samples S <= n < E of the signal through the\n"
     "filter, started empty at the first sample: samples, min and max with the\n"
     "sample of their first occurrence, peak-to-peak, mean and rms.\n"
     "\n"
     "  --filter none|A|B  the filter (default none)\n"
+    "  --difference D     a difference trace instead: raw-A (x(n) - A(n+3)),\n"
+    "                     raw-B (x(n) - B(n+5)) or A-B (A(n+3) - B(n+5))\n"
     "  --from S           the first sample (default 0)\n"
     "  --to E             the sample after the last (default and at most: the end)\n"
     "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
@@ -187,11 +192,10 @@ bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter&
 }
 
 int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& report) {
-  const std::uint16_t filter = line.Filter(FILTER_NONE);
+  const TTrace trace = line.Trace();
   const auto resolution = static_cast<std::uint16_t>(line.Integer("resolution", 1, MAX_RESOLUTION, 1));
   const std::uint64_t offset = line.Integer("offset", 0, UINT32_MAX, 0);
   const std::uint64_t count = line.Integer("count", 1, UINT32_MAX, 0);
-  const bool correctDelay = line.Has("correct-delay");
   const std::string& name = line.File();
 
   int status = 0;
@@ -203,8 +207,15 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
                              std::to_string(offset * resolution) + ", past the " +
                              std::to_string(loaded.Length) + " samples of " + InputName(name));
   }
+  const auto length = static_cast<std::int32_t>(loaded.Length);
   CMeasureSignal measure;
-  TTraceColumns columns(measure, loaded.Signal(), filter, correctDelay, resolution, offset);
+  CMeasureDifference difference;
+  measure.SetBehavior(SOURCE_BUFFER);
+  measure.SetSignalData(length, loaded.Samples.get());
+  difference.SetBehavior(SOURCE_BUFFER);
+  difference.SetSignalData(length, loaded.Samples.get());
+  TTraceColumns columns(measure, difference, false, trace, resolution, offset * resolution);
+  columns.DropDelay();
   std::uint64_t shown = count;
   if (!line.Has("count")) {
     const std::uint64_t first = columns.FirstSample();
@@ -218,7 +229,7 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
   TLineBuffer text(output);
   for (std::uint64_t c = 0; c < shown; ++c) {
     text.Number(static_cast<std::int64_t>(columns.FirstSample()));
-    const T_DATASET_FOR_DISPLAY column = columns.Next();
+    const TTraceColumn column = columns.Next();
     text.Char('\t');
     text.Number(column.Min);
     text.Char('\t');
@@ -231,9 +242,7 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
 }
 
 int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report) {
-  TTraceStream stream;
-  stream.Filter = line.Filter(FILTER_NONE);
-  stream.CorrectDelay = line.Has("correct-delay");
+  const TTrace trace = line.Trace();
   const std::uint64_t from = line.Integer("from", 0, UINT64_MAX, 0);
   std::uint64_t to = line.Integer("to", 0, UINT64_MAX, UINT64_MAX);
   const bool json = line.Has("json");
@@ -242,20 +251,20 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   int status = 0;
   TLoadedSignal loaded;
   if (!LoadSignal(name, loaded, report, status)) return status;
-  stream.Signal = loaded.Signal();
-  const std::uint64_t length = stream.Length();
+  const TTraceValues values(loaded.Signal(), trace);
+  const std::uint64_t length = values.Length();
   to = std::min(to, length);
   if (from >= to) {
     if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
     if (length == 0) {
       return report.EmptyRange("the " + std::to_string(loaded.Length) + " samples of " + InputName(name) +
-                               " are no more than the filter's delay of " + std::to_string(stream.Shift()));
+                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
     }
     return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
                              InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
                              ")");
   }
-  const TTraceStatistics s = ComputeTraceStatistics(stream, from, to);
+  const TTraceStatistics s = ComputeTraceStatistics(values, from, to);
   std::string text;
   if (json) {
     text = "{\"samples\": " + std::to_string(s.Count) + ", \"min\": " + std::to_string(s.Min) +
@@ -299,6 +308,7 @@ const std::vector<TCommand>& Commands() {
       {"columns",
        ColumnsHelp(),
        {{"filter", true},
+        {"difference", true},
         {"resolution", true},
         {"offset", true},
         {"count", true},
@@ -308,6 +318,7 @@ const std::vector<TCommand>& Commands() {
       {"stats",
        STATS_HELP,
        {{"filter", true},
+        {"difference", true},
         {"from", true},
         {"to", true},
         {"correct-delay", false},

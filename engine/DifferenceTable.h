@@ -20,6 +20,8 @@ struct TDifferenceRow {
   std::uint16_t Selector;
   std::uint16_t Minuend;     // filter selector of the signal the other is taken from
   std::uint16_t Subtrahend;  // filter selector of the signal taken away
+  // On the command line (--difference), matched without regard to case.
+  const char* Name;
   // As the View menu shows it (with U+2212 MINUS SIGN).
   const char* Caption;
   // The trace's colour, 0x00BBGGRR as the window's colours are coded.
@@ -27,9 +29,10 @@ struct TDifferenceRow {
 };
 
 inline constexpr TDifferenceRow DIFFERENCES[] = {
-    {DIFFERENCE_RAW_TYPE_A, FILTER_NONE, FILTER_TYPE_A, "Raw \u2212 Type A", 0xFF00FF},          // fuchsia
-    {DIFFERENCE_RAW_TYPE_B, FILTER_NONE, FILTER_TYPE_B, "Raw \u2212 Type B", 0xFFFF00},          // aqua
-    {DIFFERENCE_TYPE_A_TYPE_B, FILTER_TYPE_A, FILTER_TYPE_B, "Type A \u2212 Type B", 0x00FFFF},  // yellow
+    {DIFFERENCE_RAW_TYPE_A, FILTER_NONE, FILTER_TYPE_A, "raw-A", "Raw \u2212 Type A", 0xFF00FF},  // fuchsia
+    {DIFFERENCE_RAW_TYPE_B, FILTER_NONE, FILTER_TYPE_B, "raw-B", "Raw \u2212 Type B", 0xFFFF00},  // aqua
+    {DIFFERENCE_TYPE_A_TYPE_B, FILTER_TYPE_A, FILTER_TYPE_B, "A-B", "Type A \u2212 Type B",
+     0x00FFFF},  // yellow
 };
 constexpr std::size_t DIFFERENCE_ROW_COUNT = sizeof DIFFERENCES / sizeof DIFFERENCES[0];
 

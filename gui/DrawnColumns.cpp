@@ -17,42 +17,25 @@ String Cell(const String& text) {
   return quoted + "\"";
 }
 
-// The columns of one drawn trace and its name in the header.
-struct TExportedTrace {
-  String Name;
-  const std::vector<T_DATASET_FOR_DISPLAY>* Columns = nullptr;
-  const std::vector<T_DIFFERENCE_FOR_DISPLAY>* Differences = nullptr;
-};
-
-std::vector<TExportedTrace> ExportedTraces(const TDrawnGraph& drawn) {
-  std::vector<TExportedTrace> traces;
+// The drawn traces and their names in the header.
+std::vector<std::pair<String, const TDrawnTrace*>> ExportedTraces(const TDrawnGraph& drawn) {
+  std::vector<std::pair<String, const TDrawnTrace*>> traces;
   for (const TDrawnTrace& trace : drawn.Traces) {
     if (!trace.Shown) continue;
-    TExportedTrace exported;
-    exported.Name = trace.Caption;
-    if (trace.Delay > 0)
-      exported.Name += " (delay corrected: " + std::to_string(trace.Delay) + " columns on)";
-    exported.Columns = &trace.Columns;
-    traces.push_back(exported);
-  }
-  for (const TDrawnDifference& difference : drawn.Differences) {
-    if (!difference.Shown) continue;
-    TExportedTrace exported;
-    exported.Name = difference.Caption;
-    exported.Differences = &difference.Columns;
-    traces.push_back(exported);
+    String name = trace.Caption;
+    if (trace.Delay > 0) name += " (delay corrected: " + std::to_string(trace.Delay) + " columns on)";
+    traces.emplace_back(name, &trace);
   }
   return traces;
 }
 
 // ",Min,Max" of column c, or two empty cells past the trace's columns.
-template <typename Column>
-void AppendColumn(String& text, const std::vector<Column>* columns, std::size_t c) {
-  if (c >= columns->size()) {
+void AppendColumn(String& text, const std::vector<TTraceColumn>& columns, std::size_t c) {
+  if (c >= columns.size()) {
     text += ",,";
     return;
   }
-  text += "," + std::to_string((*columns)[c].Min) + "," + std::to_string((*columns)[c].Max);
+  text += "," + std::to_string(columns[c].Min) + "," + std::to_string(columns[c].Max);
 }
 
 }  // namespace
@@ -62,21 +45,15 @@ bool HasDrawnColumns(const TDrawnGraph& drawn) {
 }
 
 String DrawnColumnsCsv(const TDrawnGraph& drawn) {
-  const std::vector<TExportedTrace> traces = ExportedTraces(drawn);
+  const auto traces = ExportedTraces(drawn);
   String text = "First sample";
-  for (const TExportedTrace& trace : traces)
-    text += "," + Cell(trace.Name + " Min") + "," + Cell(trace.Name + " Max");
+  for (const auto& [name, trace] : traces) text += "," + Cell(name + " Min") + "," + Cell(name + " Max");
   text += "\n";
   if (drawn.ColumnCount <= 0) return text;
   const auto count = static_cast<std::size_t>(drawn.ColumnCount);
   for (std::size_t c = 0; c < count; ++c) {
     text += std::to_string(std::uint64_t{drawn.FirstSample} + std::uint64_t{drawn.Resolution} * c);
-    for (const TExportedTrace& trace : traces) {
-      if (trace.Columns)
-        AppendColumn(text, trace.Columns, c);
-      else
-        AppendColumn(text, trace.Differences, c);
-    }
+    for (const auto& [name, trace] : traces) AppendColumn(text, trace->Columns, c);
     text += "\n";
   }
   return text;

@@ -2,7 +2,7 @@
 // The columns of the graph as the last redraw drew them, as CSV text: what
 // File > Export Columns writes.
 
-#include "gui/GraphPlot.h"
+#include "gui/GraphTypes.h"
 
 // Whether the last redraw drew a trace, a difference trace or both, whose
 // columns can be written.

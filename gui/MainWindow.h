@@ -128,6 +128,8 @@ class TFormMainWindow : public TForm {
   // none); the buffer source of MeasureSignal borrows them.
   TSampleArray SignalData;
   int SignalDataCount = 0;
+  // Counts the signals loaded: the graph tells a new one from the old by it.
+  std::uint64_t SignalGeneration = 0;
   // Exact summaries of SignalData, built by the load in storage of their own
   // and lent to MeasureSignal with it; empty when the load did not finish
   // them (Cancel, no memory), which only makes long columns slower.

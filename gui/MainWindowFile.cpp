@@ -249,6 +249,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   if (FormStatistics) FormStatistics->Settle();
   SignalData.reset();
   SignalDataCount = 0;
+  ++SignalGeneration;
   MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
   String().swap(LoadStopped);                // its words go with the old signal
   SignalSummary = CSignalSummary();
@@ -265,7 +266,8 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
     dialog.Execute(read);
   }
   const size_t count = samples.Count();  // the reader stops at the 32-bit count
-  SignalData = samples.TakeExact();      // null for no samples
+  ++SignalGeneration;
+  SignalData = samples.TakeExact();  // null for no samples
   SignalDataCount = static_cast<int>(count);
   MeasureSignal->SetSignalData(SignalDataCount, SignalData.get());
   // Ended before the reading rules end it (Cancel or Escape, memory, a

@@ -5,33 +5,40 @@
 // and request the redraw, like every other change. The readout under the
 // pointer comes from the columns last drawn, without measuring or drawing.
 
+#include <iterator>
 #include <string>
 
 #include "gui/MainWindow.h"
 
 TGraphRequest TFormMainWindow::GraphRequest() const {
   TGraphRequest request;
-  request.ResolutionText = EditTimeResolution->Text();
+  request.Resolution = TResolutionText::Read(EditTimeResolution->Text());
   request.Signal.Demo = MenuItemModeDemo->Checked();
   request.Signal.Data = SignalData.get();
   request.Signal.Count = SignalDataCount;
+  request.Signal.Generation = SignalGeneration;
   if (DifferenceSummary.Complete()) request.Signal.DifferenceSummary = &DifferenceSummary;
   const TFrameFilterSetting* const frames[] = {FrameFilterSettingNone, FrameFilterSettingTypeA,
                                                FrameFilterSettingTypeB};
-  for (std::size_t index = 0; index < request.Traces.size(); ++index) {
+  static_assert(std::size(frames) == FRAME_TRACE_COUNT, "a frame for each filter");
+  for (std::size_t index = 0; index < FRAME_TRACE_COUNT; ++index) {
     const TFrameFilterSetting* frame = frames[index];
     TTraceRequest& trace = request.Traces[index];
     trace.Show = frame->CheckBoxShowWave->Checked();
-    trace.Filter = static_cast<std::uint16_t>(frame->Tag());
-    trace.CorrectDelay = frame->CheckBoxCorrectDelay->Checked();
+    trace.Trace =
+        TTrace::Filtered(static_cast<std::uint16_t>(frame->Tag()), frame->CheckBoxCorrectDelay->Checked());
     trace.Color = frame->PanelColor->Color();
     trace.Caption = frame->GroupBoxFilterType->Caption();
   }
   const TMenuItem* const differences[] = {MenuItemViewRawMinusTypeA, MenuItemViewRawMinusTypeB,
                                           MenuItemViewTypeAMinusTypeB};
-  for (std::size_t index = 0; index < request.Differences.size(); ++index) {
-    request.Differences[index].Show = differences[index]->Checked();
-    request.Differences[index].Caption = differences[index]->Caption();
+  static_assert(std::size(differences) == DIFFERENCE_COUNT, "a menu item for each difference");
+  for (std::size_t d = 0; d < DIFFERENCE_COUNT; ++d) {
+    TTraceRequest& trace = request.Traces[FRAME_TRACE_COUNT + d];
+    trace.Show = differences[d]->Checked();
+    trace.Trace = TTrace::OfDifference(static_cast<std::uint16_t>(d));
+    trace.Color = DIFFERENCE_COLORS[d];
+    trace.Caption = differences[d]->Caption();
   }
   return request;
 }

@@ -56,32 +56,21 @@ void TFormMainWindow::UpdateStatistics() {
         request.Signal.Demo
             ? TTraceSignal::DemoSine()
             : TTraceSignal::Buffer(request.Signal.Data, static_cast<std::uint64_t>(request.Signal.Count));
-    for (std::size_t index = 0; index < request.Traces.size(); ++index) {
-      if (!drawn.Traces[index].Shown) continue;
+    for (const TDrawnTrace& drawnTrace : drawn.Traces) {
+      if (!drawnTrace.Shown) continue;
       TStatisticsTrace trace;
-      trace.Caption = drawn.Traces[index].Caption;
-      trace.Stream.Signal = signal;
-      trace.Stream.Filter = request.Traces[index].Filter;
-      trace.Stream.CorrectDelay = request.Traces[index].CorrectDelay;
+      trace.Caption = drawnTrace.Caption;
+      TTrace read = drawnTrace.Trace;
       // A delay-corrected trace draws in each column the filter's outputs
       // for the samples d columns on, d * r samples, so its row covers
       // those samples and those outputs: the values of the trace as drawn,
       // not the sample-exact shift by d of `sigmetra stats --correct-delay`.
-      const std::uint16_t delay = drawn.Traces[index].Delay;
-      if (delay > 0) {
-        trace.Stream.CorrectDelay = false;
-        trace.Offset = std::uint64_t{drawn.Resolution} * delay;
+      if (drawnTrace.Delay > 0) {
+        read.CorrectDelay = false;
+        trace.Offset = std::uint64_t{drawn.Resolution} * drawnTrace.Delay;
         anyCorrected = true;
       }
-      traces.push_back(trace);
-    }
-    for (std::size_t index = 0; index < request.Differences.size(); ++index) {
-      if (!drawn.Differences[index].Shown) continue;
-      TStatisticsTrace trace;
-      trace.Caption = drawn.Differences[index].Caption;
-      trace.IsDifference = true;
-      trace.Difference.Signal = signal;
-      trace.Difference.Difference = static_cast<std::uint16_t>(index);
+      trace.Values = TTraceValues(signal, read);
       traces.push_back(trace);
     }
   }

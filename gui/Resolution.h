@@ -12,11 +12,13 @@
 
 // The resolution box's text as StrToInt reads it.
 struct TResolutionText {
+  String Text;             // as the box held it
   bool IsInteger = false;  // the text is an integer of StrToInt's syntax
   std::int32_t Value = 0;  // its value, when it is one
 
   static TResolutionText Read(const String& text) {
     TResolutionText read;
+    read.Text = text;
     read.IsInteger = TryStrToInt(text.data(), text.data() + text.size(), read.Value);
     return read;
   }
@@ -29,7 +31,9 @@ struct TResolutionText {
 // For the redraw, which answers a failure with its beep: the integer of the
 // text, raising EConvertError as StrToInt does for a text that is no integer
 // (the axis labels take any integer) ...
+std::int32_t ResolutionInteger(const TResolutionText& read);
 std::int32_t ResolutionInteger(const String& text);
 // ... and the resolution of the text, raising EConvertError also for an
 // integer outside 1 to MAX_RESOLUTION (a trace never passes one to Measure).
+std::uint16_t ResolutionOf(const TResolutionText& read);
 std::uint16_t ResolutionOf(const String& text);

@@ -93,15 +93,9 @@ void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t
     for (const TStatisticsTrace& trace : traces) {
       TRow row;
       row.Caption = trace.Caption;
-      row.First = first;
-      if (trace.IsDifference) {
-        row.Last = std::min(last, trace.Difference.Length());
-        row.Statistics = ComputeDifferenceStatistics(trace.Difference, row.First, row.Last);
-      } else {
-        row.First = first + trace.Offset;
-        row.Last = std::max(row.First, std::min(last + trace.Offset, trace.Stream.Length()));
-        row.Statistics = ComputeTraceStatistics(trace.Stream, row.First, row.Last);
-      }
+      row.First = first + trace.Offset;
+      row.Last = std::max(row.First, std::min(last + trace.Offset, trace.Values.Length()));
+      row.Statistics = ComputeTraceStatistics(trace.Values, row.First, row.Last);
       rows.push_back(row);
     }
     return rows;

@@ -19,15 +19,12 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
-// One shown trace: its caption and the values it sees, those of a frame's
-// trace or of a difference trace, over the view's samples moved on by
-// Offset (a delay-corrected trace's dropped columns).
+// One shown trace: its caption and its values, over the view's samples
+// moved on by Offset (a delay-corrected trace's dropped columns).
 struct TStatisticsTrace {
   String Caption;
-  TTraceStream Stream;
+  TTraceValues Values;
   std::uint64_t Offset = 0;
-  bool IsDifference = false;
-  TDifferenceStream Difference;
 };
 
 class TFormStatistics : public TForm {

@@ -79,7 +79,11 @@ void BM_Columns(benchmark::State& state) {
   const auto filter = static_cast<std::uint16_t>(state.range(0));
   for (auto _ : state) {
     CMeasureSignal measure;
-    TTraceColumns columns(measure, TTraceSignal::Buffer(Samples().data(), SAMPLES), filter, true, 65535, 0);
+    CMeasureDifference difference;
+    measure.SetBehavior(SOURCE_BUFFER);
+    measure.SetSignalData(static_cast<std::int32_t>(SAMPLES), Samples().data());
+    TTraceColumns columns(measure, difference, false, TTrace::Filtered(filter, true), 65535, 0);
+    columns.DropDelay();
     while (columns.FirstSample() < SAMPLES) benchmark::DoNotOptimize(columns.Next());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * SAMPLES));

@@ -182,9 +182,9 @@ TEST(TraceStatistics, ThreadsThatCannotBeHadChangeNothing) {
   const std::vector<std::int16_t> samples = RandomSamples(9000000, 17);
   const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
   const TTraceStream stream{signal, FILTER_TYPE_B, true};
-  const TDifferenceStream difference{signal, DIFFERENCE_TYPE_A_TYPE_B};
+  const TTraceValues difference(signal, TTrace::OfDifference(DIFFERENCE_TYPE_A_TYPE_B));
   const TTraceStatistics trace = ComputeTraceStatistics(stream, 0, stream.Length(), 1);
-  const TTraceStatistics differences = ComputeDifferenceStatistics(difference, 0, difference.Length(), 1);
+  const TTraceStatistics differences = ComputeTraceStatistics(difference, 0, difference.Length(), 1);
   for (std::size_t headroom = 0; headroom <= (40u << 20); headroom += 1u << 20) {
     SCOPED_TRACE(std::to_string(headroom >> 20) + " MiB above the use");
     auto limitedRun = [&] {
@@ -194,7 +194,7 @@ TEST(TraceStatistics, ThreadsThatCannotBeHadChangeNothing) {
       limit.rlim_cur = AddressSpaceInUse() + headroom;
       if (setrlimit(RLIMIT_AS, &limit) != 0) std::_Exit(4);
       const bool same = ComputeTraceStatistics(stream, 0, stream.Length(), 16) == trace &&
-                        ComputeDifferenceStatistics(difference, 0, difference.Length(), 16) == differences;
+                        ComputeTraceStatistics(difference, 0, difference.Length(), 16) == differences;
       std::_Exit(same ? 0 : 3);
     };
     EXPECT_EXIT(limitedRun(), testing::ExitedWithCode(0), "");
@@ -216,7 +216,7 @@ TEST(DifferenceStatistics, AreThoseOfTheReferenceOutputsLinedUp) {
        {Row{DIFFERENCE_RAW_TYPE_A, samples.size() - 3}, Row{DIFFERENCE_RAW_TYPE_B, samples.size() - 5},
         Row{DIFFERENCE_TYPE_A_TYPE_B, samples.size() - 5}}) {
     SCOPED_TRACE(row.difference);
-    const TDifferenceStream stream{signal, row.difference};
+    const TTraceValues stream(signal, TTrace::OfDifference(row.difference));
     ASSERT_EQ(stream.Length(), row.length);
     TTraceStatistics plain;
     for (std::uint64_t n = 7; n < row.length; ++n) {
@@ -231,8 +231,8 @@ TEST(DifferenceStatistics, AreThoseOfTheReferenceOutputsLinedUp) {
       one.SumOfSquares = static_cast<std::uint64_t>(std::int64_t{v} * v);
       plain.Append(one);
     }
-    EXPECT_EQ(ComputeDifferenceStatistics(stream, 7, row.length, 1), plain);
-    EXPECT_EQ(ComputeDifferenceStatistics(stream, 7, row.length, 5), plain);
+    EXPECT_EQ(ComputeTraceStatistics(stream, 7, row.length, 1), plain);
+    EXPECT_EQ(ComputeTraceStatistics(stream, 7, row.length, 5), plain);
   }
 }
 
@@ -299,15 +299,19 @@ TEST(TraceColumns, AreTheReferenceColumnsOfAViewAtColumnK) {
     plain.ResetMeasure();
 
     CMeasureSignal measure;
-    TTraceColumns columns(measure, TTraceSignal::Buffer(samples.data(), samples.size()), row.filter,
-                          row.correctDelay, row.resolution, row.offset);
+    CMeasureDifference difference;
+    measure.SetBehavior(SOURCE_BUFFER);
+    measure.SetSignalData(static_cast<std::int32_t>(samples.size()), samples.data());
+    TTraceColumns columns(measure, difference, false, TTrace::Filtered(row.filter, row.correctDelay),
+                          row.resolution, row.offset * row.resolution);
+    columns.DropDelay();
     for (int c = 0; c < 40 + d; ++c) {
       T_DATASET_FOR_DISPLAY expected;
       plain.Measure(row.resolution);
       plain.GetDisplayData(&expected);
       if (c < d) continue;
       ASSERT_EQ(columns.FirstSample(), (row.offset + c) * row.resolution);
-      const T_DATASET_FOR_DISPLAY column = columns.Next();
+      const TTraceColumn column = columns.Next();
       ASSERT_EQ(column.Min, expected.Min) << "column " << c;
       ASSERT_EQ(column.Max, expected.Max) << "column " << c;
     }

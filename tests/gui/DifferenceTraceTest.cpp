@@ -162,7 +162,7 @@ TEST_F(DifferenceTraceTest, MenuTicksThemTheReadoutNamesThemAndUntickedThePictur
     const T_DIFFERENCE_FOR_DISPLAY value = difference_reference::DifferenceColumns(
         {true, nullptr, 0}, static_cast<std::uint16_t>(d), column, 1, 1)[0];
     expected += "\n" + String(names[d]) + "   difference " + std::to_string(value.Min) + "   drawn " +
-                drawnRange(drawn.Differences[d].Columns[column]);
+                drawnRange(drawn.Difference(d).Columns[column]);
   }
   EXPECT_EQ(Form->ImageGraph->Hint(), expected);
 
@@ -183,7 +183,7 @@ TEST_F(DifferenceTraceTest, AloneItIsDrawnAndFittedAndWithoutSignalNothing) {
   Redraw();
   ASSERT_EQ(Traces().size(), 1u);
   std::int32_t low = INT32_MAX, high = INT32_MIN;
-  for (const T_DIFFERENCE_FOR_DISPLAY& column : Form->GraphPlot.DrawnGraph.Differences[2].Columns) {
+  for (const TTraceColumn& column : Form->GraphPlot.DrawnGraph.Difference(2).Columns) {
     low = std::min(low, column.Min);
     high = std::max(high, column.Max);
   }

@@ -190,9 +190,9 @@ TEST_F(KeepWhatIsShownTest, ExportWritesTheDrawnColumns) {
   const TDrawnGraph& drawn = Form->GraphPlot.DrawnGraph;
   for (std::size_t c = 0; c < 322; ++c) {
     SCOPED_TRACE(c);
-    const T_DATASET_FOR_DISPLAY& none = drawn.Traces[0].Columns[c];
-    const T_DATASET_FOR_DISPLAY& typeA = drawn.Traces[1].Columns[c];
-    const T_DIFFERENCE_FOR_DISPLAY& difference = drawn.Differences[0].Columns[c];
+    const TTraceColumn& none = drawn.Traces[0].Columns[c];
+    const TTraceColumn& typeA = drawn.Traces[1].Columns[c];
+    const TTraceColumn& difference = drawn.Difference(0).Columns[c];
     ASSERT_EQ(lines[c + 1], std::to_string(c) + "," + std::to_string(none.Min) + "," +
                                 std::to_string(none.Max) + "," + std::to_string(typeA.Min) + "," +
                                 std::to_string(typeA.Max) + "," + std::to_string(difference.Min) + "," +

@@ -549,7 +549,8 @@ String SampleRange(const std::vector<std::int16_t>& samples, std::uint64_t first
   return std::to_string(*min) + " to " + std::to_string(*max);
 }
 
-String DrawnRange(const T_DATASET_FOR_DISPLAY& column) {
+template <typename Column>
+String DrawnRange(const Column& column) {
   return std::to_string(column.Min) + " to " + std::to_string(column.Max);
 }
 
@@ -651,7 +652,7 @@ TEST_F(NavigationTest, ReadoutSaysWhatWrappedToTheStart) {
     GraphInput::Hover(Form->ImageGraph, 40 + c.column, 100);
     const std::vector<std::int16_t> samples =
         ModelSamples(false, Form->SignalData, c.count, 1, c.first + static_cast<unsigned>(c.resolution));
-    const T_DATASET_FOR_DISPLAY drawn =
+    const TTraceColumn drawn =
         Form->GraphPlot.DrawnGraph.Traces[1].Columns[static_cast<std::size_t>(c.column)];
     EXPECT_EQ(Form->ImageGraph->Hint(),
               c.samples + "\nFilterType : Type A   " +

@@ -100,6 +100,54 @@ TEST_F(StatisticsTest, FiguresAreThoseOfTheCommandLineForTheViewsSamples) {
   EXPECT_EQ(rows[3][2], "19999");
 }
 
+// Each difference trace through `sigmetra columns --difference` and
+// `sigmetra stats --difference`: the columns the window drew and the row
+// the Statistics window gives, to the last digit, in a moved view.
+TEST_F(StatisticsTest, DifferenceTracesAreThoseOfTheCommandLine) {
+  const String file = LoadRandomFile(20000);
+  const char* const names[] = {"raw-A", "raw-B", "A-B"};
+  TMenuItem* const items[] = {Form->MenuItemViewRawMinusTypeA, Form->MenuItemViewRawMinusTypeB,
+                              Form->MenuItemViewTypeAMinusTypeB};
+  Frame(0)->CheckBoxShowWave->SetChecked(false);
+  for (TMenuItem* item : items) item->SetChecked(true);
+  Form->EditTimeResolution->SetText("13");
+  ASSERT_TRUE(WaitForRedraw());
+  Form->GraphPlot.View.MoveTo(700, 13, TViewExtent(20000, 322));
+  ASSERT_NO_FATAL_FAILURE(Redraw());
+  ASSERT_NO_FATAL_FAILURE(OpenStatistics());
+  const TDrawnGraph& drawn = Form->GraphPlot.DrawnGraph;
+  ASSERT_GT(drawn.FirstSample, 0u);
+  const auto rows = Rows();
+  ASSERT_EQ(rows.size(), 4u);
+  for (std::size_t d = 0; d < 3; ++d) {
+    SCOPED_TRACE(names[d]);
+    const std::vector<TTraceColumn>& columns = drawn.Difference(d).Columns;
+    std::string expected;
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      expected += std::to_string(drawn.FirstSample + 13 * c) + "\t" + std::to_string(columns[c].Min) + "\t" +
+                  std::to_string(columns[c].Max) + "\n";
+    }
+    ChildProcess sigmetraColumns(
+        SIGMETRA_PATH, ChildProcess::Input::Closed, ChildProcess::OutputTo::Pipe, "",
+        {"columns", "--difference", names[d], "--resolution", "13", "--offset",
+         std::to_string(drawn.FirstSample / 13), "--count", std::to_string(columns.size()), file});
+    ASSERT_TRUE(sigmetraColumns.Wait(std::chrono::seconds(20)));
+    EXPECT_EQ(sigmetraColumns.ExitStatus(), 0) << sigmetraColumns.Errors();
+    EXPECT_EQ(sigmetraColumns.Output(), expected);
+
+    const std::vector<std::string>& row = rows[d + 1];
+    ASSERT_EQ(row.size(), 11u);
+    ChildProcess sigmetraStats(SIGMETRA_PATH, ChildProcess::Input::Closed, ChildProcess::OutputTo::Pipe, "",
+                               {"stats", "--difference", names[d], "--from", row[1], "--to",
+                                std::to_string(std::stoull(row[2]) + 1), file});
+    ASSERT_TRUE(sigmetraStats.Wait(std::chrono::seconds(20)));
+    EXPECT_EQ(sigmetraStats.ExitStatus(), 0) << sigmetraStats.Errors();
+    EXPECT_EQ(sigmetraStats.Output(), "samples " + row[3] + "\nmin " + row[4] + " at " + row[5] + "\nmax " +
+                                          row[6] + " at " + row[7] + "\npeak-to-peak " + row[8] + "\nmean " +
+                                          row[9] + "\nrms " + row[10] + "\n");
+  }
+}
+
 // A delay-corrected trace's row covers exactly the samples its drawn columns
 // hold, d columns (d * r samples) after the view's, as the readout and the
 // exported columns name them, up to the end of the file; its figures are

@@ -102,27 +102,25 @@ TEST(OneCore, TheStatisticsStartNoThreads) {
   TTraceStream stream;
   stream.Signal = TTraceSignal::Buffer(samples.data(), samples.size());
   stream.Filter = FILTER_TYPE_A;
-  TDifferenceStream differences;
-  differences.Signal = stream.Signal;
-  differences.Difference = DIFFERENCE_RAW_TYPE_A;
+  const TTraceValues differences(stream.Signal, TTrace::OfDifference(DIFFERENCE_RAW_TYPE_A));
   TTraceStatistics oneCore, everyCore, oneCoreDifference, everyCoreDifference;
   EXPECT_EQ(ThreadsStartedBy(true,
                              [&] {
                                oneCore = ComputeTraceStatistics(stream, 0, stream.Length());
                                oneCoreDifference =
-                                   ComputeDifferenceStatistics(differences, 0, differences.Length());
+                                   ComputeTraceStatistics(differences, 0, differences.Length());
                              }),
             0);
   const int threads = ThreadsStartedBy(false, [&] {
     everyCore = ComputeTraceStatistics(stream, 0, stream.Length());
-    everyCoreDifference = ComputeDifferenceStatistics(differences, 0, differences.Length());
+    everyCoreDifference = ComputeTraceStatistics(differences, 0, differences.Length());
   });
   if (sigmetra::parallel::Cores() >= 2) {
     EXPECT_GE(threads, 2);
   }
   EXPECT_EQ(oneCore, ComputeTraceStatistics(stream, 0, stream.Length(), 1));
   EXPECT_EQ(everyCore, oneCore);
-  EXPECT_EQ(oneCoreDifference, ComputeDifferenceStatistics(differences, 0, differences.Length(), 1));
+  EXPECT_EQ(oneCoreDifference, ComputeTraceStatistics(differences, 0, differences.Length(), 1));
   EXPECT_EQ(everyCoreDifference, oneCoreDifference);
 }
 

@@ -1,0 +1,102 @@
+#include "gui/GraphPainter.h"
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The texts of the X-axis labels of the values. At the signal's start each
+// has two significant digits, whatever they read; away from it as many
+// digits as it takes for the seven to differ, and no more (values too close
+// for any precision keep two).
+std::array<String, 7> XLabelTexts(const std::array<double, 7>& values, bool atStart) {
+  constexpr int START_PRECISION = 2, MOST_PRECISION = 17;
+  std::array<String, 7> texts;
+  for (int precision = START_PRECISION; precision <= MOST_PRECISION; ++precision) {
+    for (std::size_t i = 0; i < values.size(); ++i)
+      texts[i] = FloatToStrF(values[i], ffExponent, precision, 1);
+    if (atStart) return texts;
+    bool differ = true;
+    for (std::size_t i = 1; i < texts.size(); ++i) differ = differ && texts[i] != texts[i - 1];
+    if (differ) return texts;
+  }
+  for (std::size_t i = 0; i < values.size(); ++i)
+    texts[i] = FloatToStrF(values[i], ffExponent, START_PRECISION, 1);
+  return texts;
+}
+
+}  // namespace
+
+void TGraphPainter::DrawGraphFrame(const TGraphRequest& request) {
+  using namespace GraphGeometry;
+  TCanvas* canvas = state_.Box->Canvas();
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+
+  // Nothing to read out until this redraw has drawn its traces.
+  TDrawnGraph& drawn = state_.DrawnGraph;
+  drawn.ColumnCount = 0;
+  for (TDrawnTrace& trace : drawn.Traces) trace.Shown = false;
+  drawn.Scale = state_.Scale;
+  drawn.Height = height;
+
+  canvas->Brush()->SetColor(clGray);
+  canvas->FillRect(Rect(0, 0, width, height));
+  canvas->Pen()->SetColor(clBlack);
+  canvas->Pen()->SetStyle(psSolid);
+  canvas->Pen()->SetWidth(2);
+  canvas->Rectangle(LeftEdge(width), TopEdge(height), RightEdge(width), BottomEdge(height));
+  canvas->Pen()->SetWidth(1);
+  canvas->MoveTo(LeftEdge(width), CentreLine(height));
+  canvas->LineTo(RightEdge(width), CentreLine(height));
+
+  // The labels of the vertical divisions, from the top: at the default
+  // scale "3000" ... "-3000", each division spanning 1000.
+  for (int j = 0; j < 7; ++j) {
+    const String text = state_.Scale.Label(j);
+    const TSize extent = canvas->TextExtent(text);
+    canvas->TextOut(YLabelX(width, extent.cx), YLabelY(height, j, extent.cy), text);
+    const int y = static_cast<int>(DivisionY(height, j));
+    canvas->MoveTo(LeftEdge(width), y);
+    canvas->LineTo(YTickRight(width), y);
+  }
+
+  // A text that is no integer stops the drawing here, after the vertical
+  // axis, and the redraw answers with a beep.
+  const std::int32_t resolution = ResolutionInteger(request.Resolution);
+  // The labels count samples from the start of the signal.
+  const std::uint32_t first = state_.ViewFirstSample(resolution, request.Signal);
+  std::array<double, 7> values;
+  for (int i = 0; i < 7; ++i) values[static_cast<std::size_t>(i)] = first + XLabelValue(resolution, width, i);
+  const std::array<String, 7> texts = XLabelTexts(values, first == 0);
+  for (int i = 0; i < 7; ++i) {
+    const String& text = texts[static_cast<std::size_t>(i)];
+    const TSize extent = canvas->TextExtent(text);
+    canvas->TextOut(XLabelX(width, i, extent.cx), XLabelY(height, extent.cy), text);
+    const int x = static_cast<int>(DivisionX(width, i));
+    canvas->MoveTo(x, XTickTop(height));
+    canvas->LineTo(x, BottomEdge(height));
+  }
+}
+
+// A lighter band over the plot's background from the first selected column
+// to the last that the plot shows; the traces are drawn over it.
+void TGraphPainter::DrawSelection(const TGraphRequest& request) {
+  using namespace GraphGeometry;
+  if (!state_.SelectionOn(request.Signal)) return;
+  const std::uint16_t resolution = ResolutionOf(request.Resolution);
+  const std::uint64_t first = state_.View.AtStart() ? 0 : state_.ViewFirstSample(resolution, request.Signal);
+  const auto columns = static_cast<std::uint64_t>(state_.PlotColumnCount());
+  const TGraphSelection& selection = state_.Selection;
+  if (selection.Last <= first) return;
+  const std::uint64_t firstColumn = selection.First <= first ? 0 : (selection.First - first) / resolution;
+  const std::uint64_t lastColumn = std::min((selection.Last - 1 - first) / resolution, columns - 1);
+  if (firstColumn >= columns) return;
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+  TCanvas* canvas = state_.Box->Canvas();
+  canvas->Brush()->SetColor(clSilver);
+  canvas->FillRect(Rect(ColumnX(width, static_cast<int>(firstColumn)), TopEdge(height) + 1,
+                        ColumnX(width, static_cast<int>(lastColumn)) + 1, BottomEdge(height)));
+  canvas->Brush()->SetColor(clGray);  // as the frame left it
+}

@@ -1,0 +1,163 @@
+#pragma once
+// TGraphPainter: the graph's picture. It draws the empty graph with its
+// frame and axes (DrawGraphFrame) and the traces over it (DrawWaves), both
+// from one request that the window reads from its controls for each redraw,
+// and records what it drew in the state's DrawnGraph. Every trace, a
+// frame's or a difference, is measured by the one column loop that
+// `sigmetra columns` runs (TTraceColumnsOf) and drawn by the one draw loop.
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/TraceColumns.h"
+#include "engine/MeasureDifference.h"
+#include "engine/MeasureSignal.h"
+#include "gui/GraphGeometry.h"
+#include "gui/GraphState.h"
+
+class TGraphPainter {
+ public:
+  explicit TGraphPainter(TGraphState& state) : state_(state) {}
+  TGraphPainter(const TGraphPainter&) = delete;
+  TGraphPainter& operator=(const TGraphPainter&) = delete;
+
+  // Repaints the whole paint box: background, frame, zero line and both
+  // axes. Leaves a gray brush and a black, solid pen of width 1 for the
+  // traces. A resolution text that is no integer stops it after the
+  // vertical axis (EConvertError).
+  void DrawGraphFrame(const TGraphRequest& request);
+
+  // Draws every trace the request shows, in drawing order (the frames'
+  // none, Type A, Type B, then the difference traces), each measured from
+  // the first sample of the view (the signal's first sample until the user
+  // moves it), one column per pixel column of the plot. A frame's trace is
+  // measured with `measure` (the window's CMeasureSignal; a benchmark puts
+  // in the engine's per-sample reference), collecting each column in
+  // `displayData` and the trace's columns in `displayDataList`; a
+  // difference trace with the painter's own CMeasureDifference. The shown
+  // columns are kept for the readout. With no signal nothing is measured.
+  template <typename Measurer>
+  void DrawWaves(const TGraphRequest& request, Measurer& measure, T_DATASET_FOR_DISPLAY& displayData,
+                 std::vector<T_DATASET_FOR_DISPLAY>& displayDataList);
+
+ private:
+  // Measures one trace's columns: for a frame's trace into displayDataList
+  // (its delay columns included), for a difference trace into
+  // differenceColumns_; gives the view's first sample and resolution, and
+  // returns the delay.
+  template <typename Measurer>
+  std::uint16_t MeasureTrace(const TGraphRequest& request, const TTrace& trace, std::uint32_t& firstSample,
+                             std::uint16_t& resolution, Measurer& measure, T_DATASET_FOR_DISPLAY& displayData,
+                             std::vector<T_DATASET_FOR_DISPLAY>& displayDataList);
+  // Draws one measured trace's columns from `delay` on as a polyline of two
+  // points per column, and records them.
+  template <typename Column>
+  void DrawTrace(std::size_t index, const TTraceRequest& trace, const std::vector<Column>& columns,
+                 std::uint16_t delay, std::uint32_t firstSample, std::uint16_t resolution);
+  // The band of the selection under the traces, in the columns of the view.
+  void DrawSelection(const TGraphRequest& request);
+
+  TGraphState& state_;
+  CMeasureDifference difference_;
+  std::vector<TTraceColumn> differenceColumns_;
+  std::vector<TPoint> points_;
+};
+
+template <typename Measurer>
+void TGraphPainter::DrawWaves(const TGraphRequest& request, Measurer& measure,
+                              T_DATASET_FOR_DISPLAY& displayData,
+                              std::vector<T_DATASET_FOR_DISPLAY>& displayDataList) {
+  if (!request.Signal.Present()) return;  // file mode with no file: nothing to measure
+  TDrawnGraph& drawn = state_.DrawnGraph;
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+  drawn.Signal = request.Signal;
+  drawn.Left = GraphGeometry::LeftEdge(width);
+  drawn.Top = GraphGeometry::TopEdge(height);
+  drawn.Bottom = GraphGeometry::BottomEdge(height);
+  drawn.ColumnCount = 0;
+  ++state_.Redraws;
+  DrawSelection(request);
+
+  for (std::size_t index = 0; index < request.Traces.size(); ++index) {
+    const TTraceRequest& trace = request.Traces[index];
+    drawn.Traces[index].Shown = false;
+    if (!trace.Show) continue;
+    std::uint32_t firstSample = 0;
+    std::uint16_t resolution = 1;
+    const std::uint16_t delay =
+        MeasureTrace(request, trace.Trace, firstSample, resolution, measure, displayData, displayDataList);
+    if (trace.Trace.IsDifference())
+      DrawTrace(index, trace, differenceColumns_, 0, firstSample, resolution);
+    else
+      DrawTrace(index, trace, displayDataList, delay, firstSample, resolution);
+  }
+}
+
+template <typename Measurer>
+std::uint16_t TGraphPainter::MeasureTrace(const TGraphRequest& request, const TTrace& trace,
+                                          std::uint32_t& firstSample, std::uint16_t& resolution,
+                                          Measurer& measure, T_DATASET_FOR_DISPLAY& displayData,
+                                          std::vector<T_DATASET_FOR_DISPLAY>& displayDataList) {
+  const TGraphSignal& signal = request.Signal;
+  if (trace.IsDifference() && !signal.Demo) {
+    difference_.SetBehavior(SOURCE_BUFFER);
+    difference_.SetSignalData(signal.Count, signal.Data);
+    difference_.SetDifferenceSummary(signal.DifferenceSummary);
+  }
+  TTraceColumnsOf<Measurer> columns(measure, difference_, signal.Demo, trace);
+  std::vector<TTraceColumn>* const differences = trace.IsDifference() ? &differenceColumns_ : nullptr;
+  if (differences)
+    differences->clear();
+  else
+    displayDataList.clear();  // keeps its storage: a grown list allocates nothing
+  // A view moved into the signal starts the measurement there, as if its
+  // samples had gone through source and filter; at the start nothing
+  // moves. A text that holds no resolution ends the redraw here.
+  if (!state_.View.AtStart()) firstSample = state_.ViewFirstSample(ResolutionOf(request.Resolution), signal);
+  resolution = ResolutionOf(request.Resolution);
+  columns.Start(resolution, firstSample);
+  const double lastColumn = GraphGeometry::LastColumn(state_.Box->Width(), columns.Delay());
+  for (int i = 0; i <= lastColumn; ++i) {
+    const TTraceColumn column = columns.Next();
+    if (differences) {
+      differences->push_back(column);
+    } else {
+      displayData = columns.DisplayData();
+      displayDataList.push_back(displayData);
+    }
+  }
+  return columns.Delay();
+}
+
+template <typename Column>
+void TGraphPainter::DrawTrace(std::size_t index, const TTraceRequest& trace, const std::vector<Column>& columns,
+                              std::uint16_t delay, std::uint32_t firstSample, std::uint16_t resolution) {
+  using namespace GraphGeometry;
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+  // Two points per column: its Min, then its Max; the segment from one
+  // column's Max to the next column's Min joins them.
+  const std::size_t shown = columns.size() - delay;
+  points_.resize(2 * shown);
+  TDrawnTrace& drawn = state_.DrawnGraph.Traces[index];
+  drawn.Columns.resize(shown);
+  for (std::size_t c = 0; c < shown; ++c) {
+    const Column& column = columns[delay + c];
+    const int x = ColumnX(width, static_cast<int>(c));
+    points_[2 * c] = Point(x, state_.Scale.SampleY(height, column.Min));
+    points_[2 * c + 1] = Point(x, state_.Scale.SampleY(height, column.Max));
+    drawn.Columns[c] = TTraceColumn{column.Min, column.Max};
+  }
+  TCanvas* canvas = state_.Box->Canvas();
+  canvas->Pen()->SetColor(trace.Color);
+  canvas->Polyline(points_.data(), static_cast<int>(points_.size()) - 1);
+
+  drawn.Caption = trace.Caption;
+  drawn.Trace = trace.Trace;
+  drawn.Delay = delay;
+  drawn.Shown = true;
+  state_.DrawnGraph.FirstSample = firstSample;
+  state_.DrawnGraph.Resolution = resolution;
+  state_.DrawnGraph.ColumnCount = static_cast<int>(shown);
+}
