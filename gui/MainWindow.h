@@ -53,6 +53,9 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewScaleOut = nullptr;
   TMenuItem* MenuItemViewScaleFit = nullptr;
   TMenuItem* MenuItemViewScaleReset = nullptr;
+  TMenuItem* MenuItemViewTimeSeparator = nullptr;
+  TMenuItem* MenuItemViewSampleRate = nullptr;
+  TMenuItem* MenuItemViewTimeAxis = nullptr;
   TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
   TMenuItem* MenuItemViewFilterResponse = nullptr;
@@ -100,6 +103,10 @@ class TFormMainWindow : public TForm {
   void MenuItemViewScaleOutClick(TObject* Sender);
   void MenuItemViewScaleFitClick(TObject* Sender);
   void MenuItemViewScaleResetClick(TObject* Sender);
+  // The sample rate and the time axis (MainWindowTime.cpp): Sample Rate asks
+  // for the shown signal's rate, Time Axis toggles the time labels.
+  void MenuItemViewSampleRateClick(TObject* Sender);
+  void MenuItemViewTimeAxisClick(TObject* Sender);
 
   void UpdateCaption();
   void LoadSignalFile(String fileName);
@@ -139,6 +146,15 @@ class TFormMainWindow : public TForm {
   // lent to the graph with the samples.
   std::unique_ptr<std::int32_t[]> DifferenceSummaryStorage;
   CDifferenceSummary DifferenceSummary;
+  // The sample rate in hertz of each signal, 0 for none: the loaded file's
+  // (its header's, or set in View > Sample Rate) and the demo's (set there
+  // only). Each lasts as long as its signal; nothing is kept between runs.
+  double FileSampleRate = 0;
+  double DemoSampleRate = 0;
+  // The shown signal's rate, and setting it; Time Axis and the Filter
+  // Response window follow it.
+  double SampleRate() const;
+  void SetSampleRate(double hertz);
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
   // After a load stopped before the end of its file: how much it kept
@@ -174,6 +190,10 @@ class TFormMainWindow : public TForm {
   // the timer stays as it was before the input.
   void ApplyGraphInput(const TGraphInput& input);
   void UpdateReadout();
+  // After the shown signal's rate may have changed: Time Axis is enabled
+  // only with a rate (and unticked without one), and the Filter Response
+  // window takes it. The caller requests the redraw.
+  void SampleRateChanged();
   // Hands the statistics window, while it is shown, the traces and samples
   // of the view as the last redraw drew them.
   void UpdateStatistics();

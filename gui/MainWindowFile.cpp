@@ -249,6 +249,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   if (FormStatistics) FormStatistics->Settle();
   SignalData.reset();
   SignalDataCount = 0;
+  FileSampleRate = 0;  // the rate goes with its signal
   ++SignalGeneration;
   MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
   String().swap(LoadStopped);                // its words go with the old signal
@@ -274,6 +275,8 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   // failed read, a file that shrank; a close request ends the program
   // instead): the signal ends early, and the window says so.
   LoadStopped = LoadStoppedText(progress, count, dialog.CloseRequested());
+  FileSampleRate = progress.SampleRate;
+  SampleRateChanged();
   if (!progress.Cancel) {
     const TLoadInProgress loading(Loading);
     SummariseSignal(*this, dialog, progress);

@@ -26,12 +26,14 @@ std::array<String, 7> SampleTexts(const std::array<double, 7>& values, bool atSt
 }  // namespace
 
 bool XLabelsApart(const std::array<String, 7>& texts, int step, int width, const TTextWidth& textWidth) {
-  const int space = textWidth(" ");
+  // A text's width includes its glyphs' side bearings, so one pixel between
+  // two extents still shows as a gap.
+  constexpr int GAP = 1;
   int previousRight = 0;
   for (int i = 0; i < 7; i += step) {
     const int cx = textWidth(texts[static_cast<std::size_t>(i)]);
     const int left = GraphGeometry::XLabelX(width, i, cx);
-    if (i > 0 && previousRight + space > left) return false;
+    if (i > 0 && previousRight + GAP > left) return false;
     previousRight = left + cx;
   }
   return true;

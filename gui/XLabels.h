@@ -23,7 +23,7 @@ struct TXLabels {
 
 // The labels at every step-th division from the first stand apart at paint
 // box width W: each two neighbours, placed as GraphGeometry::XLabelX places
-// them, leave at least the width of a space between them.
+// them, neither overlap nor touch (a pixel at least between them).
 bool XLabelsApart(const std::array<String, 7>& texts, int step, int width, const TTextWidth& textWidth);
 
 // The described sample labels of the values (samples from the signal's

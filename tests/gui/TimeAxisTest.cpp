@@ -132,24 +132,26 @@ class XLabelsTest : public WindowFixture {
     return [canvas](const String& text) { return canvas->TextExtent(text).cx; };
   }
 
-  // Every two neighbouring labels drawn leave a space between them, and
-  // with half the step some two would not.
-  void ExpectApartAndNoFewerLeftOut(const TXLabels& labels, int width) {
+  // Every two neighbouring labels drawn leave a pixel between them, and
+  // at half the step (where the labels would read halfStep) some two would
+  // not.
+  void ExpectApartAndNoFewerLeftOut(const TXLabels& labels, const Labels& halfStep, int width) {
     const TTextWidth textWidth = Width();
-    const int space = textWidth(" ");
-    auto right = [&](int i) {
-      const int cx = textWidth(labels.Texts[static_cast<std::size_t>(i)]);
-      return GraphGeometry::XLabelX(width, i, cx) + cx;
+    const int gap = 1;
+    auto left = [&](const Labels& texts, int i) {
+      return GraphGeometry::XLabelX(width, i, textWidth(texts[static_cast<std::size_t>(i)]));
     };
-    auto left = [&](int i) {
-      return GraphGeometry::XLabelX(width, i, textWidth(labels.Texts[static_cast<std::size_t>(i)]));
+    auto right = [&](const Labels& texts, int i) {
+      return left(texts, i) + textWidth(texts[static_cast<std::size_t>(i)]);
     };
     for (int i = labels.Step; i < 7; i += labels.Step)
-      EXPECT_LE(right(i - labels.Step) + space, left(i)) << "labels " << i - labels.Step << " and " << i;
+      EXPECT_LE(right(labels.Texts, i - labels.Step) + gap, left(labels.Texts, i))
+          << "labels " << i - labels.Step << " and " << i;
     if (labels.Step > 1) {
       const int half = labels.Step / 2;
       bool someTouch = false;
-      for (int i = half; i < 7; i += half) someTouch = someTouch || right(i - half) + space > left(i);
+      for (int i = half; i < 7; i += half)
+        someTouch = someTouch || right(halfStep, i - half) + gap > left(halfStep, i);
       EXPECT_TRUE(someTouch) << "step " << half << " would have done";
     }
   }
@@ -178,7 +180,7 @@ TEST_F(XLabelsTest, SampleLabelsLeaveOutEveryOtherWhereTheyWouldOverlap) {
     const TXLabels labels =
         SampleXLabels(ViewValues(row.first, row.resolution, row.width), row.atStart, row.width, Width());
     EXPECT_EQ(labels.Step, row.step);
-    ExpectApartAndNoFewerLeftOut(labels, row.width);
+    ExpectApartAndNoFewerLeftOut(labels, labels.Texts, row.width);
   }
   // At the design size all seven are the described ones.
   const TXLabels described = SampleXLabels(ViewValues(0, 1, 402), true, 402, Width());
@@ -219,10 +221,11 @@ TEST_F(XLabelsTest, TimeLabelsNeverWiderThanTheirSpacing) {
   };
   for (const auto& row : rows) {
     SCOPED_TRACE(row.view);
-    const TXLabels labels =
-        TimeXLabels(ViewValues(row.first, row.resolution, row.width), row.rate, row.width, Width());
+    const std::array<double, 7> values = ViewValues(row.first, row.resolution, row.width);
+    const TXLabels labels = TimeXLabels(values, row.rate, row.width, Width());
     EXPECT_EQ(labels.Step, row.step);
-    ExpectApartAndNoFewerLeftOut(labels, row.width);
+    ExpectApartAndNoFewerLeftOut(labels, TimeLabelTexts(values, row.rate, std::max(1, labels.Step / 2)),
+                                 row.width);
     if (row.texts[0].empty()) continue;
     for (int i = 0; i < 7; ++i) {
       const std::size_t at = static_cast<std::size_t>(i);
