@@ -12,8 +12,11 @@
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
 #include "cli/CommandLine.h"
+#include "cli/InfoCommand.h"
+#include "cli/ReadOptions.h"
 #include "cli/SignalInput.h"
 #include "engine/MeasureSignal.h"
+#include "signal/LoadedSignal.h"
 #include "vcl/SysUtils.h"
 
 namespace {
@@ -28,13 +31,15 @@ const char* const GENERAL_HELP =
     "  columns   the columns a trace draws, one per line: first-sample, Min, Max\n"
     "  stats     exact statistics of the samples of a range\n"
     "  response  the magnitude response of filter Type A or Type B\n"
+    "  info      what FILE is: its kind, format, rate, channels and samples\n"
     "\n"
     "  --help     show this help (sigmetra COMMAND --help: that command's)\n"
     "  --version  show the version\n"
     "\n"
     "FILE - reads standard input (text or a sound file). Exit status: 0 done,\n"
     "1 a file that cannot be read whole or an output that cannot be written,\n"
-    "2 bad usage or an empty range.\n";
+    "2 bad usage or an empty range. Options such as --format and --column say\n"
+    "how FILE is read (sigmetra columns --help lists them).\n";
 
 // The help of `columns`, with the largest resolution filled in.
 std::string ColumnsHelp() {
@@ -55,26 +60,29 @@ std::string ColumnsHelp() {
          "  --count N          print N columns (default: every column whose first\n"
          "                     sample lies inside FILE)\n"
          "  --correct-delay    drop the first d columns, d the filter's delay, as\n"
-         "                     Correct Delay does\n";
+         "                     Correct Delay does\n" +
+         std::string(READ_OPTIONS_HELP);
 }
 
-const char* const STATS_HELP =
-    "Usage: sigmetra stats [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
-    "                      [--from S] [--to E] [--correct-delay] [--json] FILE\n"
-    "Prints exact statistics of the samples S <= n < E of the signal through the\n"
-    "filter, started empty at the first sample: samples, min and max with the\n"
-    "sample of their first occurrence, peak-to-peak, mean and rms.\n"
-    "\n"
-    "  --filter none|A|B  the filter (default none)\n"
-    "  --difference D     a difference trace instead: raw-A (x(n) - A(n+3)),\n"
-    "                     raw-B (x(n) - B(n+5)) or A-B (A(n+3) - B(n+5))\n"
-    "  --from S           the first sample (default 0)\n"
-    "  --to E             the sample after the last (default and at most: the end)\n"
-    "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
-    "                     d the filter's delay (sample-exact; SigmetraView's\n"
-    "                     Statistics take a corrected trace's drawn columns,\n"
-    "                     d*R samples on)\n"
-    "  --json             print one JSON object\n";
+const std::string STATS_HELP =
+    std::string(
+        "Usage: sigmetra stats [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+        "                      [--from S] [--to E] [--correct-delay] [--json] FILE\n"
+        "Prints exact statistics of the samples S <= n < E of the signal through the\n"
+        "filter, started empty at the first sample: samples, min and max with the\n"
+        "sample of their first occurrence, peak-to-peak, mean and rms.\n"
+        "\n"
+        "  --filter none|A|B  the filter (default none)\n"
+        "  --difference D     a difference trace instead: raw-A (x(n) - A(n+3)),\n"
+        "                     raw-B (x(n) - B(n+5)) or A-B (A(n+3) - B(n+5))\n"
+        "  --from S           the first sample (default 0)\n"
+        "  --to E             the sample after the last (default and at most: the end)\n"
+        "  --correct-delay    the value at n is the filter's output for sample n + d,\n"
+        "                     d the filter's delay (sample-exact; SigmetraView's\n"
+        "                     Statistics take a corrected trace's drawn columns,\n"
+        "                     d*R samples on)\n"
+        "  --json             print one JSON object\n") +
+    READ_OPTIONS_HELP;
 
 // The help of `response`, with the sample period filled in.
 std::string ResponseHelp() {
@@ -162,28 +170,29 @@ class TLineBuffer {
   char* m_End = m_Text;
 };
 
-struct TLoadedSignal {
-  TSampleArray Samples;
-  std::uint64_t Length = 0;
-  TTraceSignal Signal() const { return TTraceSignal::Buffer(Samples.get(), Length); }
-};
-
 // FILE as messages name it.
 std::string InputName(const std::string& name) {
   return name == "-" ? "standard input" : QuotedForMessage(name);
 }
 
-// Reads FILE; false with the report made when it cannot be read whole.
-bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter& report, int& status) {
+// Reads FILE as line's read options say; false with the report made when
+// it cannot be read whole. The notes of the reading are warnings; a FILE of
+// more samples than a signal holds sets status 1, for the whole file is
+// not measured.
+bool LoadSignal(const TCommandLine& line, const std::string& name, TLoadedSignal& loaded,
+                const TReporter& report, int& status) {
+  const TSignalLayout layout = ReadLayout(line);
   TSignalSamples samples;
-  std::string error;
-  if (!ReadSignalInput(name, samples, error)) {
-    status = report.Fail(1, error);
+  TInputReading reading;
+  if (!ReadSignalInput(name, layout, samples, reading)) {
+    status = reading.LayoutMismatch ? report.Usage(reading.Error) : report.Fail(1, reading.Error);
     return false;
   }
-  loaded.Length = samples.Count();
+  for (const std::string& note : reading.Notes) report.Fail(0, "warning: " + note);
+  if (reading.TooManySamples) status = 1;
+  const auto count = static_cast<int>(samples.Count());  // the reader stops at the 32-bit count
   try {
-    loaded.Samples = samples.TakeExact();
+    loaded.Adopt(samples.TakeExact(), count, std::string());
   } catch (const std::bad_alloc&) {
     status = report.Fail(1, "not enough memory for the samples of " + InputName(name));
     return false;
@@ -200,31 +209,31 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
 
   int status = 0;
   TLoadedSignal loaded;
-  if (!LoadSignal(name, loaded, report, status)) return status;
-  if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
-  if (offset * resolution >= loaded.Length) {
+  if (!LoadSignal(line, name, loaded, report, status)) return status;
+  if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+  if (offset * resolution >= loaded.Length()) {
     return report.EmptyRange("--offset " + std::to_string(offset) + " starts at sample " +
                              std::to_string(offset * resolution) + ", past the " +
-                             std::to_string(loaded.Length) + " samples of " + InputName(name));
+                             std::to_string(loaded.Length()) + " samples of " + InputName(name));
   }
-  const auto length = static_cast<std::int32_t>(loaded.Length);
+  const auto length = static_cast<std::int32_t>(loaded.Length());
   CMeasureSignal measure;
   CMeasureDifference difference;
   measure.SetBehavior(SOURCE_BUFFER);
-  measure.SetSignalData(length, loaded.Samples.get());
+  measure.SetSignalData(length, loaded.Samples().get());
   difference.SetBehavior(SOURCE_BUFFER);
-  difference.SetSignalData(length, loaded.Samples.get());
+  difference.SetSignalData(length, loaded.Samples().get());
   TTraceColumns columns(measure, difference, false, trace, resolution, offset * resolution);
   columns.DropDelay();
   std::uint64_t shown = count;
   if (!line.Has("count")) {
     const std::uint64_t first = columns.FirstSample();
-    if (first >= loaded.Length) {
+    if (first >= loaded.Length()) {
       return report.EmptyRange("the delay moves the first column to sample " + std::to_string(first) +
-                               ", past the " + std::to_string(loaded.Length) + " samples of " +
+                               ", past the " + std::to_string(loaded.Length()) + " samples of " +
                                InputName(name));
     }
-    shown = (loaded.Length - first + resolution - 1) / resolution;
+    shown = (loaded.Length() - first + resolution - 1) / resolution;
   }
   TLineBuffer text(output);
   for (std::uint64_t c = 0; c < shown; ++c) {
@@ -238,7 +247,7 @@ int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& repor
     if (!text.LineDone()) return report.WriteFailed(output);
   }
   if (!text.Flush()) return report.WriteFailed(output);
-  return 0;
+  return status;
 }
 
 int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report) {
@@ -250,14 +259,14 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
 
   int status = 0;
   TLoadedSignal loaded;
-  if (!LoadSignal(name, loaded, report, status)) return status;
-  const TTraceValues values(loaded.Signal(), trace);
+  if (!LoadSignal(line, name, loaded, report, status)) return status;
+  const TTraceValues values(loaded.TraceSignal(), trace);
   const std::uint64_t length = values.Length();
   to = std::min(to, length);
   if (from >= to) {
-    if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+    if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
     if (length == 0) {
-      return report.EmptyRange("the " + std::to_string(loaded.Length) + " samples of " + InputName(name) +
+      return report.EmptyRange("the " + std::to_string(loaded.Length()) + " samples of " + InputName(name) +
                                " are no more than the filter's delay of " + std::to_string(values.Shift()));
     }
     return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
@@ -279,7 +288,7 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
            s.RmsText() + "\n";
   }
   if (!output.Write(text)) return report.WriteFailed(output);
-  return 0;
+  return status;
 }
 
 int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& report) {
@@ -296,6 +305,17 @@ int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& repo
   return 0;
 }
 
+int RunInfo(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  std::string text, error;
+  std::vector<std::string> warnings;
+  bool usage = false;
+  if (!InfoReport(line, text, warnings, error, usage))
+    return usage ? report.Usage(error) : report.Fail(1, error);
+  for (const std::string& warning : warnings) report.Fail(0, "warning: " + warning);
+  if (!output.Write(text)) return report.WriteFailed(output);
+  return 0;
+}
+
 struct TCommand {
   const char* Name;
   std::string Help;
@@ -305,26 +325,25 @@ struct TCommand {
 
 const std::vector<TCommand>& Commands() {
   static const std::vector<TCommand> commands = {
-      {"columns",
-       ColumnsHelp(),
-       {{"filter", true},
-        {"difference", true},
-        {"resolution", true},
-        {"offset", true},
-        {"count", true},
-        {"correct-delay", false},
-        {"help", false}},
+      {"columns", ColumnsHelp(),
+       WithReadOptions({{"filter", true},
+                        {"difference", true},
+                        {"resolution", true},
+                        {"offset", true},
+                        {"count", true},
+                        {"correct-delay", false},
+                        {"help", false}}),
        RunColumns},
-      {"stats",
-       STATS_HELP,
-       {{"filter", true},
-        {"difference", true},
-        {"from", true},
-        {"to", true},
-        {"correct-delay", false},
-        {"json", false},
-        {"help", false}},
+      {"stats", STATS_HELP,
+       WithReadOptions({{"filter", true},
+                        {"difference", true},
+                        {"from", true},
+                        {"to", true},
+                        {"correct-delay", false},
+                        {"json", false},
+                        {"help", false}}),
        RunStats},
+      {"info", InfoHelp(), WithReadOptions({{"json", false}, {"help", false}}), RunInfo},
       {"response", ResponseHelp(), {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
   };
   return commands;

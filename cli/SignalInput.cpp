@@ -58,6 +58,10 @@ bool ReadingWasWhole(const TSignalFileProgress& progress, const std::string& sho
       error = shownName + " shrank while it was read";
       return false;
     case TSignalReadEnd::Unreadable:
+      if (progress.LayoutMismatch) {
+        error = shownName + ": " + progress.Reason;
+        return false;
+      }
       error = "cannot read " + shownName + ": " +
               (progress.Reason.empty() ? std::string("its content cannot be read")
                                        : QuotedForMessage(progress.Reason));
@@ -73,27 +77,46 @@ namespace {
 
 // Reads the signal file at path by name; false with the reason when it
 // was not read whole.
+// The layout and the notes of the reading in hand.
+struct TReadingContext {
+  const TSignalLayout& Layout;
+  TInputReading& Reading;
+};
+
+// Whether the reading that progress followed was whole, as ReadingWasWhole
+// says, with its notes and a layout that does not fit kept in context.
+bool Judge(const TSignalFileProgress& progress, const std::string& shownName, std::uint64_t size,
+           TSignalSamples& samples, TReadingContext& context) {
+  TInputReading& reading = context.Reading;
+  if (!ReadingWasWhole(progress, shownName, size, samples.Count(), reading.Error)) {
+    reading.LayoutMismatch = progress.End == TSignalReadEnd::Unreadable && progress.LayoutMismatch;
+    samples.Clear();
+    return false;
+  }
+  for (const String& note : ReadingNotes(progress)) reading.Notes.push_back(note);
+  reading.TooManySamples = progress.TooManySamples;
+  return true;
+}
+
 bool ReadFile(const std::string& path, const std::string& shownName, TSignalSamples& samples,
-              std::string& error) {
+              TReadingContext& context) {
   TSignalFileProgress progress;
   TSignalFileOptions options;
   options.Progress = &progress;
+  options.Layout = context.Layout;
   ReadSignalFile(path, samples, options);
-  if (ReadingWasWhole(progress, shownName, progress.FileSize, samples.Count(), error)) return true;
-  samples.Clear();
-  return false;
+  return Judge(progress, shownName, progress.FileSize, samples, context);
 }
 
 // The text of standard input read from descriptor fd, which gives it from
 // its start (size bytes of it, 0 when not known).
-bool ReadTextStream(int fd, std::uint64_t size, TSignalSamples& samples, std::string& error) {
+bool ReadTextStream(int fd, std::uint64_t size, TSignalSamples& samples, TReadingContext& context) {
   TSignalFileProgress progress;
   TSignalFileOptions options;
   options.Progress = &progress;
+  options.Layout = context.Layout;
   ReadSignalStream(fd, samples, options);
-  if (ReadingWasWhole(progress, "standard input", size, samples.Count(), error)) return true;
-  samples.Clear();
-  return false;
+  return Judge(progress, "standard input", size, samples, context);
 }
 
 // Hands a stream on through a pipe, on a thread of its own: first the
@@ -238,8 +261,14 @@ bool TakeFirstLine(int fd, std::vector<char>& head, int& error) {
 
 // Standard input as it stands: a regular file from the descriptor's offset,
 // anything else as it comes; a sound file by its content, else text.
-bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
+bool ReadStandardInput(TSignalSamples& samples, TReadingContext& context) {
+  std::string& error = context.Reading.Error;
   const std::string shownName = "standard input";
+  const TSignalLayout& layout = context.Layout;
+  // Raw samples and text by the options: read as they are, never probed.
+  if (SampleFormatBytes(layout.Format) > 0 || layout.Format == TSampleFormat::Text ||
+      (layout.Format == TSampleFormat::Auto && layout.HasRawSettings()))
+    return ReadTextStream(STDIN_FILENO, 0, samples, context);
   struct stat status;
   if (fstat(STDIN_FILENO, &status) != 0) {
     error = "cannot read standard input: " + Reason(errno);
@@ -261,16 +290,13 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
     const std::uint64_t rest = size > start ? size - start : 0;
     // Read by position: the descriptor stays where it stands.
     TSoundStream sound(STDIN_FILENO, start, size);
-    if (ReadSoundStream(sound, samples, progress)) {
-      if (ReadingWasWhole(progress, shownName, rest, samples.Count(), error)) return true;
-      samples.Clear();
-      return false;
-    }
+    if (ReadSoundStream(sound, samples, progress, layout))
+      return Judge(progress, shownName, rest, samples, context);
     if (sound.Error() != 0) {
       error = "cannot read standard input: " + Reason(sound.Error());
       return false;
     }
-    return ReadTextStream(STDIN_FILENO, rest, samples, error);
+    return ReadTextStream(STDIN_FILENO, rest, samples, context);
   }
   std::vector<char> firstLine;
   int cause = 0;
@@ -280,11 +306,8 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
     return false;
   }
   TSoundStream sound(STDIN_FILENO, std::move(firstLine));
-  if (!text && ReadSoundStream(sound, samples, progress)) {
-    if (ReadingWasWhole(progress, shownName, 0, samples.Count(), error)) return true;
-    samples.Clear();
-    return false;
-  }
+  if (!text && ReadSoundStream(sound, samples, progress, layout))
+    return Judge(progress, shownName, 0, samples, context);
   if (sound.Error() != 0) {
     error = sound.Error() == ENOMEM ? "not enough memory to read standard input"
                                     : "cannot read standard input: " + Reason(sound.Error());
@@ -293,7 +316,7 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
   // Not a sound: the bytes taken to tell are read again as the text's start.
   TRelay relay;
   if (!relay.Start(sound.Head(), STDIN_FILENO, error)) return false;
-  const bool read = ReadTextStream(relay.ReadEnd(), 0, samples, error);
+  const bool read = ReadTextStream(relay.ReadEnd(), 0, samples, context);
   cause = relay.Stop();
   if (read && cause != 0) {
     samples.Clear();
@@ -306,8 +329,18 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
 }  // namespace
 
 bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error) {
+  TInputReading reading;
+  const bool read = ReadSignalInput(name, TSignalLayout(), samples, reading);
+  error = reading.Error;
+  return read;
+}
+
+bool ReadSignalInput(const std::string& name, const TSignalLayout& layout, TSignalSamples& samples,
+                     TInputReading& reading) {
   samples.Clear();
-  if (name == "-") return ReadStandardInput(samples, error);
+  TReadingContext context{layout, reading};
+  std::string& error = reading.Error;
+  if (name == "-") return ReadStandardInput(samples, context);
   const std::string shownName = QuotedForMessage(name);
   // The reader says nothing of why a file gives no samples: look first.
   const int file = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -329,5 +362,5 @@ bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::stri
                                      : std::string("not a regular file (- reads standard input)"));
     return false;
   }
-  return ReadFile(name, shownName, samples, error);
+  return ReadFile(name, shownName, samples, context);
 }

@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "signalfile/SignalFile.h"
 
@@ -23,6 +24,18 @@
 // name in it quoted by QuotedForMessage) and no samples when the input
 // cannot be read whole.
 bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error);
+
+// What a reading with read options tells beyond its samples.
+struct TInputReading {
+  std::string Error;               // as ReadSignalInput's error
+  bool LayoutMismatch = false;     // Error says the read options do not fit the input: a usage error
+  std::vector<std::string> Notes;  // ReadingNotes of a reading that was whole, for warnings
+  bool TooManySamples = false;     // the input holds more samples than a signal holds
+};
+
+// ReadSignalInput with layout (ReadOptions.h), the notes of the reading in reading.
+bool ReadSignalInput(const std::string& name, const TSignalLayout& layout, TSignalSamples& samples,
+                     TInputReading& reading);
 
 // Whether the reading that progress followed gave all of the input named
 // shownName (already quoted); if not, the one-line reason in error: memory

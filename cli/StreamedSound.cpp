@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 
 std::int64_t TSoundStream::Length() const noexcept {
   // A stream's length is not known before its end: as long as can be, so
@@ -145,7 +146,8 @@ struct TSoundFileCloser {
 
 }  // namespace
 
-bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileProgress& progress) noexcept {
+bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileProgress& progress,
+                     const TSignalLayout& layout) noexcept {
   samples.Clear();
   SF_VIRTUAL_IO io{StreamLength, StreamSeek, StreamRead, StreamWrite, StreamTell};
   SF_INFO info{};
@@ -169,6 +171,21 @@ bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileP
   stream.EndProbe();
   TSignalReadEnd end = TSignalReadEnd::Whole;
   const auto channels = static_cast<std::size_t>(std::max(info.channels, 0));
+  if (layout.HasTextSettings() || (channels > 0 && layout.Channel > channels)) {
+    try {
+      progress.Reason = layout.HasTextSettings()
+                            ? "it is a sound file, not text: the settings of columns do not apply"
+                            : "there is no channel " + std::to_string(layout.Channel) +
+                                  ": the sound file has " + std::to_string(channels) +
+                                  (channels == 1 ? " channel" : " channels");
+    } catch (...) {
+    }
+    progress.LayoutMismatch = true;
+    progress.End = TSignalReadEnd::Unreadable;
+    return true;
+  }
+  const bool mean = layout.MeanOfChannels && channels > 1;
+  const std::size_t channel = layout.Channel > 0 ? layout.Channel - 1 : 0;
   const int subtype = info.format & SF_FORMAT_SUBMASK;
   const bool floating = subtype == SF_FORMAT_FLOAT || subtype == SF_FORMAT_DOUBLE;
   constexpr std::size_t BlockFrames = 16384;
@@ -201,11 +218,29 @@ bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileP
       sf_count_t got = 0;
       if (floats) {
         got = std::max<sf_count_t>(0, sf_readf_double(file.get(), floats.get(), want));
-        for (sf_count_t i = 0; i < got; ++i)
-          places[i] = FromFullScale(floats[static_cast<std::size_t>(i) * channels]);
+        for (sf_count_t i = 0; i < got; ++i) {
+          const double* frame = floats.get() + static_cast<std::size_t>(i) * channels;
+          double value = frame[channel];
+          if (mean) {
+            value = 0;
+            for (std::size_t c = 0; c < channels; ++c) value += frame[c];
+            value /= static_cast<double>(channels);
+          }
+          places[i] = FromFullScale(value);
+        }
       } else if (shorts) {
         got = std::max<sf_count_t>(0, sf_readf_short(file.get(), shorts.get(), want));
-        for (sf_count_t i = 0; i < got; ++i) places[i] = shorts[static_cast<std::size_t>(i) * channels];
+        for (sf_count_t i = 0; i < got; ++i) {
+          const short* frame = shorts.get() + static_cast<std::size_t>(i) * channels;
+          if (!mean) {
+            places[i] = frame[channel];
+            continue;
+          }
+          long long sum = 0;
+          for (std::size_t c = 0; c < channels; ++c) sum += frame[c];
+          const auto n = static_cast<long long>(channels);
+          places[i] = static_cast<std::int16_t>(sum >= 0 ? (sum + n / 2) / n : -((-sum + n / 2) / n));
+        }
       } else {
         got = std::max<sf_count_t>(0, sf_readf_short(file.get(), places, want));
       }

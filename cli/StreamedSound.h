@@ -79,4 +79,8 @@ class TSoundStream {
 // FileShrank, Unreadable with Reason: damaged, or a header that needs a
 // seek the stream cannot make), BytesKept and BytesRead as the file
 // readings do; the samples read before the end remain.
-bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileProgress& progress) noexcept;
+// layout's Channel and MeanOfChannels choose the channel, as for a sound
+// file by name; a channel beyond the file's ends it as Unreadable with
+// LayoutMismatch, and so does any text setting.
+bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileProgress& progress,
+                     const TSignalLayout& layout = TSignalLayout()) noexcept;

@@ -24,9 +24,16 @@
 // Cancel; a summary is used only once every block is built.
 class CSignalSummary {
  public:
-  static constexpr std::uint32_t BLOCK_LENGTH = 64;
-  // Unfiltered, Type A, Type B.
-  static constexpr std::size_t STREAMS = 3;
+  // A stream for each row of FILTERS: unfiltered, Type A, Type B.
+  static constexpr std::size_t STREAMS = FILTER_COUNT;
+  // The shortest block of at least 64 positions whose extremes take at most
+  // a tenth of the samples' memory: 64 for three streams; a filter more
+  // lengthens the blocks instead of growing the storage.
+  static constexpr std::uint32_t BLOCK_LENGTH = [] {
+    std::uint32_t length = 64;
+    while (2.0 * STREAMS / length > 0.1) length *= 2;
+    return length;
+  }();
   // Storage against the samples' memory: 2 * STREAMS entries per block.
   static constexpr double STORAGE_PER_SAMPLE = 2.0 * STREAMS / BLOCK_LENGTH;
   static_assert(STORAGE_PER_SAMPLE <= 0.1, "at most a tenth of the samples' memory");

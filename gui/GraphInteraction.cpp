@@ -12,7 +12,7 @@ constexpr int WHEEL_NOTCH = 120;
 }  // namespace
 
 TGraphInput TGraphInteraction::ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
-                                  const TViewExtent& extent) {
+                                         const TViewExtent& extent) {
   TGraphInput input;
   if (newResolution == resolution) return input;
   state_.View.Zoom(resolution, newResolution, column, extent);
@@ -21,7 +21,7 @@ TGraphInput TGraphInteraction::ZoomAbout(std::uint16_t resolution, std::uint16_t
 }
 
 TGraphInput TGraphInteraction::MouseDown(TMouseButton button, TShiftState shift, int x, int y,
-                                  const TGraphRequest& request) {
+                                         const TGraphRequest& request) {
   if (button == mbLeft && shift.Contains(ssShift)) {
     // The scale follows the pointer up and down.
     state_.ScaleDragging = true;
@@ -59,7 +59,8 @@ TGraphInput TGraphInteraction::MouseMove(TShiftState shift, int x, int y, const 
     state_.Dragging = false;
     state_.ScaleDragging = false;
   }
-  if (state_.ScaleDragging) return ScaleChanged(state_.Scale.MoveFrom(dragCentre_, y - dragY_, state_.Box->Height()));
+  if (state_.ScaleDragging)
+    return ScaleChanged(state_.Scale.MoveFrom(dragCentre_, y - dragY_, state_.Box->Height()));
   if (selecting_ && !shift.Contains(ssRight)) selecting_ = false;
   const std::uint16_t resolution = request.Resolution.Resolution();
   TGraphInput input;
@@ -71,8 +72,8 @@ TGraphInput TGraphInteraction::MouseMove(TShiftState shift, int x, int y, const 
     selectionMoved_ = true;
     state_.Selection.Active = true;
     state_.Selection.First = std::min(sample, selectionAnchor_);
-    state_.Selection.Last =
-        std::min(std::max(sample, selectionAnchor_) + state_.DrawnGraph.Resolution, state_.DrawnGraph.Signal.Length());
+    state_.Selection.Last = std::min(std::max(sample, selectionAnchor_) + state_.DrawnGraph.Resolution,
+                                     state_.DrawnGraph.Signal.Length());
     state_.Selection.Signal = state_.DrawnGraph.Signal;
     input.Moved = true;
     return input;
@@ -113,7 +114,7 @@ TGraphInput TGraphInteraction::MouseUp(TMouseButton button) {
 // With Ctrl a notch halves or doubles the vertical scale's range instead,
 // about the value under the pointer.
 TGraphInput TGraphInteraction::MouseWheel(TShiftState shift, int wheelDelta, int x, int y,
-                                   const TGraphRequest& request) {
+                                          const TGraphRequest& request) {
   if (shift.Contains(ssCtrl)) {
     scaleWheelRest_ += wheelDelta;
     const int notches = scaleWheelRest_ / WHEEL_NOTCH;
@@ -126,7 +127,8 @@ TGraphInput TGraphInteraction::MouseWheel(TShiftState shift, int wheelDelta, int
   wheelRest_ -= notches * WHEEL_NOTCH;
   const std::uint16_t resolution = request.Resolution.Resolution();
   if (notches == 0 || resolution == 0) return {};
-  const int column = std::clamp(x - GraphGeometry::LeftEdge(state_.Box->Width()), 0, state_.PlotColumnCount() - 1);
+  const int column =
+      std::clamp(x - GraphGeometry::LeftEdge(state_.Box->Width()), 0, state_.PlotColumnCount() - 1);
   return ZoomAbout(resolution, TGraphView::ZoomedResolution(resolution, notches), column,
                    state_.Extent(request.Signal));
 }
@@ -230,4 +232,3 @@ TGraphInput TGraphInteraction::ResetScale() {
   state_.Scale.Reset();
   return ScaleChanged(changed);
 }
-

@@ -131,8 +131,9 @@ std::uint16_t TGraphPainter::MeasureTrace(const TGraphRequest& request, const TT
 }
 
 template <typename Column>
-void TGraphPainter::DrawTrace(std::size_t index, const TTraceRequest& trace, const std::vector<Column>& columns,
-                              std::uint16_t delay, std::uint32_t firstSample, std::uint16_t resolution) {
+void TGraphPainter::DrawTrace(std::size_t index, const TTraceRequest& trace,
+                              const std::vector<Column>& columns, std::uint16_t delay,
+                              std::uint32_t firstSample, std::uint16_t resolution) {
   using namespace GraphGeometry;
   const int width = state_.Box->Width();
   const int height = state_.Box->Height();

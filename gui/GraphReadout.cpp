@@ -54,8 +54,8 @@ String TGraphReadout::Readout(const TGraphSignal& signal) {
   const std::uint64_t first = drawn.FirstSample + std::uint64_t{r} * static_cast<std::uint64_t>(column);
   // The traces replay the signal without end: past its last sample a column
   // reads the signal again from its start, the filters running on.
-  const TTraceSignal values = signal.Demo ? TTraceSignal::DemoSine()
-                                          : TTraceSignal::RepeatedBuffer(signal.Data, length);
+  const TTraceSignal values =
+      signal.Demo ? TTraceSignal::DemoSine() : TTraceSignal::RepeatedBuffer(signal.Data, length);
   values_.resize(r);
   String text = SampleSpan(first, r, length);
   for (const TDrawnTrace& trace : drawn.Traces) {
@@ -69,9 +69,8 @@ String TGraphReadout::Readout(const TGraphSignal& signal) {
     const TTraceColumn& shown = trace.Columns[static_cast<std::size_t>(column)];
     const char* const one = trace.Trace.IsDifference() ? "difference " : "sample ";
     const char* const many = trace.Trace.IsDifference() ? "differences " : "samples ";
-    text += "\n" + trace.Caption + "   " +
-            (r == 1 ? one + std::to_string(*max) : many + Range(*min, *max)) + "   drawn " +
-            Range(shown.Min, shown.Max);
+    text += "\n" + trace.Caption + "   " + (r == 1 ? one + std::to_string(*max) : many + Range(*min, *max)) +
+            "   drawn " + Range(shown.Min, shown.Max);
     if (trace.Delay > 0) text += "   (" + SampleSpan(traceFirst, r, length) + ")";
   }
   kept_ = true;

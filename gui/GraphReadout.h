@@ -27,7 +27,7 @@ class TGraphReadout {
 
  private:
   const TGraphState& state_;
-  bool kept_ = false;          // text_ holds the readout of column_
+  bool kept_ = false;             // text_ holds the readout of column_
   std::uint64_t keptRedraw_ = 0;  // in this redraw
   int column_ = 0;
   String text_;

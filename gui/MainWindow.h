@@ -10,12 +10,12 @@
 #include <memory>
 #include <vector>
 
-#include "engine/DifferenceSummary.h"
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphPlot.h"
 #include "gui/ResponseWindow.h"
 #include "gui/StatisticsWindow.h"
+#include "signal/LoadedSignal.h"
 #include "signalfile/SignalFile.h"
 #include "vcl/ActnList.h"
 #include "vcl/ComCtrls.h"
@@ -131,25 +131,22 @@ class TFormMainWindow : public TForm {
   T_DATASET_FOR_DISPLAY DisplayData{};
   String FileName;
   std::vector<T_DATASET_FOR_DISPLAY> DisplayDataList;
-  // The loaded samples, owned (exactly SignalDataCount of them, null for
-  // none); the buffer source of MeasureSignal borrows them.
-  TSampleArray SignalData;
-  int SignalDataCount = 0;
-  // Counts the signals loaded: the graph tells a new one from the old by it.
-  std::uint64_t SignalGeneration = 0;
-  // Exact summaries of SignalData, built by the load in storage of their own
-  // and lent to MeasureSignal with it; empty when the load did not finish
-  // them (Cancel, no memory), which only makes long columns slower.
-  std::unique_ptr<std::int16_t[]> SignalSummaryStorage;
-  CSignalSummary SignalSummary;
-  // The same for the difference traces, built when one is first drawn and
-  // lent to the graph with the samples.
-  std::unique_ptr<std::int32_t[]> DifferenceSummaryStorage;
-  CDifferenceSummary DifferenceSummary;
-  // The sample rate in hertz of each signal, 0 for none: the loaded file's
-  // (its header's, or set in View > Sample Rate) and the demo's (set there
-  // only). Each lasts as long as its signal; nothing is kept between runs.
-  double FileSampleRate = 0;
+  // The loaded signal: its samples (exactly SignalDataCount of them, null
+  // for none), which the buffer source of MeasureSignal borrows; their
+  // exact summaries, built by the load and lent to MeasureSignal with them
+  // (none when the load did not finish them: Cancel, no memory, which only
+  // makes long columns slower), and the differences' summary, built when a
+  // difference trace is first drawn and lent to the graph; and after a load
+  // stopped before the end of its file, how much it kept (LoadStopped:
+  // "Loading stopped at 26 % of the file: the signal is its first ...",
+  // empty when the signal is all the file gave).
+  TLoadedSignal Signal;
+  const TSampleArray& SignalData = Signal.Samples();
+  const int& SignalDataCount = Signal.Count();
+  const String& LoadStopped = Signal.StopNote();
+  // The demo's sample rate in hertz, 0 for none (set in View > Sample
+  // Rate only); a loaded file's lives with it in Signal. Neither is kept
+  // between runs.
   double DemoSampleRate = 0;
   // The shown signal's rate, and setting it; Time Axis and the Filter
   // Response window follow it.
@@ -157,10 +154,12 @@ class TFormMainWindow : public TForm {
   void SetSampleRate(double hertz);
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
-  // After a load stopped before the end of its file: how much it kept
-  // ("Loading stopped at 26 % of the file: the signal is its first ...").
-  // Empty when the signal is all the file gave.
-  String LoadStopped;
+  // The signal goes: the statistics that read it end first, the measuring
+  // object gets an empty buffer, the graph forgets what it drew and shows
+  // the next signal from its start.
+  void ReleaseSignal();
+  // The samples become the signal and the measuring object's buffer.
+  void AdoptSignal(TSampleArray samples, int count, String stopNote);
   // The graph on ImageGraph: it draws the frame and the traces with
   // MeasureSignal, DisplayData and DisplayDataList, keeps the view and what
   // it drew, and says what an input on it means.

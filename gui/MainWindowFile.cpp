@@ -6,12 +6,10 @@
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "gui/BusyCursor.h"
 #include "gui/LoadSeams_p.h"
 #include "gui/MainWindow.h"
-#include "parallel/Cores.h"
 #include "signalfile/SignalFile.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ProgressWorker.h"
@@ -126,66 +124,29 @@ class TLoadInProgress {
   bool& loading_;
 };
 
-// Builds the blocks of summary on the cores, in contiguous shares, each in
-// steps between which Cancel is looked for; built counts the blocks built.
-// Every block is made from the samples alone, so the shares give what one
-// pass gives. A share whose thread cannot be started is built here.
-template <typename Summary>
-void BuildOnCores(const Summary& summary, const std::atomic<bool>& cancel,
-                  std::atomic<std::uint32_t>& built) {
-  constexpr std::uint32_t kBlocksPerStep = 1u << 14;  // about a millisecond
-  constexpr std::uint32_t kMinBlocksPerShare = 1024;  // well above a thread's start
-  const std::uint32_t blocks = summary.BlockCount();
-  const std::size_t shares = sigmetra::parallel::SharesFor(blocks, kMinBlocksPerShare);
-  auto bound = [&](std::size_t share) {
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(blocks) * share / shares);
-  };
-  const std::thread::id caller = std::this_thread::get_id();
-  sigmetra::parallel::RunShares(shares, [&](std::size_t share) {
-    if (std::this_thread::get_id() != caller) {
-      if (const auto& started = Seams::SummaryThreadStarted()) started();
-    }
-    const std::uint32_t end = bound(share + 1);
-    for (std::uint32_t first = bound(share); first < end && !cancel; first += kBlocksPerStep) {
-      const std::uint32_t stepEnd = std::min(end, first + kBlocksPerStep);
-      summary.BuildBlocks(first, stepEnd);
-      built += stepEnd - first;
-    }
-  });
-}
-
-// Builds the exact summaries of the form's new SignalData on the worker and
+// Builds the exact summaries of the form's new signal on the worker and
 // the machine's other cores, in steps between which Cancel is looked for,
 // and lends them to its measuring object. A signal too short for a block,
 // storage that cannot be had or a Cancel leave it without summaries: the
 // traces are then measured from the samples, with the same result.
 void SummariseSignal(TFormMainWindow& form, TProgressWorker& dialog, TSignalFileProgress& progress) {
-  const std::size_t length = CSignalSummary::StorageLength(form.SignalDataCount);
-  if (length == 0) return;
-  form.SignalSummaryStorage.reset(new (std::nothrow) std::int16_t[length]);
-  if (!form.SignalSummaryStorage) return;
-  CSignalSummary& summary = form.SignalSummary;
-  summary = CSignalSummary(form.SignalData.get(), form.SignalDataCount, form.SignalSummaryStorage.get());
+  TLoadedSignal& signal = form.Signal;
+  if (!signal.PrepareSummary()) return;
   // The progress handler captures one pointer, which its function keeps
   // without allocating.
   struct TBuilt {
     TProgressWorker& dialog;
-    const CSignalSummary& summary;
+    const TLoadedSignal& signal;
     std::atomic<std::uint32_t> blocks{0};
-  } built{dialog, summary};
+  } built{dialog, signal};
   dialog.OnProgress = [&built](TObject*) {
-    built.dialog.SetMax(built.summary.BlockCount());
+    built.dialog.SetMax(built.signal.SummaryBlocks());
     built.dialog.SetPosition(built.blocks);
   };
-  auto build = [&] { BuildOnCores(summary, progress.Cancel, built.blocks); };
+  auto build = [&] { signal.BuildSummary(progress.Cancel, built.blocks, Seams::SummaryThreadStarted()); };
   dialog.Execute(build);
-  if (built.blocks == summary.BlockCount()) summary.MarkBuilt(summary.BlockCount());
-  if (summary.Complete()) {
-    form.MeasureSignal->SetSignalSummary(&summary);
-  } else {
-    summary = CSignalSummary();
-    form.SignalSummaryStorage.reset();
-  }
+  signal.FinishSummary(built.blocks);
+  if (signal.Summary()) form.MeasureSignal->SetSignalSummary(signal.Summary());
 }
 
 }  // namespace
@@ -197,19 +158,24 @@ void SummariseSignal(TFormMainWindow& form, TProgressWorker& dialog, TSignalFile
 // samples); without storage for it the differences are measured from the
 // samples, with the same result.
 void TFormMainWindow::SummariseDifferencesToDraw() {
-  if (MenuItemModeDemo->Checked() || !SignalData || DifferenceSummary.Complete()) return;
+  if (MenuItemModeDemo->Checked() || !SignalData || Signal.DifferenceSummary()) return;
   if (!MenuItemViewRawMinusTypeA->Checked() && !MenuItemViewRawMinusTypeB->Checked() &&
       !MenuItemViewTypeAMinusTypeB->Checked())
     return;
-  const std::size_t length = CDifferenceSummary::StorageLength(SignalDataCount);
-  if (length == 0) return;
-  DifferenceSummaryStorage.reset(new (std::nothrow) std::int32_t[length]);
-  if (!DifferenceSummaryStorage) return;
-  DifferenceSummary = CDifferenceSummary(SignalData.get(), SignalDataCount, DifferenceSummaryStorage.get());
-  const std::atomic<bool> never{false};
-  std::atomic<std::uint32_t> built{0};
-  BuildOnCores(DifferenceSummary, never, built);
-  DifferenceSummary.MarkBuilt(DifferenceSummary.BlockCount());
+  Signal.SummariseDifferences();
+}
+
+void TFormMainWindow::ReleaseSignal() {
+  if (FormStatistics) FormStatistics->Settle();
+  MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
+  Signal.Release();
+  GraphPlot.View.Reset();  // a new signal is shown from its start
+  GraphPlot.ForgetDrawing();
+}
+
+void TFormMainWindow::AdoptSignal(TSampleArray samples, int count, String stopNote) {
+  Signal.Adopt(std::move(samples), count, std::move(stopNote));
+  MeasureSignal->SetSignalData(SignalDataCount, SignalData.get());
 }
 
 // Reads the file's samples into a new SignalData of exactly their number and
@@ -246,19 +212,7 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   // The source must never borrow a released array, also when this load
   // fails: it gets an empty buffer as soon as the old array goes. The
   // statistics read it on their own thread: they end first.
-  if (FormStatistics) FormStatistics->Settle();
-  SignalData.reset();
-  SignalDataCount = 0;
-  FileSampleRate = 0;  // the rate goes with its signal
-  ++SignalGeneration;
-  MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
-  String().swap(LoadStopped);                // its words go with the old signal
-  SignalSummary = CSignalSummary();
-  SignalSummaryStorage.reset();
-  DifferenceSummary = CDifferenceSummary();
-  DifferenceSummaryStorage.reset();
-  GraphPlot.View.Reset();  // a new signal is shown from its start
-  GraphPlot.ForgetDrawing();
+  ReleaseSignal();
 
   TSignalSamples samples;
   auto read = [&] { ReadSignalFile(fileName, samples, options); };
@@ -267,15 +221,12 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
     dialog.Execute(read);
   }
   const size_t count = samples.Count();  // the reader stops at the 32-bit count
-  ++SignalGeneration;
-  SignalData = samples.TakeExact();  // null for no samples
-  SignalDataCount = static_cast<int>(count);
-  MeasureSignal->SetSignalData(SignalDataCount, SignalData.get());
   // Ended before the reading rules end it (Cancel or Escape, memory, a
   // failed read, a file that shrank; a close request ends the program
   // instead): the signal ends early, and the window says so.
-  LoadStopped = LoadStoppedText(progress, count, dialog.CloseRequested());
-  FileSampleRate = progress.SampleRate;
+  String stopped = LoadStoppedText(progress, count, dialog.CloseRequested());
+  AdoptSignal(samples.TakeExact(), static_cast<int>(count), std::move(stopped));  // null for no samples
+  Signal.SetSampleRate(progress.SampleRate);
   SampleRateChanged();
   if (!progress.Cancel) {
     const TLoadInProgress loading(Loading);

@@ -16,8 +16,8 @@ TGraphRequest TFormMainWindow::GraphRequest() const {
   request.Signal.Demo = MenuItemModeDemo->Checked();
   request.Signal.Data = SignalData.get();
   request.Signal.Count = SignalDataCount;
-  request.Signal.Generation = SignalGeneration;
-  if (DifferenceSummary.Complete()) request.Signal.DifferenceSummary = &DifferenceSummary;
+  request.Signal.Generation = Signal.Generation();
+  request.Signal.DifferenceSummary = Signal.DifferenceSummary();
   const TFrameFilterSetting* const frames[] = {FrameFilterSettingNone, FrameFilterSettingTypeA,
                                                FrameFilterSettingTypeB};
   static_assert(std::size(frames) == FRAME_TRACE_COUNT, "a frame for each filter");

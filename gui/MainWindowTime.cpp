@@ -6,11 +6,14 @@
 #include "vcl/Dialogs.h"
 
 double TFormMainWindow::SampleRate() const {
-  return MenuItemModeDemo->Checked() ? DemoSampleRate : FileSampleRate;
+  return MenuItemModeDemo->Checked() ? DemoSampleRate : Signal.SampleRate();
 }
 
 void TFormMainWindow::SetSampleRate(double hertz) {
-  (MenuItemModeDemo->Checked() ? DemoSampleRate : FileSampleRate) = hertz;
+  if (MenuItemModeDemo->Checked())
+    DemoSampleRate = hertz;
+  else
+    Signal.SetSampleRate(hertz);
   SampleRateChanged();
   RequestRedraw();
 }

@@ -82,7 +82,59 @@ std::function<void(std::uint64_t)>& SignalFileChunkRead() {
   static std::function<void(std::uint64_t)> chunkRead;
   return chunkRead;
 }
+size_t& SignalSampleLimit() {
+  static size_t limit = 0;
+  return limit;
+}
 }  // namespace Seams
+
+namespace {
+
+struct TFormatName {
+  TSampleFormat Format;
+  const char* Name;
+  size_t Bytes;
+};
+constexpr TFormatName FormatNames[] = {
+    {TSampleFormat::Auto, "auto", 0},   {TSampleFormat::Text, "text", 0},
+    {TSampleFormat::U8, "u8", 1},       {TSampleFormat::S8, "s8", 1},
+    {TSampleFormat::S16LE, "s16le", 2}, {TSampleFormat::S16BE, "s16be", 2},
+    {TSampleFormat::S24LE, "s24le", 3}, {TSampleFormat::S24BE, "s24be", 3},
+    {TSampleFormat::S32LE, "s32le", 4}, {TSampleFormat::S32BE, "s32be", 4},
+    {TSampleFormat::F32LE, "f32le", 4}, {TSampleFormat::F32BE, "f32be", 4},
+    {TSampleFormat::F64LE, "f64le", 8}, {TSampleFormat::F64BE, "f64be", 8},
+};
+
+}  // namespace
+
+const char* SampleFormatName(TSampleFormat format) noexcept {
+  for (const TFormatName& entry : FormatNames)
+    if (entry.Format == format) return entry.Name;
+  return "auto";
+}
+
+bool SampleFormatFromName(const String& name, TSampleFormat& format) noexcept {
+  for (const TFormatName& entry : FormatNames) {
+    if (name == entry.Name) {
+      format = entry.Format;
+      return true;
+    }
+  }
+  return false;
+}
+
+size_t SampleFormatBytes(TSampleFormat format) noexcept {
+  for (const TFormatName& entry : FormatNames)
+    if (entry.Format == format) return entry.Bytes;
+  return 0;
+}
+
+std::vector<TSampleFormat> RawSampleFormats() {
+  std::vector<TSampleFormat> formats;
+  for (const TFormatName& entry : FormatNames)
+    if (entry.Bytes > 0) formats.push_back(entry.Format);
+  return formats;
+}
 
 namespace SignalFile {
 
@@ -136,6 +188,18 @@ void ReportEnd(TSignalFileProgress* progress, TSignalReadEnd end, std::uint64_t 
   progress->BytesKept = bytesKept;
 }
 
+void LayoutDoesNotFit(TSignalFileProgress* progress, const String& reason) noexcept {
+  if (progress) {
+    progress->LayoutMismatch = true;
+    try {
+      progress->Reason = reason;
+    } catch (...) {
+      // No memory for the words: the end still says what happened.
+    }
+  }
+  ReportEnd(progress, TSignalReadEnd::Unreadable, 0);
+}
+
 void ReportReadError(TSignalFileProgress* progress, int error) noexcept {
   int none = 0;
   if (progress) progress->ReadError.compare_exchange_strong(none, error);
@@ -169,26 +233,71 @@ bool HasRawName(const String& fileName) noexcept {
   return extension == ".raw" || extension == ".pcm";
 }
 
+// Clears what a reading reports of how it ended.
+void ResetEnd(TSignalFileProgress* progress) noexcept {
+  SignalFile::ReportEnd(progress, TSignalReadEnd::Whole, 0);
+  if (!progress) return;
+  progress->Reason.clear();
+  progress->SampleRate = 0;
+  progress->LayoutMismatch = false;
+  progress->StopLine = 0;
+  progress->StopText.clear();
+  progress->SamplesGiven = 0;
+  progress->SamplesPromised = 0;
+  progress->TooManySamples = false;
+  progress->SampleLimit = 0;
+}
+
+// The options with the test hook's sample limit, when it sets one.
+TSignalFileOptions Limited(const TSignalFileOptions& options) noexcept {
+  TSignalFileOptions limited = options;
+  if (const size_t hook = Seams::SignalSampleLimit(); hook > 0)
+    limited.MaxSamples = std::min(limited.MaxSamples, hook);
+  return limited;
+}
+
+bool IsRawLayout(const TSignalLayout& layout) noexcept {
+  return SampleFormatBytes(layout.Format) > 0 ||
+         (layout.Format == TSampleFormat::Auto && layout.HasRawSettings());
+}
+
 }  // namespace
 
 void ReadSignalFile(const String& fileName, TSignalSamples& samples,
-                    const TSignalFileOptions& options) noexcept {
+                    const TSignalFileOptions& givenOptions) noexcept {
   samples.Clear();
-  SignalFile::ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
-  if (options.Progress) {
-    options.Progress->Reason.clear();
-    options.Progress->SampleRate = 0;
-  }
+  const TSignalFileOptions options = Limited(givenOptions);
+  ResetEnd(options.Progress);
   std::uint64_t fileSize = 0;
   const SignalFile::TFileDescriptor file(OpenRegularFile(fileName, fileSize));
   if (file.Get() < 0) return;
   if (options.Progress) options.Progress->FileSize = fileSize;
+  const TSignalLayout& layout = options.Layout;
+  if (IsRawLayout(layout)) {
+    SignalFile::ReadRawSignalFile(file.Get(), fileSize, samples, options);
+    return;
+  }
+  if (layout.Format == TSampleFormat::Text) {
+    SignalFile::ReadTextSignalFile(file.Get(), fileSize, samples, options);
+    return;
+  }
   // By content first: a sound file whatever its name.
-  const bool rawName = HasRawName(fileName);
+  const bool rawName = HasRawName(fileName) && !layout.HasTextSettings();
   if (SignalFile::ReadSoundSignalFile(file.Get(), fileSize, rawName, samples, options)) return;
   if (rawName) {
     SignalFile::ReadRawSignalFile(file.Get(), fileSize, samples, options);
   } else {
     SignalFile::ReadTextSignalFile(file.Get(), fileSize, samples, options);
+  }
+}
+
+void ReadSignalStream(int fd, TSignalSamples& samples, const TSignalFileOptions& givenOptions) noexcept {
+  samples.Clear();
+  const TSignalFileOptions options = Limited(givenOptions);
+  ResetEnd(options.Progress);
+  if (IsRawLayout(options.Layout)) {
+    SignalFile::ReadRawStream(fd, samples, options);
+  } else {
+    SignalFile::ReadTextStream(fd, samples, options);
   }
 }

@@ -47,6 +47,7 @@
 #include <memory>
 #include <vector>
 
+#include "signalfile/SignalLayout.h"
 #include "vcl/SysUtils.h"
 
 // Releases a sample array taken from TSignalSamples (C library memory).
@@ -153,7 +154,35 @@ struct TSignalFileProgress {
   // With End Unreadable: why, in the decoder's words. Written by the
   // reading before it ends; read only after it has.
   String Reason;
+  // With End Unreadable: the layout does not fit the file (a column or a
+  // channel it does not have, a header larger than it, text settings for a
+  // sound file); Reason says how.
+  bool LayoutMismatch = false;
+  // Set by a text reading that ended at a line that is not a number (and
+  // not blank up to the end of the text): its number, from 1, and the line
+  // as read, cut to 40 characters; 0 and empty otherwise. StopNote words it.
+  std::uint64_t StopLine = 0;
+  String StopText;
+  // Set by a sound file that gave fewer samples than its header promises
+  // (cut or damaged): both counts. ShortSoundNote words it.
+  std::uint64_t SamplesGiven = 0, SamplesPromised = 0;
+  // Set when the file holds more samples than the sample limit: the samples
+  // are its first SampleLimit ones. SampleLimitNote words it.
+  bool TooManySamples = false;
+  std::uint64_t SampleLimit = 0;
 };
+
+// The notes of a reading that gave fewer samples than the file may hold,
+// each one sentence for the window and the command line; empty when there
+// is nothing to say:
+//   Reading stopped at line 4: "1.5"
+//   The sound file gave 500,000 of the 2,000,000 samples its header promises.
+//   The file holds more than 2,147,483,647 samples: only the first 2,147,483,647 are read.
+String StopNote(const TSignalFileProgress& progress);
+String ShortSoundNote(const TSignalFileProgress& progress);
+String SampleLimitNote(const TSignalFileProgress& progress);
+// Every note that applies, in that order.
+std::vector<String> ReadingNotes(const TSignalFileProgress& progress);
 
 struct TSignalFileOptions {
   static constexpr size_t DefaultMaxSamples = 2147483647;
@@ -170,6 +199,9 @@ struct TSignalFileOptions {
   // Where the reading reports its progress and looks for Cancel; none when
   // null. With Cancel set, the samples read so far remain the result.
   TSignalFileProgress* Progress = nullptr;
+  // How the content is laid out (SignalLayout.h); the default reads every
+  // file by its content and name.
+  TSignalLayout Layout;
 };
 
 // A floating-point sample of full scale -1 to 1 as a 16-bit one: times
@@ -213,6 +245,52 @@ void ReadSignalFile(const String& fileName, TSignalSamples& samples,
 // the samples before it, End ReadFailed and ReadError set; FileSize stays
 // 0, BytesRead counts the bytes taken from the stream.
 void ReadSignalStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options = {}) noexcept;
+
+// One line of a preview: a text's line, or a raw or sound file's frame.
+struct TSignalPreviewRow {
+  enum TRole { Skipped, Header, Sample, Stop };  // Stop: the line that ends the reading
+  TRole Role = Sample;
+  std::uint64_t Line = 0;  // text: the line's number from 1; raw and sound: the frame's from 0
+  String Text;             // the line as read (cut to 200 characters), or the frame's values as stored
+  int16_t Value = 0;       // with Role Sample: the sample it gives
+};
+
+// What a reading of a file with a layout gives at its start, for an import
+// dialog: what the file is, what was found or assumed, the first lines or
+// frames with the samples they give, and where the reading stops if it does
+// within them.
+struct TSignalPreview {
+  String Kind;            // "text", "delimited text", "raw" or "sound"; empty when the file cannot be read
+  String Format;          // "text", a raw format's name, or the sound format as libsndfile names it
+  double SampleRate = 0;  // of a sound file; 0 for text and raw samples
+  size_t Channels = 1;
+  TDelimitedPlan Plan;  // delimited text: separator, header, column names, column
+  std::vector<TSignalPreviewRow> Rows;
+  std::uint64_t StopLine = 0;  // as TSignalFileProgress has them, when the stop is among Rows
+  String StopText;
+  String Error;  // why the file cannot be read with the layout; empty when it can
+};
+
+// The preview of fileName read with layout: up to rows lines or frames.
+// Reads the file's start only (a sound file: its header and first frames).
+TSignalPreview PreviewSignalFile(const String& fileName, const TSignalLayout& layout, size_t rows = 20);
+
+// What a signal file is, without its samples being measured.
+struct TSignalFileInfo {
+  String Kind;            // as TSignalPreview's
+  String Format;          // as TSignalPreview's; a sound file's also names its encoding
+  double SampleRate = 0;  // of a sound file; 0 for text and raw samples, which have none
+  size_t Channels = 1;
+  std::uint64_t Samples = 0;    // a sound file's frames as its header says; text and raw: as read
+  String Error;                 // why the file cannot be read with the layout; empty when it can
+  bool LayoutMismatch = false;  // Error says that the layout does not fit the file
+  std::vector<String> Notes;    // text: ReadingNotes of its reading
+};
+
+// Inspects fileName read with layout: a sound file by its header alone,
+// raw samples by the file's size, text by reading it (up to where the
+// reading stops).
+TSignalFileInfo InspectSignalFile(const String& fileName, const TSignalLayout& layout);
 
 // The file name extensions of the sound formats that the installed
 // libsndfile reads (without the dot, raw samples left out), for the open

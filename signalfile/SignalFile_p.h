@@ -4,6 +4,8 @@
 #include <sys/types.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <utility>
 
 #include "signalfile/SignalFile.h"
@@ -61,9 +63,62 @@ void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
 bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSamples& samples,
                          const TSignalFileOptions& options) noexcept;
 
-// The reading of the open regular file fd of size bytes as raw signed
-// 16-bit little-endian samples, into samples (emptied first).
+// The reading of the open regular file fd of size bytes as raw samples
+// of the layout's format (signed 16-bit little-endian for Auto), into
+// samples (emptied first).
 void ReadRawSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
                        const TSignalFileOptions& options) noexcept;
+
+// ---- Delimited text (DelimitedText.cpp) ----
+
+// The cell column (from 0) of the line [first, last) split at separator
+// (TSignalLayout::Blanks: runs of blanks); false when the line has fewer.
+bool FindCell(const char* first, const char* last, char separator, size_t column, const char*& cellFirst,
+              const char*& cellLast) noexcept;
+// The value of a cell that is a number (SignalLayout.h), with decimalMark.
+bool CellNumber(const char* first, const char* last, char decimalMark, double& value) noexcept;
+// value times scale as a sample: rounded, halves away from zero, clipped.
+int16_t ScaledSample(double value, double scale) noexcept;
+// What the text [first, last) says of its layout; complete when it is the
+// whole text (else the text goes on after last).
+TDelimitedPlan PlanDelimited(const char* first, const char* last, bool complete, const TSignalLayout& layout);
+// Whether [first, last) holds nothing but blanks and line ends before its
+// end or a NUL.
+bool IsBlankText(const char* first, const char* last) noexcept;
+// The line [first, last) cut to characters UTF-8 characters, control
+// characters shown as '?'.
+String CutLine(const char* first, const char* last, size_t characters);
+
+// Reads the start of a text into head (grown as needed, up to PlanBytes)
+// with readAt(to, most, offset) -> bytes (0 at the end, -1 on an error) and
+// plans its delimited reading; an Error of "\x01" is a read that failed.
+TDelimitedPlan PlanDelimitedText(const std::function<ssize_t(char*, size_t, std::uint64_t)>& readAt,
+                                 const TSignalLayout& layout, std::string& head);
+
+// The text reading of the stream fd as ReadSignalStream describes it.
+void ReadTextStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept;
+
+// The raw samples of the stream fd as ReadSignalStream describes them.
+void ReadRawStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept;
+
+// What a sound file's header says.
+struct TSoundHeader {
+  String Format;    // as libsndfile names the format ("WAV (Microsoft)")
+  String Encoding;  // and its samples' encoding ("Signed 16 bit PCM")
+  double SampleRate = 0;
+  size_t Channels = 0;
+  std::uint64_t Frames = 0;  // as the header promises
+  String Error;              // a sound file that cannot be opened: why
+};
+// Reads the header of the open regular file fd of size bytes when it is a
+// sound file; false when libsndfile does not recognise its content.
+bool ReadSoundHeader(int fd, std::uint64_t size, TSoundHeader& header) noexcept;
+
+// Ends a reading whose layout does not fit the file, for reason.
+void LayoutDoesNotFit(TSignalFileProgress* progress, const String& reason) noexcept;
+
+// The bytes of text the reader looks at to plan a delimited reading: the
+// skipped lines and the header must lie within them.
+constexpr size_t PlanBytes = 16 << 20;
 
 }  // namespace SignalFile

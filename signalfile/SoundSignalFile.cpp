@@ -1,5 +1,6 @@
 // The reading of sound files through libsndfile and of raw 16-bit samples.
 #include <sndfile.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -9,6 +10,8 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
+#include <type_traits>
 
 #include "signalfile/SignalFileSeams_p.h"
 #include "signalfile/SignalFile_p.h"
@@ -128,6 +131,141 @@ TBlocksEnd ReadBlocks(TSignalSamples& samples, size_t expected, size_t blockSamp
   }
 }
 
+// ---- Raw frames ----
+
+// How the frames of raw samples become samples.
+struct TFrameFormat {
+  TSampleFormat Format = TSampleFormat::S16LE;
+  size_t Channels = 1;
+  size_t Channel = 0;  // from 0
+  bool Mean = false;
+
+  size_t FrameBytes() const noexcept { return SampleFormatBytes(Format) * Channels; }
+  // Whether the frames' bytes are the samples themselves.
+  bool IsPlain() const noexcept {
+    return HostIsLittleEndian && Format == TSampleFormat::S16LE && (Channels == 1);
+  }
+};
+
+inline uint16_t Le16(const unsigned char* p) noexcept { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+inline uint16_t Be16(const unsigned char* p) noexcept { return static_cast<uint16_t>(p[0] << 8 | p[1]); }
+template <size_t N>
+inline uint64_t Bits(const unsigned char* p, bool little) noexcept {
+  uint64_t v = 0;
+  for (size_t i = 0; i < N; ++i) v |= uint64_t{p[little ? i : N - 1 - i]} << (8 * i);
+  return v;
+}
+
+// A raw sample's value: integers as 16-bit samples, floats as they are.
+template <TSampleFormat F>
+inline auto Decode(const unsigned char* p) noexcept {
+  if constexpr (F == TSampleFormat::U8) return static_cast<int>((p[0] - 128) * 256);
+  if constexpr (F == TSampleFormat::S8) return static_cast<int>(static_cast<int8_t>(p[0]) * 256);
+  if constexpr (F == TSampleFormat::S16LE) return static_cast<int>(static_cast<int16_t>(Le16(p)));
+  if constexpr (F == TSampleFormat::S16BE) return static_cast<int>(static_cast<int16_t>(Be16(p)));
+  // The top 16 bits of wider integers.
+  if constexpr (F == TSampleFormat::S24LE) return static_cast<int>(static_cast<int16_t>(Le16(p + 1)));
+  if constexpr (F == TSampleFormat::S24BE) return static_cast<int>(static_cast<int16_t>(Be16(p)));
+  if constexpr (F == TSampleFormat::S32LE) return static_cast<int>(static_cast<int16_t>(Le16(p + 2)));
+  if constexpr (F == TSampleFormat::S32BE) return static_cast<int>(static_cast<int16_t>(Be16(p)));
+  if constexpr (F == TSampleFormat::F32LE || F == TSampleFormat::F32BE) {
+    const auto bits = static_cast<uint32_t>(Bits<4>(p, F == TSampleFormat::F32LE));
+    float value;
+    std::memcpy(&value, &bits, sizeof value);
+    return static_cast<double>(value);
+  }
+  if constexpr (F == TSampleFormat::F64LE || F == TSampleFormat::F64BE) {
+    const uint64_t bits = Bits<8>(p, F == TSampleFormat::F64LE);
+    double value;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+  }
+}
+
+// The mean of integer samples: rounded, halves away from zero.
+inline int16_t MeanOf(long long sum, size_t count) noexcept {
+  const auto n = static_cast<long long>(count);
+  return static_cast<int16_t>(sum >= 0 ? (sum + n / 2) / n : -((-sum + n / 2) / n));
+}
+
+template <TSampleFormat F>
+void ConvertAs(const TFrameFormat& frame, const unsigned char* bytes, size_t frames, int16_t* out) noexcept {
+  constexpr size_t SampleBytes = F == TSampleFormat::U8 || F == TSampleFormat::S8         ? 1
+                                 : F == TSampleFormat::S16LE || F == TSampleFormat::S16BE ? 2
+                                 : F == TSampleFormat::S24LE || F == TSampleFormat::S24BE ? 3
+                                 : F == TSampleFormat::F64LE || F == TSampleFormat::F64BE ? 8
+                                                                                          : 4;
+  constexpr bool Floating = F == TSampleFormat::F32LE || F == TSampleFormat::F32BE ||
+                            F == TSampleFormat::F64LE || F == TSampleFormat::F64BE;
+  const size_t channels = frame.Channels;
+  const size_t frameBytes = SampleBytes * channels;
+  if (!frame.Mean) {
+    const unsigned char* p = bytes + frame.Channel * SampleBytes;
+    for (size_t i = 0; i < frames; ++i, p += frameBytes) {
+      if constexpr (Floating) {
+        out[i] = FromFullScale(Decode<F>(p));
+      } else {
+        out[i] = static_cast<int16_t>(Decode<F>(p));
+      }
+    }
+    return;
+  }
+  for (size_t i = 0; i < frames; ++i, bytes += frameBytes) {
+    if constexpr (Floating) {
+      double sum = 0;
+      for (size_t c = 0; c < channels; ++c) sum += Decode<F>(bytes + c * SampleBytes);
+      out[i] = FromFullScale(sum / static_cast<double>(channels));
+    } else {
+      long long sum = 0;
+      for (size_t c = 0; c < channels; ++c) sum += Decode<F>(bytes + c * SampleBytes);
+      out[i] = MeanOf(sum, channels);
+    }
+  }
+}
+
+// Converts frames frames stored at bytes into out.
+void ConvertFrames(const TFrameFormat& frame, const unsigned char* bytes, size_t frames,
+                   int16_t* out) noexcept {
+  switch (frame.Format) {
+#define SIGMETRA_FORMAT(F)                                  \
+  case TSampleFormat::F:                                    \
+    ConvertAs<TSampleFormat::F>(frame, bytes, frames, out); \
+    break;
+    SIGMETRA_FORMAT(U8)
+    SIGMETRA_FORMAT(S8)
+    SIGMETRA_FORMAT(S16LE)
+    SIGMETRA_FORMAT(S16BE)
+    SIGMETRA_FORMAT(S24LE)
+    SIGMETRA_FORMAT(S24BE)
+    SIGMETRA_FORMAT(S32LE)
+    SIGMETRA_FORMAT(S32BE)
+    SIGMETRA_FORMAT(F32LE)
+    SIGMETRA_FORMAT(F32BE)
+    SIGMETRA_FORMAT(F64LE)
+    SIGMETRA_FORMAT(F64BE)
+#undef SIGMETRA_FORMAT
+    case TSampleFormat::Auto:
+    case TSampleFormat::Text:
+      break;
+  }
+}
+
+// Reads up to want frames at offset of fd into places, through scratch
+// (room for ScratchFrames frames) unless the frames are the samples: the
+// bytes read (fewer only at the end of the file), -1 on an error.
+ssize_t ReadFramesAt(int fd, const TFrameFormat& frame, unsigned char* scratch, int16_t* places, size_t want,
+                     std::uint64_t offset) noexcept {
+  if (frame.IsPlain()) return ReadFullAt(fd, reinterpret_cast<char*>(places), want * 2, offset);
+  const ssize_t read = ReadFullAt(fd, reinterpret_cast<char*>(scratch), want * frame.FrameBytes(), offset);
+  if (read > 0) ConvertFrames(frame, scratch, static_cast<size_t>(read) / frame.FrameBytes(), places);
+  return read;
+}
+
+// Frames read a chunk at a time: ChunkSize bytes of them, at least one.
+size_t ChunkFrames(const TSignalFileOptions& options, const TFrameFormat& frame) noexcept {
+  return std::max<size_t>(1, std::min(options.ChunkSize, size_t{1} << 30) / frame.FrameBytes());
+}
+
 // ---- Samples stored as a byte range of the file ----
 
 // One thread's part of the samples of a byte range.
@@ -153,10 +291,20 @@ size_t PartBoundary(const int16_t* places, size_t count, size_t threads, size_t 
 // fd into their places, chunk by chunk, until it is done, Cancel is set, a
 // read fails or comes short, or an earlier part (firstShort) has ended
 // short.
-void ReadPart(int fd, std::uint64_t first, TSamplePart& part, size_t index, int16_t* places,
-              const TSignalFileOptions& options, std::atomic<std::uint64_t>& processed,
+void ReadPart(int fd, std::uint64_t first, const TFrameFormat& frame, TSamplePart& part, size_t index,
+              int16_t* places, const TSignalFileOptions& options, std::atomic<std::uint64_t>& processed,
               std::atomic<size_t>& firstShort) noexcept {
-  const size_t chunkSamples = ChunkSamples(options);
+  const size_t chunkSamples = ChunkFrames(options, frame);
+  const size_t frameBytes = frame.FrameBytes();
+  std::unique_ptr<unsigned char[]> scratch;
+  if (!frame.IsPlain()) {
+    scratch.reset(new (std::nothrow) unsigned char[chunkSamples * frameBytes]);
+    if (!scratch) {
+      part.End = TSignalReadEnd::MemoryRanOut;
+      LowerTo(firstShort, index);
+      return;
+    }
+  }
   while (part.Done < part.Count) {
     if (options.Progress && options.Progress->Cancel) {
       part.End = TSignalReadEnd::Cancelled;
@@ -166,14 +314,14 @@ void ReadPart(int fd, std::uint64_t first, TSamplePart& part, size_t index, int1
     const size_t at = part.First + part.Done;
     const size_t want = std::min(chunkSamples, part.Count - part.Done);
     const ssize_t read =
-        ReadFullAt(fd, reinterpret_cast<char*>(places + at), want * 2, first + std::uint64_t{2} * at);
+        ReadFramesAt(fd, frame, scratch.get(), places + at, want, first + std::uint64_t{frameBytes} * at);
     if (read < 0) {
       ReportReadError(options.Progress, errno);
       part.End = TSignalReadEnd::ReadFailed;
       break;
     }
-    const size_t got = static_cast<size_t>(read) / 2;  // a sample cut in two is no sample
-    if constexpr (!HostIsLittleEndian) {
+    const size_t got = static_cast<size_t>(read) / frameBytes;  // a frame cut short is no frame
+    if (!HostIsLittleEndian && frame.IsPlain()) {
       for (size_t i = at; i < at + got; ++i)
         places[i] = static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(places[i])));
     }
@@ -194,26 +342,34 @@ void ReadPart(int fd, std::uint64_t first, TSamplePart& part, size_t index, int1
 // filled on every core. The samples are the file's first ones up to the
 // first part that ended short. Without such an array the samples are read
 // on this thread into a buffer grown as they come.
-TSignalReadEnd ReadSampleRange(int fd, std::uint64_t first, size_t count, TSignalSamples& samples,
-                               const TSignalFileOptions& options) noexcept {
+TSignalReadEnd ReadSampleRange(int fd, std::uint64_t first, size_t count, const TFrameFormat& frame,
+                               TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
   samples.Clear();
   if (count == 0) return TSignalReadEnd::Whole;
+  const size_t frameBytes = frame.FrameBytes();
   if (ReserveArray(samples, count) == 0) {
     std::uint64_t position = first;
     bool failed = false, shrank = false;
+    // ReadBlocks reads at most 1024 samples aside.
+    std::unique_ptr<unsigned char[]> scratch;
+    const size_t blockFrames = std::min<size_t>(ChunkFrames(options, frame), 1024);
+    if (!frame.IsPlain()) {
+      scratch.reset(new (std::nothrow) unsigned char[blockFrames * frameBytes]);
+      if (!scratch) return TSignalReadEnd::MemoryRanOut;
+    }
     const TBlocksEnd end = ReadBlocks(
-        samples, 0, ChunkSamples(options), options,
+        samples, 0, blockFrames, options,
         [&](int16_t* places, size_t want) {
           const size_t asked = std::min(want, count - std::min(count, samples.Count()));
-          const ssize_t read = ReadFullAt(fd, reinterpret_cast<char*>(places), asked * 2, position);
+          const ssize_t read = ReadFramesAt(fd, frame, scratch.get(), places, asked, position);
           if (read < 0) {
             ReportReadError(options.Progress, errno);
             failed = true;
             return size_t{0};
           }
           position += static_cast<std::uint64_t>(read);
-          const size_t got = static_cast<size_t>(read) / 2;
-          if constexpr (!HostIsLittleEndian) {
+          const size_t got = static_cast<size_t>(read) / frameBytes;
+          if (!HostIsLittleEndian && frame.IsPlain()) {
             for (size_t i = 0; i < got; ++i)
               places[i] = static_cast<int16_t>(__builtin_bswap16(static_cast<uint16_t>(places[i])));
           }
@@ -235,7 +391,7 @@ TSignalReadEnd ReadSampleRange(int fd, std::uint64_t first, size_t count, TSigna
   }
 
   int16_t* const places = samples.Places();
-  const size_t threads = std::clamp<size_t>(ThreadsFor(std::uint64_t{2} * count, options), 1, count);
+  const size_t threads = std::clamp<size_t>(ThreadsFor(std::uint64_t{frameBytes} * count, options), 1, count);
   std::array<TSamplePart, TSignalFileOptions::MaxThreads> parts;
   for (size_t i = 0; i < threads; ++i) {
     parts[i].First = PartBoundary(places, count, threads, i);
@@ -243,7 +399,9 @@ TSignalReadEnd ReadSampleRange(int fd, std::uint64_t first, size_t count, TSigna
   }
   std::atomic<std::uint64_t> processed{0};
   std::atomic<size_t> firstShort{threads};
-  auto read = [&](size_t i) { ReadPart(fd, first, parts[i], i, places, options, processed, firstShort); };
+  auto read = [&](size_t i) {
+    ReadPart(fd, first, frame, parts[i], i, places, options, processed, firstShort);
+  };
   sigmetra::parallel::RunShares(threads, read);
 
   size_t kept = 0;
@@ -351,13 +509,14 @@ size_t FrameBytes(const SF_INFO& info) noexcept {
   return sampleBytes * static_cast<size_t>(info.channels);
 }
 
-// Reads the first channel of frames of type TFrame, read a block at a time
-// side by side by readFrames (libsndfile's sf_readf_...) and converted to
-// samples by convert.
+// Reads one channel (from 0), or the mean of all (channel SIZE_MAX), of
+// frames of type TFrame, read a block at a time side by side by readFrames
+// (libsndfile's sf_readf_...) and converted to samples by convert (a mean
+// of shorts rounded, halves away from zero).
 template <class TFrame, class TReadFrames, class TConvert, class TAfterBlock>
-TBlocksEnd ReadFirstChannel(TSignalSamples& samples, size_t expected, size_t blockFrames, size_t channels,
-                            const TSignalFileOptions& options, TReadFrames readFrames, SNDFILE* file,
-                            TConvert&& convert, TAfterBlock&& afterBlock) noexcept {
+TBlocksEnd ReadChannel(TSignalSamples& samples, size_t expected, size_t blockFrames, size_t channels,
+                       size_t channel, const TSignalFileOptions& options, TReadFrames readFrames,
+                       SNDFILE* file, TConvert&& convert, TAfterBlock&& afterBlock) noexcept {
   const std::unique_ptr<TFrame[]> frames(new (std::nothrow) TFrame[blockFrames * channels]);
   if (!frames) return TBlocksEnd::MemoryRanOut;  // no memory to read it: no samples
   return ReadBlocks(
@@ -365,7 +524,23 @@ TBlocksEnd ReadFirstChannel(TSignalSamples& samples, size_t expected, size_t blo
       [&](int16_t* places, size_t count) {
         const sf_count_t got = readFrames(file, frames.get(), static_cast<sf_count_t>(count));
         if (got <= 0) return size_t{0};
-        for (sf_count_t i = 0; i < got; ++i) places[i] = convert(frames[static_cast<size_t>(i) * channels]);
+        const TFrame* frame = frames.get();
+        if (channel == SIZE_MAX) {
+          for (sf_count_t i = 0; i < got; ++i, frame += channels) {
+            if constexpr (std::is_floating_point_v<TFrame>) {
+              double sum = 0;
+              for (size_t c = 0; c < channels; ++c) sum += frame[c];
+              places[i] = convert(sum / static_cast<double>(channels));
+            } else {
+              long long sum = 0;
+              for (size_t c = 0; c < channels; ++c) sum += frame[c];
+              places[i] = MeanOf(sum, channels);
+            }
+          }
+        } else {
+          for (sf_count_t i = 0; i < got; ++i)
+            places[i] = convert(frame[static_cast<size_t>(i) * channels + channel]);
+        }
         return static_cast<size_t>(got);
       },
       afterBlock);
@@ -386,6 +561,28 @@ bool IsPlainPcm16(const SF_INFO& info) noexcept {
 // it gives none, that it decoded nothing.
 const char* NothingDecoded(SNDFILE* file) noexcept {
   return sf_error(file) != SF_ERR_NO_ERROR ? sf_strerror(file) : "no samples could be decoded";
+}
+
+// The frames a WAV file's data chunk promises (its size field over the
+// frame's bytes), where libsndfile reports only those the file holds; 0
+// for any other file or an unknown size.
+std::uint64_t HeaderFrames(int fd, const SF_INFO& info, size_t frameBytes) noexcept {
+  const int major = info.format & SF_FORMAT_TYPEMASK;
+  if (frameBytes == 0 || (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX)) return 0;
+  unsigned char head[12];
+  if (ReadFullAt(fd, reinterpret_cast<char*>(head), sizeof head, 0) != 12 ||
+      std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
+    return 0;
+  std::uint64_t at = 12;
+  for (int chunks = 0; chunks < 64; ++chunks) {
+    unsigned char chunk[8];
+    if (ReadFullAt(fd, reinterpret_cast<char*>(chunk), sizeof chunk, at) != 8) return 0;
+    const std::uint64_t bytes = std::uint64_t{chunk[4]} | std::uint64_t{chunk[5]} << 8 |
+                                std::uint64_t{chunk[6]} << 16 | std::uint64_t{chunk[7]} << 24;
+    if (std::memcmp(chunk, "data", 4) == 0) return bytes == 0xFFFFFFFFu ? 0 : bytes / frameBytes;
+    at += 8 + bytes + (bytes & 1);
+  }
+  return 0;
 }
 
 }  // namespace
@@ -417,11 +614,26 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
     return true;
   }
   if (progress && info.samplerate > 0) progress->SampleRate = info.samplerate;
+  const TSignalLayout& layout = options.Layout;
+  if (layout.HasTextSettings()) {
+    LayoutDoesNotFit(progress, "it is a sound file, not text: the settings of columns do not apply");
+    return true;
+  }
   if (info.channels < 1) {
     Finish(progress, TSignalReadEnd::Whole, 0, true);  // a sound file without samples
     return true;
   }
   const auto channels = static_cast<size_t>(info.channels);
+  if (layout.Channel > channels) {
+    LayoutDoesNotFit(progress, "there is no channel " + std::to_string(layout.Channel) +
+                                   ": the sound file has " + std::to_string(channels) +
+                                   (channels == 1 ? " channel" : " channels"));
+    return true;
+  }
+  // The channel read, from 0; SIZE_MAX for the mean of all.
+  const size_t channel = layout.MeanOfChannels && channels > 1 ? SIZE_MAX
+                         : layout.Channel > 0                  ? layout.Channel - 1
+                                                               : 0;
   const size_t limit = SampleLimit(options);
   // Where the frames of an uncompressed format start: libsndfile seeks to
   // its first frame there.
@@ -435,10 +647,25 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
   if (frameBytes > 0)
     frames = std::min<std::uint64_t>(frames, (size - std::min(size, dataStart)) / frameBytes);
   const size_t expected = static_cast<size_t>(std::min<std::uint64_t>(frames, limit));
+  // What the header promises, which libsndfile may have cut to the file's
+  // size already.
+  const std::uint64_t promised = std::max(HeaderFrames(fd, info, frameBytes), frames);
+  // Notes a reading that ends quietly with kept samples: more frames than
+  // the limit, or fewer than promised.
+  auto noteEnd = [&](size_t kept) {
+    if (!progress) return;
+    if (kept >= limit && promised > limit) {
+      progress->TooManySamples = true;
+      progress->SampleLimit = limit;
+    } else if (kept < promised) {
+      progress->SamplesGiven = kept;
+      progress->SamplesPromised = promised;
+    }
+  };
 
   if (frameBytes > 0 && IsPlainPcm16(info)) {
     // The data's bytes are the samples: read straight into their places.
-    const TSignalReadEnd end = ReadSampleRange(fd, dataStart, expected, samples, options);
+    const TSignalReadEnd end = ReadSampleRange(fd, dataStart, expected, TFrameFormat(), samples, options);
     if (end == TSignalReadEnd::Whole && samples.Count() == 0 && limit > 0 && dataStart < size) {
       // A header that gives no frames before data it does not account for.
       FinishUnreadable(progress, NothingDecoded(file.get()));
@@ -446,6 +673,7 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
     }
     Finish(progress, end, dataStart + std::uint64_t{2} * samples.Count(),
            end == TSignalReadEnd::Whole && samples.Count() == frames);
+    if (end == TSignalReadEnd::Whole) noteEnd(samples.Count());
     return true;
   }
 
@@ -459,8 +687,8 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
     // Floating-point samples: libsndfile's short reading would round them
     // as they are, so that a signal within the full scale of -1 to 1 reads
     // as nothing but -1, 0 and 1.
-    end = ReadFirstChannel<double>(samples, reserved, blockFrames, channels, options, sf_readf_double,
-                                   file.get(), FromFullScale, afterBlock);
+    end = ReadChannel<double>(samples, reserved, blockFrames, channels, channel, options, sf_readf_double,
+                              file.get(), FromFullScale, afterBlock);
   } else if (channels == 1) {
     end = ReadBlocks(
         samples, reserved, blockFrames, options,
@@ -470,8 +698,8 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
         },
         afterBlock);
   } else {
-    end = ReadFirstChannel<short>(
-        samples, reserved, blockFrames, channels, options, sf_readf_short, file.get(),
+    end = ReadChannel<short>(
+        samples, reserved, blockFrames, channels, channel, options, sf_readf_short, file.get(),
         [](short value) { return static_cast<int16_t>(value); }, afterBlock);
   }
 
@@ -487,6 +715,10 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
       break;
     case TBlocksEnd::Limit:
       Finish(progress, TSignalReadEnd::Whole, bytesKept, false);
+      if (progress && promised > limit) {
+        progress->TooManySamples = true;
+        progress->SampleLimit = limit;
+      }
       break;
     case TBlocksEnd::SourceEnded:
       if (input.Failed) {
@@ -500,18 +732,155 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
       } else {
         // The last frame, or the samples before the damage that ends them.
         Finish(progress, TSignalReadEnd::Whole, bytesKept, true);
+        noteEnd(kept);
       }
       break;
   }
   return true;
 }
 
+namespace {
+
+// The raw frames of layout, or why they do not fit a file of size bytes
+// (size unknown: a stream, UINT64_MAX).
+bool FrameFormatOf(const TSignalLayout& layout, std::uint64_t size, TFrameFormat& frame, String& error) {
+  frame.Format = SampleFormatBytes(layout.Format) > 0 ? layout.Format : TSampleFormat::S16LE;
+  frame.Channels = std::max<size_t>(1, layout.Channels);
+  if (layout.HasTextSettings()) {
+    error = "raw samples are not text: the settings of columns do not apply";
+    return false;
+  }
+  if (layout.Channel > frame.Channels) {
+    error = "there is no channel " + std::to_string(layout.Channel) + " of " +
+            std::to_string(frame.Channels) + (frame.Channels == 1 ? " channel" : " channels");
+    return false;
+  }
+  if (frame.Channels > 4096) {
+    error = "more than 4096 channels";
+    return false;
+  }
+  if (size != UINT64_MAX && layout.SkipBytes > size) {
+    error = "the header of " + std::to_string(layout.SkipBytes) + " bytes is larger than the file of " +
+            std::to_string(size) + " bytes";
+    return false;
+  }
+  frame.Channel = layout.Channel > 0 ? layout.Channel - 1 : 0;
+  frame.Mean = layout.MeanOfChannels && frame.Channels > 1;
+  return true;
+}
+
+}  // namespace
+
 void ReadRawSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
                        const TSignalFileOptions& options) noexcept {
-  const std::uint64_t count = std::min<std::uint64_t>(size / 2, SampleLimit(options));
-  const TSignalReadEnd end = ReadSampleRange(fd, 0, static_cast<size_t>(count), samples, options);
-  Finish(options.Progress, end, std::uint64_t{2} * samples.Count(),
-         end == TSignalReadEnd::Whole && samples.Count() == size / 2);
+  samples.Clear();
+  TFrameFormat frame;
+  try {
+    String error;
+    if (!FrameFormatOf(options.Layout, size, frame, error)) {
+      LayoutDoesNotFit(options.Progress, error);
+      return;
+    }
+  } catch (...) {
+    ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, 0);
+    return;
+  }
+  const std::uint64_t header = options.Layout.SkipBytes;
+  const std::uint64_t frames = (size - header) / frame.FrameBytes();
+  const std::uint64_t count = std::min<std::uint64_t>(frames, SampleLimit(options));
+  const TSignalReadEnd end = ReadSampleRange(fd, header, static_cast<size_t>(count), frame, samples, options);
+  Finish(options.Progress, end, header + std::uint64_t{frame.FrameBytes()} * samples.Count(),
+         end == TSignalReadEnd::Whole && samples.Count() == frames);
+  if (options.Progress && end == TSignalReadEnd::Whole && frames > count && samples.Count() == count) {
+    options.Progress->TooManySamples = true;
+    options.Progress->SampleLimit = count;
+  }
+}
+
+void ReadRawStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+  samples.Clear();
+  TSignalFileProgress* const progress = options.Progress;
+  TFrameFormat frame;
+  try {
+    String error;
+    if (!FrameFormatOf(options.Layout, UINT64_MAX, frame, error)) {
+      LayoutDoesNotFit(progress, error);
+      return;
+    }
+  } catch (...) {
+    ReportEnd(progress, TSignalReadEnd::MemoryRanOut, 0);
+    return;
+  }
+  const size_t frameBytes = frame.FrameBytes();
+  const size_t blockFrames = std::min<size_t>(ChunkFrames(options, frame), 1024);
+  const std::unique_ptr<unsigned char[]> bytes(new (std::nothrow) unsigned char[blockFrames * frameBytes]);
+  if (!bytes) {
+    ReportEnd(progress, TSignalReadEnd::MemoryRanOut, 0);
+    return;
+  }
+  // Reads up to want bytes as they come: fewer only at the stream's end.
+  std::uint64_t taken = 0;
+  bool failed = false;
+  auto take = [&](unsigned char* to, size_t want) {
+    size_t done = 0;
+    while (done < want) {
+      const ssize_t n = read(fd, to + done, want - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        ReportReadError(progress, errno);
+        failed = true;
+        break;
+      }
+      if (n == 0) break;
+      done += static_cast<size_t>(n);
+    }
+    taken += done;
+    return done;
+  };
+  for (std::uint64_t skipped = 0; skipped < options.Layout.SkipBytes && !failed;) {
+    const size_t want = static_cast<size_t>(
+        std::min<std::uint64_t>(options.Layout.SkipBytes - skipped, blockFrames * frameBytes));
+    const size_t got = take(bytes.get(), want);
+    skipped += got;
+    if (got < want) break;
+  }
+  if (taken < options.Layout.SkipBytes) {
+    if (!failed) {
+      LayoutDoesNotFit(progress, "the header of " + std::to_string(options.Layout.SkipBytes) +
+                                     " bytes is larger than the input of " + std::to_string(taken) +
+                                     " bytes");
+    } else {
+      ReportEnd(progress, TSignalReadEnd::ReadFailed, 0);
+    }
+    return;
+  }
+  bool more = false;  // a frame beyond the limit
+  const TBlocksEnd end = ReadBlocks(
+      samples, 0, blockFrames, options,
+      [&](int16_t* places, size_t want) {
+        const size_t got = take(bytes.get(), want * frameBytes) / frameBytes;
+        ConvertFrames(frame, bytes.get(), got, places);
+        return got;
+      },
+      [&] { ReportChunk(progress, taken); });
+  if (end == TBlocksEnd::Limit) more = take(bytes.get(), frameBytes) == frameBytes;
+  const std::uint64_t kept = options.Layout.SkipBytes + std::uint64_t{frameBytes} * samples.Count();
+  switch (end) {
+    case TBlocksEnd::Cancelled:
+      ReportEnd(progress, TSignalReadEnd::Cancelled, kept);
+      return;
+    case TBlocksEnd::MemoryRanOut:
+      ReportEnd(progress, TSignalReadEnd::MemoryRanOut, kept);
+      return;
+    case TBlocksEnd::Limit:
+    case TBlocksEnd::SourceEnded:
+      break;
+  }
+  ReportEnd(progress, failed ? TSignalReadEnd::ReadFailed : TSignalReadEnd::Whole, kept);
+  if (progress && more && !failed) {
+    progress->TooManySamples = true;
+    progress->SampleLimit = samples.Count();
+  }
 }
 
 }  // namespace SignalFile
@@ -532,3 +901,37 @@ std::vector<String> SoundFileExtensions() {
   }
   return extensions;
 }
+
+namespace SignalFile {
+
+bool ReadSoundHeader(int fd, std::uint64_t size, TSoundHeader& header) noexcept {
+  TSoundInput input{fd, static_cast<sf_count_t>(size), nullptr};
+  SF_VIRTUAL_IO io{InputLength, InputSeek, InputRead, InputWrite, InputTell};
+  SF_INFO info{};
+  const std::unique_ptr<SNDFILE, TSoundFileCloser> file(sf_open_virtual(&io, SFM_READ, &info, &input));
+  if (!file) {
+    if (sf_error(nullptr) == SF_ERR_UNRECOGNISED_FORMAT) return false;
+    header.Error = sf_strerror(nullptr);
+    return true;
+  }
+  try {
+    SF_FORMAT_INFO major{};
+    major.format = info.format & SF_FORMAT_TYPEMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &major, sizeof major) == 0 && major.name)
+      header.Format = major.name;
+    SF_FORMAT_INFO subtype{};
+    subtype.format = info.format & SF_FORMAT_SUBMASK;
+    if (sf_command(nullptr, SFC_GET_FORMAT_INFO, &subtype, sizeof subtype) == 0 && subtype.name)
+      header.Encoding = subtype.name;
+  } catch (...) {
+    // Without the names the header still says the rest.
+  }
+  header.SampleRate = info.samplerate;
+  header.Channels = static_cast<size_t>(std::max(info.channels, 0));
+  header.Frames = info.frames > 0 && info.frames < SF_COUNT_MAX ? static_cast<std::uint64_t>(info.frames) : 0;
+  const size_t frameBytes = FrameBytes(info);
+  header.Frames = std::max(header.Frames, HeaderFrames(fd, info, frameBytes));
+  return true;
+}
+
+}  // namespace SignalFile

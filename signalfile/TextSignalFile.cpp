@@ -7,7 +7,9 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <string>
 
 #include "signalfile/SignalFileSeams_p.h"
 #include "signalfile/SignalFile_p.h"
@@ -74,6 +76,68 @@ struct TByteMasks {
 };
 #endif
 
+// Before the text of a chunk buffer: eight bytes, which the fast path may
+// read (and ignores), and room for the carried line.
+constexpr size_t BufferFront = 8;
+
+// Shortens the beginning of an unfinished line to the form that converts
+// exactly as it would, whatever follows: leading blanks dropped, and a run
+// of zeros after the sign or prefix cut to two (two, not one, so that "00"
+// followed by "x1" stays invalid while "0" followed by "x1" is a prefix).
+// Every valid line is short in that form. Returns the new length.
+size_t ShortenLine(char* line, size_t length) noexcept {
+  const char* p = line;
+  const char* const last = line + length;
+  while (p != last && *p == ' ') ++p;
+  const char* zeros = p;
+  if (zeros != last && (*zeros == '+' || *zeros == '-' || *zeros == '$' || *zeros == 'x' || *zeros == 'X')) {
+    ++zeros;
+  } else if (last - zeros >= 2 && zeros[0] == '0' && (zeros[1] == 'x' || zeros[1] == 'X')) {
+    zeros += 2;
+  }
+  const char* digits = zeros;
+  while (digits != last && *digits == '0') ++digits;
+  char* out = std::copy(p, std::min(zeros + 2, digits), line);
+  return static_cast<size_t>(std::copy(digits, last, out) - line);
+}
+
+// The plain reading's lines: an integer by the syntax of TryStrToInt, its
+// low 16 bits as the sample (plain truncation, no clamping).
+struct TIntegerLines {
+  static constexpr bool ShortLines = true;  // the fast path of short decimal lines applies
+  // A line longer than this, carried from one chunk to the next, is first
+  // shortened; one still longer cannot be a number.
+  static constexpr size_t CarryRoom = 64;
+  bool operator()(const char* first, const char* last, int16_t& sample) const noexcept {
+    int32_t value;
+    if (!TryStrToInt(first, last, value)) return false;
+    sample = static_cast<int16_t>(static_cast<uint16_t>(value));
+    return true;
+  }
+  size_t Shorten(char* line, size_t length) const noexcept { return ShortenLine(line, length); }
+};
+
+// Delimited text's lines: the number in one cell (SignalLayout.h).
+struct TCellLines {
+  static constexpr bool ShortLines = false;
+  // Lines of a table may be long; one longer than this ends the reading.
+  static constexpr size_t CarryRoom = 1 << 20;
+  char Separator = TSignalLayout::Blanks;
+  size_t Column = 0;  // from 0
+  char DecimalMark = '.';
+  double Scale = 1.0;
+  bool operator()(const char* first, const char* last, int16_t& sample) const noexcept {
+    const char *cellFirst, *cellLast;
+    double value;
+    if (!FindCell(first, last, Separator, Column, cellFirst, cellLast) ||
+        !CellNumber(cellFirst, cellLast, DecimalMark, value))
+      return false;
+    sample = ScaledSample(value, Scale);
+    return true;
+  }
+  size_t Shorten(char*, size_t length) const noexcept { return length; }
+};
+
 // A fixed run of places that one range of the file fills: the part of
 // TSignalSamples that the line reader uses, never grown.
 class TSampleSpan {
@@ -95,10 +159,11 @@ class TSampleSpan {
 
 // Converts the lines of a text handed over chunk by chunk into samples,
 // appended to a TSignalSamples or written into a TSampleSpan (TSink).
-template <class TSink>
+template <class TSink, class TConvert>
 class TLineReader {
  public:
-  TLineReader(TSink& samples, size_t maxSamples) noexcept : FSamples(samples), FMaxSamples(maxSamples) {}
+  TLineReader(TSink& samples, size_t maxSamples, const TConvert& convert = TConvert()) noexcept
+      : FSamples(samples), FMaxSamples(maxSamples), FConvert(convert) {}
 
   // Reads the complete lines of [p, last); with final set, last ends the
   // text, as a NUL byte does anywhere. Returns where the first line not read
@@ -109,7 +174,8 @@ class TLineReader {
   const char* ReadLines(const char* p, const char* last, bool final) noexcept {
     try {
       for (;;) {
-        if (!ReadShortLines(p, last)) return Stopped(p);
+        // At the sample limit the general way tells whether a sample follows.
+        ReadShortLines(p, last);
         // One line the general way: up to its line end or the end of the text.
         const char* end = p;
         while (end != last && *end != '\r' && *end != '\n' && *end != '\0') ++end;
@@ -133,16 +199,36 @@ class TLineReader {
   // of the text), and whether memory running out ended the reading.
   const char* Stop() const noexcept { return FStop; }
   bool MemoryRanOut() const noexcept { return FMemoryRanOut; }
+  // Whether a line that is not a sample ended the reading, and that line
+  // (its first bytes); whether a line that is a sample followed the limit.
+  bool StoppedAtLine() const noexcept { return FStopLength != NoStopLine; }
+  const char* StopLine() const noexcept { return FStopText; }
+  size_t StopLineLength() const noexcept { return FStopLength; }
+  bool SampleAfterLimit() const noexcept { return FSampleAfterLimit; }
+  // A carried line too long for the converter ends the reading there.
+  void StopAtLongLine(const char* first, const char* last) noexcept { NoteStop(first, last); }
+  size_t Shorten(char* line, size_t length) const noexcept { return FConvert.Shorten(line, length); }
 
  private:
   // Converts one line and appends its sample; false when the line is
   // invalid or the limit is reached.
   bool ReadLine(const char* first, const char* last) {
-    int32_t value;
-    if (FSamples.Count() >= FMaxSamples || !TryStrToInt(first, last, value)) return false;
-    // The low 16 bits as a signed sample: plain truncation, no clamping.
-    FSamples.Add(static_cast<int16_t>(static_cast<uint16_t>(value)));
+    int16_t sample;
+    if (FSamples.Count() >= FMaxSamples) {
+      FSampleAfterLimit = FConvert(first, last, sample);
+      return false;
+    }
+    if (!FConvert(first, last, sample)) {
+      NoteStop(first, last);
+      return false;
+    }
+    FSamples.Add(sample);
     return true;
+  }
+
+  void NoteStop(const char* first, const char* last) noexcept {
+    FStopLength = std::min(static_cast<size_t>(last - first), sizeof FStopText);
+    std::memcpy(FStopText, first, FStopLength);
   }
 
   const char* Stopped(const char* at) noexcept {
@@ -158,7 +244,7 @@ class TLineReader {
   // before it; 80 bytes ahead cover the 64 and every read past them, so the
   // end of the text is left to the general path.
   bool ReadShortLines(const char*& p, const char* last) {
-    if (!HasBlockPath) return true;
+    if (!HasBlockPath || !TConvert::ShortLines) return true;
     for (;;) {
       if (FSamples.Count() >= FMaxSamples) return false;
       int16_t* places;
@@ -214,39 +300,17 @@ class TLineReader {
     }
   }
 
+  static constexpr size_t NoStopLine = ~size_t{0};
+
   TSink& FSamples;
   size_t FMaxSamples;
+  TConvert FConvert;
   const char* FStop = nullptr;
   bool FMemoryRanOut = false;
+  bool FSampleAfterLimit = false;
+  char FStopText[4 * 40];  // enough for 40 characters of UTF-8
+  size_t FStopLength = NoStopLine;
 };
-
-// A line longer than this, carried from one chunk to the next, is first
-// shortened; one still longer cannot be a number.
-constexpr size_t CarryRoom = 64;
-// Before the text of a chunk buffer: eight bytes, which the fast path may
-// read (and ignores), and room for the carried line.
-constexpr size_t BufferFront = 8;
-
-// Shortens the beginning of an unfinished line to the form that converts
-// exactly as it would, whatever follows: leading blanks dropped, and a run
-// of zeros after the sign or prefix cut to two (two, not one, so that "00"
-// followed by "x1" stays invalid while "0" followed by "x1" is a prefix).
-// Every valid line is short in that form. Returns the new length.
-size_t ShortenLine(char* line, size_t length) noexcept {
-  const char* p = line;
-  const char* const last = line + length;
-  while (p != last && *p == ' ') ++p;
-  const char* zeros = p;
-  if (zeros != last && (*zeros == '+' || *zeros == '-' || *zeros == '$' || *zeros == 'x' || *zeros == 'X')) {
-    ++zeros;
-  } else if (last - zeros >= 2 && zeros[0] == '0' && (zeros[1] == 'x' || zeros[1] == 'X')) {
-    zeros += 2;
-  }
-  const char* digits = zeros;
-  while (digits != last && *digits == '0') ++digits;
-  char* out = std::copy(p, std::min(zeros + 2, digits), line);
-  return static_cast<size_t>(std::copy(digits, last, out) - line);
-}
 
 enum class TReadEnd {
   Ended,      // the text, a line, the sample limit or memory ended the reading
@@ -274,8 +338,8 @@ enum class TTextEnd {
 // and returns false to stop. text has BufferFront bytes before it and room
 // for CarryRoom + chunkSize bytes; its first byte is at offset first of the
 // file.
-template <class TSink, class TReadChunk, class TAfterChunk>
-TChunkedReading ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t chunkSize,
+template <class TSink, class TConvert, class TReadChunk, class TAfterChunk>
+TChunkedReading ReadLinesInChunks(TLineReader<TSink, TConvert>& reader, char* text, size_t chunkSize,
                                   std::uint64_t first, TTextEnd textEnd, TReadChunk&& readChunk,
                                   TAfterChunk&& afterChunk, const TSignalFileProgress* progress) noexcept {
   TChunkedReading reading;
@@ -319,11 +383,14 @@ TChunkedReading ReadLinesInChunks(TLineReader<TSink>& reader, char* text, size_t
     shortened = 0;
     carried = static_cast<size_t>(last - rest);
     std::memmove(text, rest, carried);
-    if (carried > CarryRoom) {
-      const size_t length = ShortenLine(text, carried);
+    if (carried > TConvert::CarryRoom) {
+      const size_t length = reader.Shorten(text, carried);
       shortened = carried - length;
       carried = length;
-      if (carried > CarryRoom) return ended(TReadEnd::Ended, text);  // too long to be a number
+      if (carried > TConvert::CarryRoom) {
+        reader.StopAtLongLine(text, text + carried);
+        return ended(TReadEnd::Ended, text);  // too long to be a number
+      }
     }
   }
 }
@@ -350,22 +417,24 @@ TSignalReadEnd EndOf(const TChunkedReading& reading, bool shrank) noexcept {
 
 // The text of fd on this thread, read by readChunk(to, size) as
 // ReadLinesInChunks reads it, to its end.
-template <class TReadChunk>
+// start is the offset of the text's first byte in the file.
+template <class TConvert, class TReadChunk>
 TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOptions& options,
-                                    TLineReader<TSignalSamples>& reader, TTextEnd textEnd,
-                                    TReadChunk&& readChunk) noexcept {
+                                    TLineReader<TSignalSamples, TConvert>& reader, TTextEnd textEnd,
+                                    std::uint64_t start, TReadChunk&& readChunk) noexcept {
   samples.Clear();
   const size_t chunkSize = ClampedChunkSize(options);
-  const std::unique_ptr<char[]> buffer(new (std::nothrow) char[BufferFront + CarryRoom + chunkSize]);
+  const std::unique_ptr<char[]> buffer(
+      new (std::nothrow) char[BufferFront + TConvert::CarryRoom + chunkSize]);
   if (!buffer) {
     TChunkedReading none;  // nothing of the file was read: no samples
     none.MemoryRanOut = true;
     return none;
   }
   std::memset(buffer.get(), 0, BufferFront);
-  std::uint64_t bytesRead = 0;
+  std::uint64_t bytesRead = start;
   return ReadLinesInChunks(
-      reader, buffer.get() + BufferFront, chunkSize, 0, textEnd,
+      reader, buffer.get() + BufferFront, chunkSize, start, textEnd,
       [&](char* to, size_t size) {
         const ssize_t read = readChunk(to, size, bytesRead);
         if (read < 0) ReportReadError(options.Progress, errno);
@@ -379,13 +448,14 @@ TChunkedReading ReadTextOnOneThread(TSignalSamples& samples, const TSignalFileOp
       options.Progress);
 }
 
-// The whole file on this thread, to its end, whatever its size said; a file
-// that ends before size bytes has shrunk while it was read.
-void ReadOnOneThread(int fd, std::uint64_t size, TSignalSamples& samples,
-                     const TSignalFileOptions& options) noexcept {
-  TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
+// The whole file from byte start on this thread, to its end, whatever its
+// size said; a file that ends before size bytes has shrunk while it was read.
+template <class TConvert>
+void ReadOnOneThread(int fd, std::uint64_t size, std::uint64_t start, const TConvert& convert,
+                     TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+  TLineReader<TSignalSamples, TConvert> reader(samples, options.MaxSamples, convert);
   std::uint64_t fileEnd = 0;
-  const TChunkedReading reading = ReadTextOnOneThread(samples, options, reader, TTextEnd::ShortRead,
+  const TChunkedReading reading = ReadTextOnOneThread(samples, options, reader, TTextEnd::ShortRead, start,
                                                       [&](char* to, size_t want, std::uint64_t at) {
                                                         const ssize_t read = ReadFullAt(fd, to, want, at);
                                                         if (read >= 0)
@@ -506,6 +576,7 @@ void ReportProgress(TSignalFileProgress* progress, std::uint64_t processed) noex
 }
 
 // Counts the lines of range, reading it into buffer in chunks.
+template <class TConvert>
 void CountRange(int fd, TRange& range, char* buffer, size_t chunkSize, const TSignalFileOptions& options,
                 std::atomic<std::uint64_t>& processed) noexcept {
   bool atLineStart = true, afterCR = false;
@@ -529,11 +600,12 @@ void CountRange(int fd, TRange& range, char* buffer, size_t chunkSize, const TSi
 
 // Converts the lines of range into its places, reading it into buffer in
 // chunks; stops early once firstShort names an earlier range.
+template <class TConvert>
 void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* buffer, size_t chunkSize,
-                  const TSignalFileOptions& options, std::atomic<std::uint64_t>& processed,
-                  std::atomic<size_t>& firstShort) noexcept {
+                  const TConvert& convert, const TSignalFileOptions& options,
+                  std::atomic<std::uint64_t>& processed, std::atomic<size_t>& firstShort) noexcept {
   TSampleSpan span(places + range.Offset, range.Capacity);
-  TLineReader<TSampleSpan> reader(span, range.Capacity);
+  TLineReader<TSampleSpan, TConvert> reader(span, range.Capacity, convert);
   std::uint64_t position = range.First;
   const TChunkedReading reading = ReadLinesInChunks(
       reader, buffer, chunkSize, range.First, TTextEnd::ShortRead,
@@ -560,11 +632,12 @@ void ConvertRange(int fd, TRange& range, size_t index, int16_t* places, char* bu
 // Reads the file on threads ranges and reports how the reading ended; false
 // when that could not be done (no memory, a read that failed, a file that
 // shrank), and samples are then empty.
-bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& samples,
-                   const TSignalFileOptions& options) noexcept {
+template <class TConvert>
+bool ReadOnThreads(int fd, std::uint64_t size, std::uint64_t start, const TConvert& convert, size_t threads,
+                   TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
   samples.Clear();
   const size_t chunkSize = ClampedChunkSize(options);
-  const size_t stride = BufferFront + CarryRoom + chunkSize;
+  const size_t stride = BufferFront + TConvert::CarryRoom + chunkSize;
   if (stride > PTRDIFF_MAX / threads) return false;
   const std::unique_ptr<char[]> buffers(new (std::nothrow) char[stride * threads]);
   if (!buffers) return false;
@@ -576,11 +649,12 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
 
   // The ranges: equal parts, each moved on to the next line start.
   std::array<TRange, TSignalFileOptions::MaxThreads> ranges;
-  std::uint64_t first = 0;
+  std::uint64_t first = start;
+  const std::uint64_t length = size - start;
   for (size_t i = 0; i < threads; ++i) {
     std::uint64_t last = size;
     if (i + 1 < threads) {
-      const std::uint64_t part = size / threads * (i + 1) + size % threads * (i + 1) / threads;
+      const std::uint64_t part = start + length / threads * (i + 1) + length % threads * (i + 1) / threads;
       last = part <= first ? first : LineStartFrom(fd, part, size, buffers.get(), chunkSize);
       if (last > size) return false;
     }
@@ -590,7 +664,9 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
   }
 
   std::atomic<std::uint64_t> processed{0};
-  auto count = [&](size_t i) { CountRange(fd, ranges[i], textOf(i), chunkSize, options, processed); };
+  auto count = [&](size_t i) {
+    CountRange<TConvert>(fd, ranges[i], textOf(i), chunkSize, options, processed);
+  };
   sigmetra::parallel::RunShares(threads, count);
   const bool cancelled = options.Progress && options.Progress->Cancel;
   if (cancelled) {
@@ -616,11 +692,12 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
   AdviseLargePages(samples.Places(), total * sizeof(int16_t));
 
   std::atomic<size_t> firstShort{threads};
-  auto convert = [&](size_t i) {
+  auto convertRanges = [&](size_t i) {
     if (ranges[i].Capacity > 0)
-      ConvertRange(fd, ranges[i], i, samples.Places(), textOf(i), chunkSize, options, processed, firstShort);
+      ConvertRange(fd, ranges[i], i, samples.Places(), textOf(i), chunkSize, convert, options, processed,
+                   firstShort);
   };
-  sigmetra::parallel::RunShares(threads, convert);
+  sigmetra::parallel::RunShares(threads, convertRanges);
 
   // The samples: every range up to the first that ended short, and what
   // that one converted.
@@ -644,23 +721,210 @@ bool ReadOnThreads(int fd, std::uint64_t size, size_t threads, TSignalSamples& s
 
 }  // namespace
 
-void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
-                        const TSignalFileOptions& options) noexcept {
-  const size_t threads = ThreadsFor(size, options);
-  if (threads > 1 && ReadOnThreads(fd, size, threads, samples, options)) return;
-  ReadOnOneThread(fd, size, samples, options);  // also again, when the threads could not read it
+namespace {
+
+size_t SampleLimitOf(const TSignalFileOptions& options) noexcept {
+  return std::min(options.MaxSamples, TSignalFileOptions::DefaultMaxSamples);
 }
 
-}  // namespace SignalFile
+// Notes, after a whole reading of the text of fd (size bytes) that kept
+// count samples, what follows them: a line that is a sample beyond the
+// sample limit, or the line that is not a number and ended the reading (a
+// blank one only when more than blanks follow it). linesBefore lines of
+// the file come before the first sample's.
+template <class TConvert>
+void NoteTextEnd(int fd, std::uint64_t size, std::uint64_t linesBefore, const TConvert& convert, size_t count,
+                 const TSignalFileOptions& options) noexcept {
+  TSignalFileProgress* const progress = options.Progress;
+  if (!progress || progress->End != TSignalReadEnd::Whole || progress->ReadError != 0) return;
+  const std::uint64_t kept = progress->BytesKept;
+  if (kept >= size) return;
+  try {
+    std::string text(static_cast<size_t>(std::min<std::uint64_t>(size - kept, TConvert::CarryRoom + 2)),
+                     '\0');
+    const ssize_t read = ReadFullAt(fd, text.data(), text.size(), kept);
+    if (read <= 0) return;
+    const char* const first = text.data();
+    const char* const last = first + read;
+    if (*first == '\0') return;  // the text ends at a NUL
+    const char* end = first;
+    while (end != last && *end != '\r' && *end != '\n' && *end != '\0') ++end;
+    int16_t sample;
+    if (count >= SampleLimitOf(options)) {
+      if (convert(first, end, sample)) {
+        progress->TooManySamples = true;
+        progress->SampleLimit = SampleLimitOf(options);
+      }
+      return;
+    }
+    if (IsBlankText(first, end)) {
+      constexpr size_t Looked = 1 << 20;
+      std::string rest(static_cast<size_t>(std::min<std::uint64_t>(size - kept, Looked)), '\0');
+      const ssize_t got = ReadFullAt(fd, rest.data(), rest.size(), kept);
+      if (got == static_cast<ssize_t>(size - kept) && IsBlankText(rest.data(), rest.data() + got)) return;
+    }
+    progress->StopText = CutLine(first, end, 40);
+    progress->StopLine = count + 1 + linesBefore;
+  } catch (...) {
+    // No memory for the note: the samples stay as read.
+  }
+}
 
-void ReadSignalStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
-  using namespace SignalFile;
-  ReportEnd(options.Progress, TSignalReadEnd::Whole, 0);
-  TLineReader<TSignalSamples> reader(samples, options.MaxSamples);
+// The text of fd from byte start, linesBefore lines into the file, read
+// with convert on the threads that ThreadsFor gives.
+template <class TConvert>
+void ReadLinesFrom(int fd, std::uint64_t size, std::uint64_t start, std::uint64_t linesBefore,
+                   const TConvert& convert, TSignalSamples& samples,
+                   const TSignalFileOptions& options) noexcept {
+  const size_t threads = ThreadsFor(size - start, options);
+  if (!(threads > 1 && ReadOnThreads(fd, size, start, convert, threads, samples, options))) {
+    ReadOnOneThread(fd, size, start, convert, samples, options);  // also again, when the threads could not
+  }
+  NoteTextEnd(fd, size, linesBefore, convert, samples.Count(), options);
+}
+
+TCellLines CellLinesOf(const TDelimitedPlan& plan, const TSignalLayout& layout) noexcept {
+  TCellLines lines;
+  lines.Separator = plan.Separator;
+  lines.Column = plan.Column - 1;
+  lines.DecimalMark = layout.DecimalComma ? ',' : '.';
+  lines.Scale = layout.Scale;
+  return lines;
+}
+
+}  // namespace
+
+TDelimitedPlan PlanDelimitedText(const std::function<ssize_t(char*, size_t, std::uint64_t)>& readAt,
+                                 const TSignalLayout& layout, std::string& head) {
+  // A little first, more only for long skipped lines or a long header.
+  TDelimitedPlan plan;
+  for (size_t want = 64 << 10;; want *= 16) {
+    want = std::min(want, PlanBytes);
+    const size_t had = head.size();
+    bool complete = false;
+    if (had < want) {
+      head.resize(want);
+      size_t got = had;
+      while (got < want) {
+        const ssize_t read = readAt(head.data() + got, want - got, got);
+        if (read < 0) {
+          head.resize(got);
+          plan.Error = "\x01";  // a failed read, told by the caller
+          return plan;
+        }
+        if (read == 0) break;
+        got += static_cast<size_t>(read);
+      }
+      complete = got < want;
+      head.resize(got);
+    }
+    plan = PlanDelimited(head.data(), head.data() + head.size(), complete, layout);
+    if (plan.Error.empty() || complete || want == PlanBytes) return plan;
+  }
+}
+
+void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
+                        const TSignalFileOptions& options) noexcept {
+  samples.Clear();
+  const TSignalLayout& layout = options.Layout;
+  if (!layout.HasTextSettings()) {
+    ReadLinesFrom(fd, size, 0, 0, TIntegerLines(), samples, options);
+    return;
+  }
+  TDelimitedPlan plan;
+  try {
+    std::string head;
+    plan = PlanDelimitedText(
+        [&](char* to, size_t want, std::uint64_t at) {
+          const ssize_t read = ReadFullAt(fd, to, want, at);
+          return read < 0 ? read
+                          : static_cast<ssize_t>(std::min<std::uint64_t>(read, size - std::min(at, size)));
+        },
+        layout, head);
+  } catch (const std::bad_alloc&) {
+    ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, 0);
+    return;
+  }
+  if (plan.Error == "\x01") {
+    ReportReadError(options.Progress, errno);
+    ReportEnd(options.Progress, TSignalReadEnd::ReadFailed, 0);
+    return;
+  }
+  if (!plan.Error.empty()) {
+    LayoutDoesNotFit(options.Progress, plan.Error);
+    return;
+  }
+  ReadLinesFrom(fd, size, plan.DataStart, plan.LinesBefore, CellLinesOf(plan, layout), samples, options);
+}
+
+namespace {
+
+// The text of the stream fd, whose first bytes head were already taken
+// (the first of them at the stream's start), from byte start of it on.
+template <class TConvert>
+void ReadStreamText(int fd, const std::string& head, std::uint64_t start, std::uint64_t linesBefore,
+                    const TConvert& convert, TSignalSamples& samples,
+                    const TSignalFileOptions& options) noexcept {
+  TLineReader<TSignalSamples, TConvert> reader(samples, options.MaxSamples, convert);
+  size_t served = static_cast<size_t>(std::min<std::uint64_t>(start, head.size()));
   const TChunkedReading reading = ReadTextOnOneThread(
-      samples, options, reader, TTextEnd::EmptyRead,
-      [fd](char* to, size_t want, std::uint64_t) { return ReadFromStream(fd, to, want); });
+      samples, options, reader, TTextEnd::EmptyRead, start, [&](char* to, size_t want, std::uint64_t) {
+        if (served < head.size()) {
+          const size_t n = std::min(want, head.size() - served);
+          std::memcpy(to, head.data() + served, n);
+          served += n;
+          return static_cast<ssize_t>(n);
+        }
+        return ReadFromStream(fd, to, want);
+      });
   const TSignalReadEnd end = EndOf(reading, false);
   // What was read before a failed read stays: a stream cannot be read again.
   ReportEnd(options.Progress, end, reading.Kept);
+  TSignalFileProgress* const progress = options.Progress;
+  if (!progress || end != TSignalReadEnd::Whole) return;
+  try {
+    if (reader.SampleAfterLimit()) {
+      progress->TooManySamples = true;
+      progress->SampleLimit = SampleLimitOf(options);
+    } else if (reader.StoppedAtLine() &&
+               !IsBlankText(reader.StopLine(), reader.StopLine() + reader.StopLineLength())) {
+      // A blank line is noted only in a file, where what follows it can be seen.
+      progress->StopText = CutLine(reader.StopLine(), reader.StopLine() + reader.StopLineLength(), 40);
+      progress->StopLine = samples.Count() + 1 + linesBefore;
+    }
+  } catch (...) {
+    // No memory for the note: the samples stay as read.
+  }
 }
+
+}  // namespace
+
+void ReadTextStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept {
+  const TSignalLayout& layout = options.Layout;
+  if (!layout.HasTextSettings()) {
+    ReadStreamText(fd, std::string(), 0, 0, TIntegerLines(), samples, options);
+    return;
+  }
+  samples.Clear();
+  std::string head;
+  TDelimitedPlan plan;
+  try {
+    plan = PlanDelimitedText(
+        [&](char* to, size_t want, std::uint64_t) { return ReadFromStream(fd, to, want); }, layout, head);
+  } catch (const std::bad_alloc&) {
+    ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, 0);
+    return;
+  }
+  if (plan.Error == "\x01") {
+    ReportReadError(options.Progress, errno);
+    ReportEnd(options.Progress, TSignalReadEnd::ReadFailed, 0);
+    return;
+  }
+  if (!plan.Error.empty()) {
+    LayoutDoesNotFit(options.Progress, plan.Error);
+    return;
+  }
+  ReadStreamText(fd, head, plan.DataStart, plan.LinesBefore, CellLinesOf(plan, layout), samples, options);
+}
+
+}  // namespace SignalFile

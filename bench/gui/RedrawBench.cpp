@@ -41,6 +41,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QKeyEvent>
+#include <QTemporaryFile>
 #include <QWidget>
 #include <algorithm>
 #include <chrono>
@@ -84,13 +85,7 @@ double SummaryBuildSeconds = 0;
 void LoadSamples(int count = kFileSamples) {
   if (Form->MenuItemModeDemo->Checked()) Form->MenuItemModeDemoClick(Form);
   if (Form->SignalDataCount == count) return;
-  Form->MeasureSignal->SetSignalData(0, nullptr);
-  Form->SignalData.reset();
-  Form->SignalDataCount = 0;
-  Form->SignalSummary = CSignalSummary();
-  Form->SignalSummaryStorage.reset();
-  Form->DifferenceSummary = CDifferenceSummary();
-  Form->DifferenceSummaryStorage.reset();
+  Form->ReleaseSignal();
   TSignalSamples samples(static_cast<size_t>(count));
   int16_t* places;
   samples.Reserve(places);
@@ -102,39 +97,35 @@ void LoadSamples(int count = kFileSamples) {
     places[static_cast<size_t>(i)] = static_cast<int16_t>(state >> 48);
   }
   samples.Commit(static_cast<size_t>(count));
-  Form->SignalData = samples.TakeExact();
-  Form->SignalDataCount = count;
-  Form->MeasureSignal->SetSignalData(Form->SignalDataCount, Form->SignalData.get());
+  Form->AdoptSignal(samples.TakeExact(), count, String());
 }
 
 // Builds the summaries of the loaded samples (once per signal) and lends
 // them to the window's measuring object, or takes them back; returns the
 // seconds the build took (0 when they were built before).
 double LendSummary(bool lend) {
+  TLoadedSignal& signal = Form->Signal;
+  if (!lend) {
+    Form->MeasureSignal->SetSignalSummary(nullptr);
+    signal.DropSummaries();
+    return 0;
+  }
+  // Built as the window's load builds them: on the cores.
   double seconds = 0;
-  CSignalSummary& summary = Form->SignalSummary;
-  if (lend && summary.Size() == 0) {
+  if (!signal.Summary()) {
     const auto start = std::chrono::steady_clock::now();
-    Form->SignalSummaryStorage.reset(new std::int16_t[CSignalSummary::StorageLength(Form->SignalDataCount)]);
-    summary = CSignalSummary(Form->SignalData.get(), Form->SignalDataCount, Form->SignalSummaryStorage.get());
-    summary.BuildNext(summary.BlockCount());
+    const std::atomic<bool> cancel{false};
+    std::atomic<std::uint32_t> built{0};
+    if (signal.PrepareSummary()) signal.BuildSummary(cancel, built);
+    signal.FinishSummary(built);
     seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
-  Form->MeasureSignal->SetSignalSummary(lend ? &summary : nullptr);
+  Form->MeasureSignal->SetSignalSummary(signal.Summary());
   // The differences' summary, which the graph is lent with the samples
   // while it is complete.
-  CDifferenceSummary& differences = Form->DifferenceSummary;
-  if (!lend) {
-    differences = CDifferenceSummary();
-    Form->DifferenceSummaryStorage.reset();
-  } else if (differences.Size() == 0) {
+  if (!signal.DifferenceSummary()) {
     const auto start = std::chrono::steady_clock::now();
-    Form->DifferenceSummaryStorage.reset(
-        new std::int32_t[CDifferenceSummary::StorageLength(Form->SignalDataCount)]);
-    differences = CDifferenceSummary(Form->SignalData.get(), Form->SignalDataCount,
-                                     Form->DifferenceSummaryStorage.get());
-    differences.BuildBlocks(0, differences.BlockCount());
-    differences.MarkBuilt(differences.BlockCount());
+    signal.SummariseDifferences();
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   return seconds;
@@ -411,7 +402,16 @@ void RegisterRows() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  // The offscreen platform's own screen is smaller than the largest window
+  // measured here, and a window stays within its screen: give it one of
+  // 3840 x 2160.
+  QTemporaryFile screen;
+  const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+  if ((platform.isEmpty() || platform == "offscreen") && screen.open()) {
+    screen.write(R"({"screens": [{"name": "bench", "x": 0, "y": 0, "width": 3840, "height": 2160}]})");
+    screen.flush();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + screen.fileName().toLocal8Bit());
+  }
   QApplication app(argc, argv);
   Application->Initialize();
   benchmark::Initialize(&argc, argv);

@@ -39,6 +39,9 @@ struct TBenchFile {
   long lines;  // or samples of a sound file
   bool crlf;
   bool wav = false;  // a 16-bit mono WAV file instead of text
+  // 1: text of three comma-separated columns, the second read by a layout;
+  // 2: raw signed 24-bit little-endian stereo samples, the second channel.
+  int layout = 0;
 };
 
 const TBenchFile kFiles[] = {
@@ -47,6 +50,8 @@ const TBenchFile kFiles[] = {
     {"100M-LF", 100'000'000, false},
     {"100M-CRLF", 100'000'000, true},
     {"100M-WAV16", 100'000'000, false, true},
+    {"30M-CSV3", 30'000'000, false, false, 1},
+    {"100M-S24x2", 100'000'000, false, false, 2},
 };
 
 std::string BenchDirectory() {
@@ -59,7 +64,10 @@ std::string BenchDirectory() {
 std::string EnsureFile(const TBenchFile& file) {
   const std::string dir = BenchDirectory();
   std::filesystem::create_directories(dir);
-  const std::string path = dir + "/signal-" + file.name + (file.wav ? ".wav" : ".csv");
+  const std::string path = dir + "/signal-" + file.name +
+                           (file.wav           ? ".wav"
+                            : file.layout == 2 ? ".bin"
+                                               : ".csv");
   if (std::filesystem::exists(path)) return path;
   const std::string temporary = path + ".partial";
   std::FILE* out = std::fopen(temporary.c_str(), "wb");
@@ -77,6 +85,11 @@ std::string EnsureFile(const TBenchFile& file) {
     if (file.wav) {
       buffer += static_cast<char>((state >> 48) & 0xFF);
       buffer += static_cast<char>((state >> 56) & 0xFF);
+    } else if (file.layout == 2) {
+      for (int b = 0; b < 6; ++b) buffer += static_cast<char>((state >> (8 * b + 8)) & 0xFF);
+    } else if (file.layout == 1) {
+      buffer += std::to_string(i) + "," + std::to_string(static_cast<int16_t>(state >> 48)) + "," +
+                std::to_string((state >> 20) % 1000) + "\n";
     } else {
       buffer += std::to_string(static_cast<int16_t>(state >> 48));
       buffer += file.crlf ? "\r\n" : "\n";
@@ -124,11 +137,19 @@ void Report(benchmark::State& state, const std::string& path, TLoadResult& resul
 
 // Our load as the window does it: the streamed read, then the samples'
 // buffer taken as the array of exactly the samples read.
-void LoadInChild(const std::string& path, unsigned threads, int pipeOut) {
+void LoadInChild(const std::string& path, const TBenchFile& file, unsigned threads, int pipeOut) {
   const auto start = std::chrono::steady_clock::now();
   TSignalSamples samples;
   TSignalFileOptions options;
   options.Threads = threads;
+  if (file.layout == 1) {
+    options.Layout.Delimited = true;
+    options.Layout.Column = 2;
+  } else if (file.layout == 2) {
+    options.Layout.Format = TSampleFormat::S24LE;
+    options.Layout.Channels = 2;
+    options.Layout.Channel = 2;
+  }
   ReadSignalFile(path, samples, options);
   const size_t count = samples.Count();
   const TSampleArray data = samples.TakeExact();
@@ -155,7 +176,7 @@ void BM_ReadSignalFile(benchmark::State& state, const TBenchFile& file, unsigned
     const pid_t child = fork();
     if (child == 0) {
       close(fds[0]);
-      LoadInChild(path, threads, fds[1]);
+      LoadInChild(path, file, threads, fds[1]);
     }
     close(fds[1]);
     const bool complete = read(fds[0], &result, sizeof result) == static_cast<ssize_t>(sizeof result);
@@ -271,7 +292,8 @@ void PrintSummary() {
       "MB/s; \"vs dd\": the time of all threads over dd's. Targets on the 100M files: all threads at least "
       "4500 MB/s and at most 3x dd's time, RSS/file at most 0.36; the WAV file at least half dd's speed, "
       "peak "
-      "about its samples.\n");
+      "about its samples; the three-column text at least 1000 MB/s, the raw 24-bit stereo file at least half "
+      "dd's speed.\n");
 }
 
 }  // namespace
@@ -290,7 +312,7 @@ int main(int argc, char** argv) {
         ->UseManualTime()
         ->Iterations(3)
         ->Unit(benchmark::kMillisecond);
-    if (file.wav) continue;  // numpy.loadtxt reads text only
+    if (file.wav || file.layout != 0) continue;  // numpy.loadtxt reads one-column text only
     benchmark::RegisterBenchmark((std::string("NumpyLoadtxt/") + file.name).c_str(), BM_NumpyLoadtxt, file)
         ->UseManualTime()
         ->Iterations(repeats)

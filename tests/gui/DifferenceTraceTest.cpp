@@ -104,7 +104,7 @@ TEST_F(DifferenceTraceTest, EachIsDrawnWhereTheSampleBySampleComputationPutsIt) 
         EXPECT_EQ(Traces()[1].penColor, DIFFERENCE_COLORS[d]);
         EXPECT_EQ(Traces()[1].points, Model(d, first, v.resolution));
         // The first difference drawn on the file had its summary built.
-        EXPECT_EQ(Form->DifferenceSummary.Complete(), !v.demo);
+        EXPECT_EQ(Form->Signal.DifferenceSummary() != nullptr, !v.demo);
       }
     }
   }

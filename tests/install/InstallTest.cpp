@@ -246,7 +246,7 @@ TEST_F(InstalledTree, CommandLineToolRunsAndCompletes) {
     const char* expected;
   };
   const Row rows[] = {
-      {"sigmetra ''", "columns stats response --help --version"},
+      {"sigmetra ''", "columns stats response info --help --version"},
       {"sigmetra st", "stats"},
       {"sigmetra stats --j", "--json"},
       {"sigmetra columns --filter ''", "none A B"},

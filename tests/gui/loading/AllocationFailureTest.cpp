@@ -210,7 +210,7 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     EXPECT_EQ(Form->FileName, path);
     // Inside the load the previous array went and at most the new one, its
     // summaries' storage and the words that say it ended early stayed.
-    EXPECT_EQ(LiveInLoad, (Form->SignalData ? 1 : 0) + (Form->SignalSummaryStorage ? 1 : 0) +
+    EXPECT_EQ(LiveInLoad, (Form->SignalData ? 1 : 0) + (Form->Signal.HasSummaryStorage() ? 1 : 0) +
                               (Form->LoadStopped.empty() ? 0 : 1) - 1)
         << "allocations of the load were not released";
 
