@@ -1,5 +1,6 @@
 #include "gui/TimeAxis.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -92,8 +93,15 @@ std::array<String, 7> TimeLabelTexts(const std::array<double, 7>& samples, doubl
   }
   const TTimeUnit unit = TimeUnitFor(largest);
   const int most = MostTimeDecimals(largest, unit);
+  // The largest label has two significant digits at least, as the sample
+  // labels do: "6.7 ms", not "7 ms".
+  int least = 0;
+  if (unit != TTimeUnit::Minutes && unit != TTimeUnit::Hours) {
+    const long double scaled = static_cast<long double>(largest) / UnitSeconds(unit);
+    least = scaled < 10 ? 1 : 0;
+  }
   std::array<String, 7> texts;
-  for (int decimals = 0; decimals <= most; ++decimals) {
+  for (int decimals = std::min(least, most); decimals <= most; ++decimals) {
     for (std::size_t i = 0; i < samples.size(); ++i) texts[i] = TimeText(seconds[i], unit, decimals);
     bool differ = true;
     for (std::size_t i = static_cast<std::size_t>(step); i < texts.size();

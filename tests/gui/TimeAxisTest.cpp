@@ -70,12 +70,13 @@ TEST(TimeAxis, LabelsCarryTheDigitsTheyNeedToDiffer) {
     int step;
     Labels texts;
   } rows[] = {
-      // Samples 0 to 321.6 at 48 kHz: 0 to 6.7 ms; whole milliseconds differ.
+      // Samples 0 to 321.6 at 48 kHz: 0 to 6.7 ms; whole milliseconds would
+      // differ, but the largest label takes two significant digits.
       {"start, r = 1, 48 kHz",
        ViewValues(0, 1, 402),
        48000,
        1,
-       {"0 ms", "1 ms", "2 ms", "3 ms", "4 ms", "6 ms", "7 ms"}},
+       {"0.0 ms", "1.1 ms", "2.2 ms", "3.3 ms", "4.5 ms", "5.6 ms", "6.7 ms"}},
       {"start, r = 100, 48 kHz",
        ViewValues(0, 100, 402),
        48000,
@@ -204,7 +205,7 @@ TEST_F(XLabelsTest, TimeLabelsNeverWiderThanTheirSpacing) {
        1,
        48000,
        1,
-       {"0 ms", "1 ms", "2 ms", "3 ms", "4 ms", "6 ms", "7 ms"}},
+       {"0.0 ms", "1.1 ms", "2.2 ms", "3.3 ms", "4.5 ms", "5.6 ms", "6.7 ms"}},
       {"design size, deep, 48 kHz",
        402,
        49999678,
@@ -213,9 +214,9 @@ TEST_F(XLabelsTest, TimeLabelsNeverWiderThanTheirSpacing) {
        2,
        {"17:21.660", "", "17:21.662", "", "17:21.664", "", "17:21.667"}},
       {"wide, deep, 48 kHz", 1600, 49999678, 1, 48000, 1, {}},
-      // 0.28 ms apart: every other label would need tenths ("0.6 ms") too
-      // wide for 27 pixels, every fourth label reads whole in milliseconds.
-      {"100 px, start, 48 kHz", 100, 0, 1, 48000, 4, {"0 ms", "", "", "", "1 ms", "", ""}},
+      // 0.28 ms apart: "0.6 ms" is too wide for every other label's 27
+      // pixels; every fourth label has 53.
+      {"100 px, start, 48 kHz", 100, 0, 1, 48000, 4, {"0.0 ms", "", "", "", "1.1 ms", "", ""}},
       {"design size, start, 2.5 MHz", 402, 0, 1, 2.5e6, 1, {}},
       {"design size, hours", 402, 2147000000, 65535, 1, 2, {}},
   };

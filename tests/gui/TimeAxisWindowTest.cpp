@@ -106,7 +106,7 @@ TEST_F(TimeAxisWindowTest, ASoundFilesRateGivesTimeLabelsWhileTicked) {
 
   ChooseMenuItem(Form->MenuItemViewTimeAxis);
   EXPECT_TRUE(Form->MenuItemViewTimeAxis->Checked());
-  EXPECT_EQ(XLabels(), (Labels{"0 ms", "1 ms", "2 ms", "3 ms", "4 ms", "6 ms", "7 ms"}));
+  EXPECT_EQ(XLabels(), (Labels{"0.0 ms", "1.1 ms", "2.2 ms", "3.3 ms", "4.5 ms", "5.6 ms", "6.7 ms"}));
 
   // Unticked, every operation of the picture is the described one again.
   ChooseMenuItem(Form->MenuItemViewTimeAxis);
