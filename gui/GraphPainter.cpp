@@ -46,8 +46,8 @@ void TGraphPainter::DrawGraphFrame(const TGraphRequest& request) {
   const std::uint32_t first = state_.ViewFirstSample(resolution, request.Signal);
   std::array<double, 7> values;
   for (int i = 0; i < 7; ++i) values[static_cast<std::size_t>(i)] = first + XLabelValue(resolution, width, i);
-  // Where neighbouring labels would overlap, some are left out; their ticks
-  // stay.
+  // Where neighbouring labels would overlap, some are left out (their ticks
+  // stay), and a label that would reach past an edge is moved inside.
   const TTextWidth textWidth = [canvas](const String& text) { return canvas->TextExtent(text).cx; };
   const TXLabels labels = request.TimeAxisRate > 0
                               ? TimeXLabels(values, request.TimeAxisRate, width, textWidth)
@@ -56,7 +56,7 @@ void TGraphPainter::DrawGraphFrame(const TGraphRequest& request) {
     if (labels.Shown(i)) {
       const String& text = labels.Texts[static_cast<std::size_t>(i)];
       const TSize extent = canvas->TextExtent(text);
-      canvas->TextOut(XLabelX(width, i, extent.cx), XLabelY(height, extent.cy), text);
+      canvas->TextOut(XLabelLeft(width, i, extent.cx), XLabelY(height, extent.cy), text);
     }
     const int x = static_cast<int>(DivisionX(width, i));
     canvas->MoveTo(x, XTickTop(height));

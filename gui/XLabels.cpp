@@ -1,5 +1,7 @@
 #include "gui/XLabels.h"
 
+#include <algorithm>
+
 #include "gui/GraphGeometry.h"
 #include "gui/TimeAxis.h"
 
@@ -25,6 +27,12 @@ std::array<String, 7> SampleTexts(const std::array<double, 7>& values, bool atSt
 
 }  // namespace
 
+int XLabelLeft(int width, int i, int cx) {
+  const int left = GraphGeometry::XLabelX(width, i, cx);
+  if (left + cx > width) return std::max(0, width - cx);
+  return std::max(0, left);
+}
+
 bool XLabelsApart(const std::array<String, 7>& texts, int step, int width, const TTextWidth& textWidth) {
   // A text's width includes its glyphs' side bearings, so one pixel between
   // two extents still shows as a gap.
@@ -32,7 +40,7 @@ bool XLabelsApart(const std::array<String, 7>& texts, int step, int width, const
   int previousRight = 0;
   for (int i = 0; i < 7; i += step) {
     const int cx = textWidth(texts[static_cast<std::size_t>(i)]);
-    const int left = GraphGeometry::XLabelX(width, i, cx);
+    const int left = XLabelLeft(width, i, cx);
     if (i > 0 && previousRight + GAP > left) return false;
     previousRight = left + cx;
   }

@@ -4,7 +4,8 @@
 // apart at the paint box's width, every other one is left out, the first
 // kept, and again until the rest do, so that every label drawn reads whole.
 // Where all seven stand apart, all are drawn: at the design size they are
-// the described labels, pixel for pixel.
+// the described labels, pixel for pixel. A label that would reach past the
+// paint box's edge is moved inside it.
 
 #include <array>
 #include <functional>
@@ -21,9 +22,15 @@ struct TXLabels {
   bool Shown(int i) const { return i % Step == 0; }
 };
 
+// The x of label i of width cx: GraphGeometry::XLabelX, centred on its
+// division, but moved just far enough to lie whole within the paint box of
+// width W where it would reach past an edge (at the box's left edge when it
+// is wider than the box).
+int XLabelLeft(int width, int i, int cx);
+
 // The labels at every step-th division from the first stand apart at paint
-// box width W: each two neighbours, placed as GraphGeometry::XLabelX places
-// them, neither overlap nor touch (a pixel at least between them).
+// box width W: each two neighbours, placed as XLabelLeft places them,
+// neither overlap nor touch (a pixel at least between them).
 bool XLabelsApart(const std::array<String, 7>& texts, int step, int width, const TTextWidth& textWidth);
 
 // The described sample labels of the values (samples from the signal's

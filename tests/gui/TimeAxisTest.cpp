@@ -140,7 +140,7 @@ class XLabelsTest : public WindowFixture {
     const TTextWidth textWidth = Width();
     const int gap = 1;
     auto left = [&](const Labels& texts, int i) {
-      return GraphGeometry::XLabelX(width, i, textWidth(texts[static_cast<std::size_t>(i)]));
+      return XLabelLeft(width, i, textWidth(texts[static_cast<std::size_t>(i)]));
     };
     auto right = [&](const Labels& texts, int i) {
       return left(texts, i) + textWidth(texts[static_cast<std::size_t>(i)]);
@@ -148,6 +148,13 @@ class XLabelsTest : public WindowFixture {
     for (int i = labels.Step; i < 7; i += labels.Step)
       EXPECT_LE(right(labels.Texts, i - labels.Step) + gap, left(labels.Texts, i))
           << "labels " << i - labels.Step << " and " << i;
+    for (int i = 0; i < 7; i += labels.Step) {
+      EXPECT_GE(left(labels.Texts, i), 0) << "label " << i << " reads whole";
+      // A box narrower than the text cuts it anyway.
+      if (textWidth(labels.Texts[static_cast<std::size_t>(i)]) <= width) {
+        EXPECT_LE(right(labels.Texts, i), width) << "label " << i << " reads whole";
+      }
+    }
     if (labels.Step > 1) {
       const int half = labels.Step / 2;
       bool someTouch = false;
@@ -158,6 +165,23 @@ class XLabelsTest : public WindowFixture {
   }
 };
 
+TEST(XLabelLeft, CentredOnItsDivisionUnlessThatReachesPastAnEdge) {
+  const struct {
+    int width, i, cx, left;
+  } rows[] = {
+      {402, 0, 36, 22},                   // the described place
+      {402, 6, 36, 343},                  // trunc(361.8 - 18)
+      {150, 0, 66, 0},                    // trunc(15 - 33) would be -18
+      {150, 6, 66, 84},                   // would end at 168
+      {150, 3, 66, 42},  {50, 0, 66, 0},  // wider than the box: from its left edge
+  };
+  for (const auto& row : rows) {
+    SCOPED_TRACE("width " + std::to_string(row.width) + ", label " + std::to_string(row.i) + ", cx " +
+                 std::to_string(row.cx));
+    EXPECT_EQ(XLabelLeft(row.width, row.i, row.cx), row.left);
+  }
+}
+
 TEST_F(XLabelsTest, SampleLabelsLeaveOutEveryOtherWhereTheyWouldOverlap) {
   const struct {
     const char* view;
@@ -167,13 +191,10 @@ TEST_F(XLabelsTest, SampleLabelsLeaveOutEveryOtherWhereTheyWouldOverlap) {
     bool atStart;
     int step;
   } rows[] = {
-      {"design size, start", 402, 0, 1, true, 1},
-      {"design size, start, r = 65535", 402, 0, 65535, true, 1},
-      {"wide, start", 1600, 0, 1, true, 1},
-      {"200 px, start", 200, 0, 1, true, 2},
-      {"100 px, start", 100, 0, 1, true, 4},
-      {"30 px, start", 30, 0, 1, true, 8},
-      {"design size, deep", 402, 49999678, 1, false, 2},
+      {"design size, start", 402, 0, 1, true, 1},   {"design size, start, r = 65535", 402, 0, 65535, true, 1},
+      {"wide, start", 1600, 0, 1, true, 1},         {"200 px, start", 200, 0, 1, true, 2},
+      {"100 px, start", 100, 0, 1, true, 4},        {"30 px, start", 30, 0, 1, true, 8},
+      {"150 px, deep", 150, 49999678, 1, false, 8}, {"design size, deep", 402, 49999678, 1, false, 2},
       {"wide, deep", 1600, 49999678, 1, false, 1},
   };
   for (const auto& row : rows) {
