@@ -100,14 +100,17 @@ std::array<String, 7> TimeLabelTexts(const std::array<double, 7>& samples, doubl
     const long double scaled = static_cast<long double>(largest) / UnitSeconds(unit);
     least = scaled < 10 ? 1 : 0;
   }
+  least = std::min(least, most);
   std::array<String, 7> texts;
-  for (int decimals = std::min(least, most); decimals <= most; ++decimals) {
+  for (int decimals = least; decimals <= most; ++decimals) {
     for (std::size_t i = 0; i < samples.size(); ++i) texts[i] = TimeText(seconds[i], unit, decimals);
     bool differ = true;
     for (std::size_t i = static_cast<std::size_t>(step); i < texts.size();
          i += static_cast<std::size_t>(step))
       differ = differ && texts[i] != texts[i - static_cast<std::size_t>(step)];
-    if (differ) break;
+    if (differ) return texts;
   }
+  // Times too close for any digits (a paint box with no width): the fewest.
+  for (std::size_t i = 0; i < samples.size(); ++i) texts[i] = TimeText(seconds[i], unit, least);
   return texts;
 }

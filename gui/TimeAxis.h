@@ -31,7 +31,7 @@ String TimeText(double seconds, TTimeUnit unit, int decimals);
 // (real sample numbers from the signal's start) at `rate` hertz. The labels
 // shown are every step-th from the first; they set the unit (by the largest
 // of them) and the digits: the fewest, up to MostTimeDecimals, that make
-// the shown ones differ (the most when none do), and at least those that
+// the shown ones differ (the fewest when none do), and at least those that
 // give the largest two significant digits ("6.7 ms"). The texts of the
 // labels left out are written alike.
 std::array<String, 7> TimeLabelTexts(const std::array<double, 7>& samples, double rate, int step = 1);

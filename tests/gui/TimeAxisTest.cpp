@@ -111,6 +111,12 @@ TEST(TimeAxis, LabelsCarryTheDigitsTheyNeedToDiffer) {
        48000,
        4,
        {"17:21.0", "17:21.1", "17:21.2", "17:21.3", "17:21.4", "17:21.6", "17:21.7"}},
+      // No width, no spacing: no digits tell them apart, so the fewest.
+      {"no width",
+       ViewValues(5000, 1, 0),
+       1000,
+       1,
+       {"5.0 s", "5.0 s", "5.0 s", "5.0 s", "5.0 s", "5.0 s", "5.0 s"}},
       // 975.7 hours apart.
       {"hours, r = 65535, 1 Hz",
        ViewValues(2147000000, 65535, 402),
