@@ -3,29 +3,7 @@
 #include <algorithm>
 #include <array>
 
-namespace {
-
-// The texts of the X-axis labels of the values. At the signal's start each
-// has two significant digits, whatever they read; away from it as many
-// digits as it takes for the seven to differ, and no more (values too close
-// for any precision keep two).
-std::array<String, 7> XLabelTexts(const std::array<double, 7>& values, bool atStart) {
-  constexpr int START_PRECISION = 2, MOST_PRECISION = 17;
-  std::array<String, 7> texts;
-  for (int precision = START_PRECISION; precision <= MOST_PRECISION; ++precision) {
-    for (std::size_t i = 0; i < values.size(); ++i)
-      texts[i] = FloatToStrF(values[i], ffExponent, precision, 1);
-    if (atStart) return texts;
-    bool differ = true;
-    for (std::size_t i = 1; i < texts.size(); ++i) differ = differ && texts[i] != texts[i - 1];
-    if (differ) return texts;
-  }
-  for (std::size_t i = 0; i < values.size(); ++i)
-    texts[i] = FloatToStrF(values[i], ffExponent, START_PRECISION, 1);
-  return texts;
-}
-
-}  // namespace
+#include "gui/XLabels.h"
 
 void TGraphPainter::DrawGraphFrame(const TGraphRequest& request) {
   using namespace GraphGeometry;
@@ -68,11 +46,18 @@ void TGraphPainter::DrawGraphFrame(const TGraphRequest& request) {
   const std::uint32_t first = state_.ViewFirstSample(resolution, request.Signal);
   std::array<double, 7> values;
   for (int i = 0; i < 7; ++i) values[static_cast<std::size_t>(i)] = first + XLabelValue(resolution, width, i);
-  const std::array<String, 7> texts = XLabelTexts(values, first == 0);
+  // Where neighbouring labels would overlap, some are left out (their ticks
+  // stay), and a label that would reach past an edge is moved inside.
+  const TTextWidth textWidth = [canvas](const String& text) { return canvas->TextExtent(text).cx; };
+  const TXLabels labels = request.TimeAxisRate > 0
+                              ? TimeXLabels(values, request.TimeAxisRate, width, textWidth)
+                              : SampleXLabels(values, first == 0, width, textWidth);
   for (int i = 0; i < 7; ++i) {
-    const String& text = texts[static_cast<std::size_t>(i)];
-    const TSize extent = canvas->TextExtent(text);
-    canvas->TextOut(XLabelX(width, i, extent.cx), XLabelY(height, extent.cy), text);
+    if (labels.Shown(i)) {
+      const String& text = labels.Texts[static_cast<std::size_t>(i)];
+      const TSize extent = canvas->TextExtent(text);
+      canvas->TextOut(XLabelLeft(width, i, extent.cx), XLabelY(height, extent.cy), text);
+    }
     const int x = static_cast<int>(DivisionX(width, i));
     canvas->MoveTo(x, XTickTop(height));
     canvas->LineTo(x, BottomEdge(height));

@@ -78,6 +78,9 @@ struct TGraphRequest {
   TResolutionText Resolution;
   TGraphSignal Signal;
   std::array<TTraceRequest, TRACE_COUNT> Traces;
+  // The shown signal's sample rate in hertz while View > Time Axis is
+  // ticked: the X labels give times. 0: they count samples.
+  double TimeAxisRate = 0;
 };
 
 // One trace as the last redraw drew it: its caption, what it is, the

@@ -34,6 +34,8 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("MenuItemViewScaleOutClick", handler(&TFormMainWindow::MenuItemViewScaleOutClick));
   PublishHandler("MenuItemViewScaleFitClick", handler(&TFormMainWindow::MenuItemViewScaleFitClick));
   PublishHandler("MenuItemViewScaleResetClick", handler(&TFormMainWindow::MenuItemViewScaleResetClick));
+  PublishHandler("MenuItemViewSampleRateClick", handler(&TFormMainWindow::MenuItemViewSampleRateClick));
+  PublishHandler("MenuItemViewTimeAxisClick", handler(&TFormMainWindow::MenuItemViewTimeAxisClick));
   PublishHandler("UpDownTimeResolutionClick", TUDClickEvent([this](TObject* sender, TUDBtnType button) {
                    UpDownTimeResolutionClick(sender, button);
                  }));
@@ -77,6 +79,9 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewScaleOut = FindChild<TMenuItem>("MenuItemViewScaleOut");
   MenuItemViewScaleFit = FindChild<TMenuItem>("MenuItemViewScaleFit");
   MenuItemViewScaleReset = FindChild<TMenuItem>("MenuItemViewScaleReset");
+  MenuItemViewTimeSeparator = FindChild<TMenuItem>("MenuItemViewTimeSeparator");
+  MenuItemViewSampleRate = FindChild<TMenuItem>("MenuItemViewSampleRate");
+  MenuItemViewTimeAxis = FindChild<TMenuItem>("MenuItemViewTimeAxis");
   MenuItemViewStatisticsSeparator = FindChild<TMenuItem>("MenuItemViewStatisticsSeparator");
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   MenuItemViewFilterResponse = FindChild<TMenuItem>("MenuItemViewFilterResponse");
@@ -132,6 +137,7 @@ void TFormMainWindow::MenuItemModeDemoClick(TObject* /*Sender*/) {
   MeasureSignal->SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
   MenuItemFileOpen->SetEnabled(!demo);
   GraphPlot.View.Reset();
+  SampleRateChanged();  // each signal has its own rate
   RequestRedraw();
 }
 

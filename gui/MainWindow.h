@@ -53,6 +53,9 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewScaleOut = nullptr;
   TMenuItem* MenuItemViewScaleFit = nullptr;
   TMenuItem* MenuItemViewScaleReset = nullptr;
+  TMenuItem* MenuItemViewTimeSeparator = nullptr;
+  TMenuItem* MenuItemViewSampleRate = nullptr;
+  TMenuItem* MenuItemViewTimeAxis = nullptr;
   TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
   TMenuItem* MenuItemViewFilterResponse = nullptr;
@@ -100,6 +103,10 @@ class TFormMainWindow : public TForm {
   void MenuItemViewScaleOutClick(TObject* Sender);
   void MenuItemViewScaleFitClick(TObject* Sender);
   void MenuItemViewScaleResetClick(TObject* Sender);
+  // The sample rate and the time axis (MainWindowTime.cpp): Sample Rate asks
+  // for the shown signal's rate, Time Axis toggles the time labels.
+  void MenuItemViewSampleRateClick(TObject* Sender);
+  void MenuItemViewTimeAxisClick(TObject* Sender);
 
   void UpdateCaption();
   void LoadSignalFile(String fileName);
@@ -137,6 +144,14 @@ class TFormMainWindow : public TForm {
   const TSampleArray& SignalData = Signal.Samples();
   const int& SignalDataCount = Signal.Count();
   const String& LoadStopped = Signal.StopNote();
+  // The demo's sample rate in hertz, 0 for none (set in View > Sample
+  // Rate only); a loaded file's lives with it in Signal. Neither is kept
+  // between runs.
+  double DemoSampleRate = 0;
+  // The shown signal's rate, and setting it; Time Axis and the Filter
+  // Response window follow it.
+  double SampleRate() const;
+  void SetSampleRate(double hertz);
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
   // The signal goes: the statistics that read it end first, the measuring
@@ -174,6 +189,10 @@ class TFormMainWindow : public TForm {
   // the timer stays as it was before the input.
   void ApplyGraphInput(const TGraphInput& input);
   void UpdateReadout();
+  // After the shown signal's rate may have changed: Time Axis is enabled
+  // only with a rate (and unticked without one), and the Filter Response
+  // window takes it. The caller requests the redraw.
+  void SampleRateChanged();
   // Hands the statistics window, while it is shown, the traces and samples
   // of the view as the last redraw drew them.
   void UpdateStatistics();

@@ -226,6 +226,8 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   // instead): the signal ends early, and the window says so.
   String stopped = LoadStoppedText(progress, count, dialog.CloseRequested());
   AdoptSignal(samples.TakeExact(), static_cast<int>(count), std::move(stopped));  // null for no samples
+  Signal.SetSampleRate(progress.SampleRate);
+  SampleRateChanged();
   if (!progress.Cancel) {
     const TLoadInProgress loading(Loading);
     SummariseSignal(*this, dialog, progress);

@@ -40,6 +40,7 @@ TGraphRequest TFormMainWindow::GraphRequest() const {
     trace.Color = DIFFERENCE_COLORS[d];
     trace.Caption = differences[d]->Caption();
   }
+  if (MenuItemViewTimeAxis->Checked()) request.TimeAxisRate = SampleRate();
   return request;
 }
 

@@ -42,6 +42,7 @@ void TFormMainWindow::MenuItemViewFilterResponseClick(TObject* /*Sender*/) {
   // Each filter in the colour of its frame.
   FormFilterResponse->SetColors(FrameFilterSettingTypeA->PanelColor->Color(),
                                 FrameFilterSettingTypeB->PanelColor->Color());
+  FormFilterResponse->SetSampleRate(SampleRate());
   FormFilterResponse->Show();
 }
 

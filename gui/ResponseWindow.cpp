@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/MeasureSignal.h"
+#include "gui/SampleRate.h"
 
 namespace {
 
@@ -50,10 +51,21 @@ void TFormFilterResponse::SetColors(TColor typeA, TColor typeB) {
   Draw();
 }
 
+void TFormFilterResponse::SetSampleRate(double hertz) {
+  if (hertz == sampleRate_) return;
+  sampleRate_ = hertz;
+  Draw();
+}
+
+String TFormFilterResponse::Hertz(double f, int digits) const {
+  if (sampleRate_ > 0) return FrequencyText(f * sampleRate_);
+  return Fixed(f * SAMPLE_RATE_HZ, digits) + " Hz";
+}
+
 String TFormFilterResponse::Legend(int index) const {
   const TFilterResponseMarks& marks = marks_[static_cast<std::size_t>(index)];
   String text = String(CURVE_FILTERS[static_cast<std::size_t>(index)]->Label) + ": -3 dB at " +
-                Fixed(marks.CutOff, 6) + " (" + Fixed(marks.CutOff * SAMPLE_RATE_HZ, 2) + " Hz), zeros at";
+                Fixed(marks.CutOff, 6) + " (" + Hertz(marks.CutOff, 2) + "), zeros at";
   for (double zero : marks.Zeros) text += " " + Fixed(zero, 6);
   return text;
 }
@@ -105,16 +117,16 @@ void TFormFilterResponse::Draw() {
     canvas->MoveTo(x, top_);
     canvas->LineTo(x, bottom_ + 1);
     const String cycles = Fixed(f, 1);
-    const String hertz = Fixed(f * SAMPLE_RATE_HZ, 0) + " Hz";
+    const String hertz = Hertz(f, 0);
     canvas->TextOut(x - canvas->TextExtent(cycles).cx / 2, cyclesRow, cycles);
     canvas->TextOut(x - canvas->TextExtent(hertz).cx / 2, cyclesRow + line, hertz);
   }
   canvas->Pen()->SetColor(clBlack);
   canvas->MoveTo(left_, bottom_);
   canvas->LineTo(right_ + 1, bottom_);
-  canvas->TextOut(8, 4,
-                  "Gain in dB against f in cycles per sample (in Hz at " + std::to_string(SAMPLE_PERIOD_MS) +
-                      " ms per sample)");
+  const String at = sampleRate_ > 0 ? "a sample rate of " + FrequencyText(sampleRate_, 6)
+                                    : std::to_string(SAMPLE_PERIOD_MS) + " ms per sample";
+  canvas->TextOut(8, 4, "Gain in dB against f in cycles per sample (in Hz at " + at + ")");
 
   // The curves, one point per pixel column, then the marks over them: a
   // square at the -3 dB point, a cross on the bottom edge at each zero.

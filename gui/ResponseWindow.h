@@ -5,7 +5,8 @@
 // SigmetraCon prints its delay in), in dB, computed from the filters' own
 // weight tables (analysis/FilterResponse.h, the figures `sigmetra response`
 // prints), with each filter's -3 dB point and its zeros marked, on the same
-// canvas as the graph.
+// canvas as the graph. Where the signal has a sample rate, the hertz are
+// those at that rate instead.
 
 #include <array>
 #include <vector>
@@ -29,6 +30,10 @@ class TFormFilterResponse : public TForm {
 
   // The colours of the two curves (the Type A and Type B frames' colours).
   void SetColors(TColor typeA, TColor typeB);
+  // The shown signal's sample rate in hertz, 0 for none (the hertz at
+  // SAMPLE_PERIOD_MS per sample); redraws when it changes.
+  void SetSampleRate(double hertz);
+  double SampleRate() const { return sampleRate_; }
 
   // What the last drawing drew, index 0 for Type A and 1 for Type B: the
   // curve's points (one per pixel column of the plot, from f = 0 at the
@@ -48,8 +53,12 @@ class TFormFilterResponse : public TForm {
 
  private:
   void Draw();
+  // The text of a frequency in cycles per sample as hertz, with `digits`
+  // decimals at SAMPLE_PERIOD_MS per sample, or at the sample rate.
+  String Hertz(double f, int digits) const;
 
   std::array<TColor, 2> colors_ = {clRed, clLime};
+  double sampleRate_ = 0;
   std::array<TFilterResponseMarks, 2> marks_;
   std::array<std::vector<TPoint>, 2> curves_;
   int left_ = 0, right_ = 0, top_ = 0, bottom_ = 0;

@@ -49,6 +49,7 @@ void TLoadedSignal::Release() {
   DropSummaries();
   m_Samples.reset();
   m_Count = 0;
+  m_SampleRate = 0;
   std::string().swap(m_StopNote);  // its words go with the old signal
 }
 

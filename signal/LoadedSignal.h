@@ -1,6 +1,6 @@
 #pragma once
 // TLoadedSignal: the one owner of a loaded signal. It holds the samples,
-// their exact summaries (CSignalSummary for the filters' streams, built
+// their sample rate, their exact summaries (CSignalSummary for the filters' streams, built
 // with the load; CDifferenceSummary for the difference traces, built when
 // one is first needed), the note of a load that stopped before its file's
 // end, and a generation number that every Adopt and Release advances, by
@@ -43,6 +43,10 @@ class TLoadedSignal {
   const int& Count() const { return m_Count; }
   std::uint64_t Length() const { return static_cast<std::uint64_t>(m_Count); }
   const std::string& StopNote() const { return m_StopNote; }
+  // The samples a second in hertz, 0 for none: its sound file's, or set by
+  // the user. A new signal has none until it is set.
+  double SampleRate() const { return m_SampleRate; }
+  void SetSampleRate(double hertz) { m_SampleRate = hertz; }
   std::uint64_t Generation() const { return m_Generation; }
   bool Empty() const { return m_Samples == nullptr; }
   // The samples as the analysis reads them.
@@ -83,6 +87,7 @@ class TLoadedSignal {
   TSampleArray m_Samples;
   int m_Count = 0;
   std::string m_StopNote;
+  double m_SampleRate = 0;
   std::uint64_t m_Generation = 0;
   std::unique_ptr<std::int16_t[]> m_SummaryStorage;
   CSignalSummary m_Summary;

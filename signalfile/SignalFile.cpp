@@ -294,6 +294,7 @@ void ResetEnd(TSignalFileProgress* progress) noexcept {
   SignalFile::ReportEnd(progress, TSignalReadEnd::Whole, 0);
   if (!progress) return;
   progress->Reason.clear();
+  progress->SampleRate = 0;
   progress->LayoutMismatch = false;
   progress->StopLine = 0;
   progress->StopText.clear();

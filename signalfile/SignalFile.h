@@ -202,6 +202,9 @@ struct TSignalFileProgress {
   // of the last sample kept, header included).
   std::atomic<TSignalReadEnd> End{TSignalReadEnd::Whole};
   std::atomic<std::uint64_t> BytesKept{0};
+  // The frames a second that a sound file's header gives, set once the
+  // file is open; 0 for text and raw samples, which say nothing of a rate.
+  std::atomic<int> SampleRate{0};
   // With End Unreadable: why, in the decoder's words. Written by the
   // reading before it ends; read only after it has.
   String Reason;

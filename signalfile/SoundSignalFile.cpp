@@ -655,6 +655,7 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
     }
     return true;
   }
+  if (progress && info.samplerate > 0) progress->SampleRate = info.samplerate;
   const TSignalLayout& layout = options.Layout;
   if (layout.HasTextSettings()) {
     LayoutDoesNotFit(progress, "it is a sound file, not text: the settings of columns do not apply");

@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileIconProvider>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QMimeDatabase>
 #include <algorithm>
@@ -100,6 +101,17 @@ void ShowMessage(const String& text) {
                                                                      : QCoreApplication::applicationName();
   QMessageBox box(QMessageBox::Information, title, vcl::ToQString(text), QMessageBox::Ok);
   vcl::ExecDialog<QMessageBox>(box, Seams::MessageBoxAnswer());
+}
+
+bool InputQuery(const String& caption, const String& prompt, String& value) {
+  QInputDialog dialog;
+  dialog.setWindowTitle(vcl::ToQString(caption));
+  dialog.setLabelText(vcl::ToQString(prompt));
+  dialog.setInputMode(QInputDialog::TextInput);
+  dialog.setTextValue(vcl::ToQString(value));
+  if (!vcl::ExecDialog<QInputDialog>(dialog, Seams::InputDialogAnswer())) return false;
+  value = vcl::FromQString(dialog.textValue());
+  return true;
 }
 
 TColorDialog::TColorDialog(TComponent* AOwner) : TComponent(AOwner) {}

@@ -23,6 +23,10 @@
 // only the descriptions of the filter.
 // ShowMessage(text): an information box with the text and an OK button,
 // titled with the application's title, shown modally.
+// InputQuery(caption, prompt, value): a box titled caption with the prompt,
+// one line of text that starts as value, OK and Cancel, shown modally; true,
+// and value the text in the line, when OK was chosen; false, and value as it
+// was, otherwise.
 // Beep(): the platform's default beep, the signal of a failed redraw (tests
 // count it through vcl/Seams_p.h).
 // Leaves out: font, print and find dialogs; multiple selection.
@@ -31,6 +35,7 @@
 #include "vcl/Graphics.h"
 
 void ShowMessage(const String& text);
+bool InputQuery(const String& caption, const String& prompt, String& value);
 void Beep();
 
 class TColorDialog : public TComponent {

@@ -14,6 +14,7 @@
 class QColorDialog;
 class QDialog;
 class QFileDialog;
+class QInputDialog;
 class QMessageBox;
 
 namespace Seams {
@@ -23,6 +24,7 @@ std::function<void(QFileDialog&)>& OpenDialogAnswer();
 // as written and in capitals.
 std::function<void(QFileDialog&)>& SaveDialogAnswer();
 std::function<void(QMessageBox&)>& MessageBoxAnswer();
+std::function<void(QInputDialog&)>& InputDialogAnswer();
 // Called with TProgressWorker's dialog once it has appeared, while the work
 // still runs; the work goes on after the hook returns.
 std::function<void(QDialog&)>& ProgressDialogShown();

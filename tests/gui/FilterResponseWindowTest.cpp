@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "WindowFixture.h"
+#include "gui/SampleRate.h"
 #include "tests/console/ChildProcess.h"
 
 namespace {
@@ -78,6 +79,51 @@ TEST_F(FilterResponseWindowTest, CurvesAndMarksAgreeWithTheCommandLine) {
   }
   // The zero of Type B at half the sample rate is on the command's last line.
   EXPECT_EQ(SigmetraResponse("B", columns).back().decibels, "-inf");
+}
+
+// The texts the window draws at a sample rate (0: none).
+std::vector<String> ResponseTexts(TFormFilterResponse& window, double rate) {
+  std::vector<String> texts;
+  window.PaintBoxResponse->Canvas()->SetOperationHook([&](const TCanvasOperation& operation) {
+    if (operation.kind == TCanvasOperation::TextOut) texts.push_back(operation.text);
+  });
+  window.SetSampleRate(rate == 0 ? 1 : 0);  // a change, so that the next one draws
+  texts.clear();
+  window.SetSampleRate(rate);
+  window.PaintBoxResponse->Canvas()->SetOperationHook(nullptr);
+  return texts;
+}
+
+bool HasText(const std::vector<String>& texts, const String& part) {
+  for (const String& text : texts)
+    if (text.find(part) != String::npos) return true;
+  return false;
+}
+
+TEST_F(FilterResponseWindowTest, HertzAreThoseOfTheSampleRateWhenThereIsOne) {
+  ChooseMenuItem(Form->MenuItemViewFilterResponse);
+  TFormFilterResponse* window = Form->FormFilterResponse;
+  ASSERT_NE(window, nullptr);
+  const std::vector<String> described = ResponseTexts(*window, 0);
+  EXPECT_TRUE(HasText(described, "(in Hz at 10 ms per sample)"));
+  EXPECT_TRUE(HasText(described, "50 Hz"));
+
+  const std::vector<String> at48k = ResponseTexts(*window, 48000);
+  EXPECT_TRUE(HasText(at48k, "(in Hz at a sample rate of 48 kHz)"));
+  for (const char* division : {"0 Hz", "4.8 kHz", "9.6 kHz", "14.4 kHz", "19.2 kHz", "24 kHz"}) {
+    SCOPED_TRACE(division);
+    EXPECT_TRUE(HasText(at48k, division));
+  }
+  EXPECT_FALSE(HasText(at48k, "50 Hz"));
+  EXPECT_FALSE(HasText(at48k, "ms per sample"));
+  for (int index : {0, 1}) {
+    const String legend = window->Legend(index);
+    EXPECT_NE(legend.find(" kHz), zeros at"), String::npos) << legend;
+    // The cut-off in hertz is the one in cycles per sample times the rate.
+    EXPECT_NE(legend.find(FrequencyText(window->Marks(index).CutOff * 48000)), String::npos) << legend;
+  }
+
+  EXPECT_EQ(ResponseTexts(*window, 0), described) << "no rate: the described texts again";
 }
 
 }  // namespace

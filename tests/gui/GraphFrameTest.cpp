@@ -199,7 +199,9 @@ TEST_F(GraphFrameTest, SmallSizesTruncateTowardZero) {
   SetGraphSize(100, 60);
   Redraw();
   const std::vector<TCanvasOperation> texts = OperationsOf(TCanvasOperation::TextOut);
-  ASSERT_EQ(texts.size(), 14u);
+  // The X labels would overlap at this width: only the first and the fifth
+  // are drawn.
+  ASSERT_EQ(texts.size(), 7u + 2u);
   for (int j = 0; j < 7; ++j) {
     SCOPED_TRACE(texts[static_cast<size_t>(j)].text);
     const int cx = Extent(texts[static_cast<size_t>(j)].text).cx;

@@ -315,7 +315,8 @@ TEST_F(NavigationTest, LabelsCountSamplesFromTheStartOfTheSignal) {
 
 // Away from the start the labels carry as many digits as it takes for the
 // seven to differ, and no more: at End of a file of 2 * 10^6 samples at
-// r = 1, six.
+// r = 1, six. Seven labels of six digits would overlap at the design size,
+// so every other one is drawn.
 TEST_F(NavigationTest, LabelsAwayFromTheStartTellTheDivisionsApart) {
   LoadFile(2000000);
   SetResolution(1);
@@ -323,10 +324,9 @@ TEST_F(NavigationTest, LabelsAwayFromTheStartTellTheDivisionsApart) {
   Redraw();
   ASSERT_EQ(Offset(), 2000000u - 322u);
   const std::vector<TCanvasOperation> texts = OperationsOf(TCanvasOperation::TextOut);
-  ASSERT_EQ(texts.size(), 14u);
-  const std::vector<String> labels = {"1.99968E+6", "1.99973E+6", "1.99979E+6", "1.99984E+6",
-                                      "1.99989E+6", "1.99995E+6", "2.00000E+6"};
-  for (int i = 0; i < 7; ++i) EXPECT_EQ(texts[static_cast<std::size_t>(7 + i)].text, labels[i]) << i;
+  ASSERT_EQ(texts.size(), 7u + 4u);
+  const std::vector<String> labels = {"1.99968E+6", "1.99979E+6", "1.99989E+6", "2.00000E+6"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(texts[static_cast<std::size_t>(7 + i)].text, labels[i]) << i;
 }
 
 // Navigation redraws at the display's pace: a burst of keys or wheel notches

@@ -32,13 +32,17 @@ TEST(LoadedSignal, AdoptAndReleaseGiveNewGenerationsAndLetEverythingGo) {
   EXPECT_EQ(signal.StopNote(), "stopped early");
   const std::uint64_t first = signal.Generation();
   EXPECT_NE(first, start);
+  signal.SetSampleRate(48000);
   signal.Adopt(RandomSamples(1000, 2), 1000, "");
+  EXPECT_EQ(signal.SampleRate(), 0) << "the rate went with the old signal";
+  signal.SetSampleRate(8000);
   EXPECT_NE(signal.Generation(), first) << "a new signal of the same length is another signal";
   ASSERT_TRUE(signal.PrepareSummary());
   signal.Release();
   EXPECT_TRUE(signal.Empty());
   EXPECT_EQ(signal.Count(), 0);
   EXPECT_TRUE(signal.StopNote().empty());
+  EXPECT_EQ(signal.SampleRate(), 0);
   EXPECT_FALSE(signal.HasSummaryStorage());
   EXPECT_EQ(signal.Summary(), nullptr);
 }

@@ -124,6 +124,29 @@ TEST(ReadSoundFile, SeveralChannelsGiveTheFirst) {
   }
 }
 
+TEST(ReadSoundFile, TheHeadersRateReachesTheProgressAndOtherFilesHaveNone) {
+  const TestFolder folder;
+  const std::vector<int16_t> samples = {1, 2, 3, 4};
+  const String wav = folder.PathOf("a.wav"), flac = folder.PathOf("a.flac");
+  ASSERT_TRUE(WriteSoundFile(wav, SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, AsInts(samples), 48000));
+  ASSERT_TRUE(WriteSoundFile(flac, SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 2, AsInts(samples), 44100));
+  const String text = folder.Write("a.csv", "1\n2\n"), raw = folder.Write("a.raw", "\x01\x00");
+  // One progress for every reading, as a window reuses nothing but might:
+  // each reading says its own file's rate.
+  TSignalFileProgress progress;
+  TSignalFileOptions options;
+  options.Progress = &progress;
+  const struct {
+    String path;
+    int rate;
+  } rows[] = {{wav, 48000}, {text, 0}, {flac, 44100}, {raw, 0}, {folder.PathOf("missing.wav"), 0}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.path);
+    Read(row.path, options);
+    EXPECT_EQ(progress.SampleRate, row.rate);
+  }
+}
+
 TEST(ReadSoundFile, DamagedFileGivesTheSamplesBeforeTheDamage) {
   const TestFolder folder;
   std::vector<int16_t> samples;  // several of FLAC's blocks

@@ -22,11 +22,13 @@ inline sf_count_t WriteFrames(SNDFILE* file, const short* frames, sf_count_t cou
 }
 
 // Writes frames (channels values each, side by side) of 32-bit integers,
-// 16-bit integers or floats in format; false when the library cannot write that format.
+// 16-bit integers or floats in format, at sampleRate frames a second; false
+// when the library cannot write that format.
 template <class TValue>
-bool WriteSoundFile(const std::string& path, int format, int channels, const std::vector<TValue>& frames) {
+bool WriteSoundFile(const std::string& path, int format, int channels, const std::vector<TValue>& frames,
+                    int sampleRate = 8000) {
   SF_INFO info{};
-  info.samplerate = 8000;
+  info.samplerate = sampleRate;
   info.channels = channels;
   info.format = format;
   if (!sf_format_check(&info)) return false;

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -433,6 +434,40 @@ TEST_F(SaveDialogTest, AsksBeforeAFileIsReplaced) {
   EXPECT_EQ(dialog.FileName(), QDir(folder.path()).absoluteFilePath("old.png").toStdString());
   ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
   EXPECT_EQ(existing.readAll(), "kept") << "the dialog only asks";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DialogsTest, InputQueryGivesTheTypedTextOnlyWhenAccepted) {
+  struct TAnswer {
+    const char* name;
+    bool accept;
+    const char* typed;
+    bool result;
+    const char* value;
+  } rows[] = {{"OK with new text", true, "48k", true, "48k"},
+              {"OK with the line emptied", true, "", true, ""},
+              {"Cancel", false, "2.5M", false, "8000"}};
+  for (const TAnswer& row : rows) {
+    SCOPED_TRACE(row.name);
+    QString title, label, startText;
+    Seams::InputDialogAnswer() = [&](QInputDialog& dialog) {
+      title = dialog.windowTitle();
+      label = dialog.labelText();
+      startText = dialog.textValue();
+      dialog.setTextValue(QString::fromUtf8(row.typed));
+      if (row.accept) dialog.accept();
+    };
+    String value = "8000";
+    EXPECT_EQ(InputQuery("Sample Rate", "Samples a second:", value), row.result);
+    EXPECT_EQ(value, row.value);
+    EXPECT_EQ(title, "Sample Rate");
+    EXPECT_EQ(label, "Samples a second:");
+    EXPECT_EQ(startText, "8000");
+  }
+  Seams::InputDialogAnswer() = nullptr;
 }
 
 }  // namespace
