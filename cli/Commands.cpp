@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/FilterResponse.h"
+#include "analysis/Spectrum.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
 #include "cli/CommandLine.h"
@@ -28,6 +29,7 @@ const char* const GENERAL_HELP =
     "  columns   the columns a trace draws, one per line: first-sample, Min, Max\n"
     "  stats     exact statistics of the samples of a range\n"
     "  response  the magnitude response of filter Type A or Type B\n"
+    "  spectrum  the power spectrum of the samples of a range, in dB\n"
     "\n"
     "  --help     show this help (sigmetra COMMAND --help: that command's)\n"
     "  --version  show the version\n"
@@ -72,6 +74,25 @@ const char* const STATS_HELP =
     "                     Statistics take a corrected trace's drawn columns,\n"
     "                     d*R samples on)\n"
     "  --json             print one JSON object\n";
+
+const char* const SPECTRUM_HELP =
+    "Usage: sigmetra spectrum [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+    "                         [--from S] [--to E] [--correct-delay] [--segment N]\n"
+    "                         [--rate HZ] FILE\n"
+    "Prints the power spectrum of the trace's values at S <= n < E by Welch's\n"
+    "average: segments of N samples at S, S + N/2, S + N, ... while a whole one\n"
+    "lies before E, each through a periodic Hann window, |X[k]|^2 averaged over\n"
+    "them. One line per bin k = 0 ... N/2: frequency<TAB>level, the level in dB\n"
+    "relative to a full-scale sine on the bin (10 log10(P / (32768 N / 4)^2)),\n"
+    "-inf for no power.\n"
+    "\n"
+    "  --filter, --difference, --from, --to, --correct-delay  the trace and the\n"
+    "                     range, as for sigmetra stats\n"
+    "  --segment N        the segment length, a power of two from 256 to 65536\n"
+    "                     (default 4096)\n"
+    "  --rate HZ          samples per second: frequencies k * HZ / N in Hz\n"
+    "                     (default a sound file's own rate; without one, k / N\n"
+    "                     in cycles per sample)\n";
 
 // The help of `response`, with the sample period filled in.
 std::string ResponseHelp() {
@@ -162,6 +183,7 @@ class TLineBuffer {
 struct TLoadedSignal {
   TSampleArray Samples;
   std::uint64_t Length = 0;
+  std::uint32_t SampleRate = 0;  // a sound file's frames per second, 0 for none
   TTraceSignal Signal() const { return TTraceSignal::Buffer(Samples.get(), Length); }
 };
 
@@ -174,7 +196,7 @@ std::string InputName(const std::string& name) {
 bool LoadSignal(const std::string& name, TLoadedSignal& loaded, const TReporter& report, int& status) {
   TSignalSamples samples;
   std::string error;
-  if (!ReadSignalInput(name, samples, error)) {
+  if (!ReadSignalInput(name, samples, error, &loaded.SampleRate)) {
     status = report.Fail(1, error);
     return false;
   }
@@ -273,6 +295,74 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   return 0;
 }
 
+// The rate that --rate gives: a positive finite number of samples per
+// second; 0 when it is not given.
+double SampleRateOption(const TCommandLine& line) {
+  if (!line.Has("rate")) return 0;
+  const std::string text = line.Text("rate", "");
+  double rate = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+  if (error != std::errc() || end != text.data() + text.size() || !(rate > 0) || !std::isfinite(rate))
+    throw TUsageError("--rate takes a positive number of samples per second, not '" + QuotedForMessage(text) +
+                      "'");
+  return rate;
+}
+
+int RunSpectrum(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  const TTrace trace = line.Trace();
+  const std::uint64_t from = line.Integer("from", 0, UINT64_MAX, 0);
+  std::uint64_t to = line.Integer("to", 0, UINT64_MAX, UINT64_MAX);
+  const auto segment = static_cast<std::uint32_t>(
+      line.Integer("segment", SPECTRUM_MIN_SEGMENT, SPECTRUM_MAX_SEGMENT, SPECTRUM_DEFAULT_SEGMENT));
+  if (!IsSpectrumSegment(segment))
+    throw TUsageError("--segment takes a power of two from 256 to 65536, not " + std::to_string(segment));
+  double rate = SampleRateOption(line);
+  const std::string& name = line.File();
+
+  int status = 0;
+  TLoadedSignal loaded;
+  if (!LoadSignal(name, loaded, report, status)) return status;
+  if (rate == 0) rate = loaded.SampleRate;
+  const TTraceValues values(loaded.Signal(), trace);
+  const std::uint64_t length = values.Length();
+  to = std::min(to, length);
+  if (from >= to || to - from < segment) {
+    if (loaded.Length == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+    if (length == 0) {
+      return report.EmptyRange("the " + std::to_string(loaded.Length) + " samples of " + InputName(name) +
+                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
+    }
+    if (from >= to) {
+      return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
+                               InputName(name) + " has values for samples 0 to " +
+                               std::to_string(length - 1) + ")");
+    }
+    return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " holds " +
+                             std::to_string(to - from) + " samples, fewer than a segment of " +
+                             std::to_string(segment));
+  }
+  const TSpectrum spectrum = ComputeSpectrum(values, from, to, segment);
+  std::string text;
+  for (std::uint32_t k = 0; k < spectrum.Power.size(); ++k) {
+    const double f = rate > 0 ? k * rate / segment : static_cast<double>(k) / segment;
+    const double level = SpectrumLevel(spectrum.Power[k], segment);
+    char entry[96];
+    if (std::isinf(level)) {
+      std::snprintf(entry, sizeof entry, "%.6f\t-inf\n", f);
+    } else {
+      // A level that rounds to zero is written without a sign.
+      std::snprintf(entry, sizeof entry, "%.6f\t%.2f\n", f, std::fabs(level) < 0.005 ? 0.0 : level);
+    }
+    text += entry;
+    if (text.size() >= 60000) {
+      if (!output.Write(text)) return report.WriteFailed(output);
+      text.clear();
+    }
+  }
+  if (!output.Write(text)) return report.WriteFailed(output);
+  return 0;
+}
+
 int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& report) {
   if (!line.Has("filter")) return report.Usage("sigmetra response needs --filter A or --filter B");
   const std::uint16_t filter = line.Filter(FILTER_NONE);
@@ -316,6 +406,17 @@ const std::vector<TCommand>& Commands() {
         {"help", false}},
        RunStats},
       {"response", ResponseHelp(), {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
+      {"spectrum",
+       SPECTRUM_HELP,
+       {{"filter", true},
+        {"difference", true},
+        {"from", true},
+        {"to", true},
+        {"correct-delay", false},
+        {"segment", true},
+        {"rate", true},
+        {"help", false}},
+       RunSpectrum},
   };
   return commands;
 }

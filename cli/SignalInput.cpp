@@ -74,11 +74,12 @@ namespace {
 // Reads the signal file at path by name; false with the reason when it
 // was not read whole.
 bool ReadFile(const std::string& path, const std::string& shownName, TSignalSamples& samples,
-              std::string& error) {
+              std::string& error, std::uint32_t& sampleRate) {
   TSignalFileProgress progress;
   TSignalFileOptions options;
   options.Progress = &progress;
   ReadSignalFile(path, samples, options);
+  sampleRate = progress.SampleRate;
   if (ReadingWasWhole(progress, shownName, progress.FileSize, samples.Count(), error)) return true;
   samples.Clear();
   return false;
@@ -238,7 +239,7 @@ bool TakeFirstLine(int fd, std::vector<char>& head, int& error) {
 
 // Standard input as it stands: a regular file from the descriptor's offset,
 // anything else as it comes; a sound file by its content, else text.
-bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
+bool ReadStandardInput(TSignalSamples& samples, std::string& error, std::uint32_t& sampleRate) {
   const std::string shownName = "standard input";
   struct stat status;
   if (fstat(STDIN_FILENO, &status) != 0) {
@@ -262,6 +263,7 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
     // Read by position: the descriptor stays where it stands.
     TSoundStream sound(STDIN_FILENO, start, size);
     if (ReadSoundStream(sound, samples, progress)) {
+      sampleRate = progress.SampleRate;
       if (ReadingWasWhole(progress, shownName, rest, samples.Count(), error)) return true;
       samples.Clear();
       return false;
@@ -281,6 +283,7 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
   }
   TSoundStream sound(STDIN_FILENO, std::move(firstLine));
   if (!text && ReadSoundStream(sound, samples, progress)) {
+    sampleRate = progress.SampleRate;
     if (ReadingWasWhole(progress, shownName, 0, samples.Count(), error)) return true;
     samples.Clear();
     return false;
@@ -305,9 +308,13 @@ bool ReadStandardInput(TSignalSamples& samples, std::string& error) {
 
 }  // namespace
 
-bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error) {
+bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error,
+                     std::uint32_t* sampleRate) {
   samples.Clear();
-  if (name == "-") return ReadStandardInput(samples, error);
+  std::uint32_t rate = 0;
+  if (sampleRate == nullptr) sampleRate = &rate;
+  *sampleRate = 0;
+  if (name == "-") return ReadStandardInput(samples, error, *sampleRate);
   const std::string shownName = QuotedForMessage(name);
   // The reader says nothing of why a file gives no samples: look first.
   const int file = open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -329,5 +336,5 @@ bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::stri
                                      : std::string("not a regular file (- reads standard input)"));
     return false;
   }
-  return ReadFile(name, shownName, samples, error);
+  return ReadFile(name, shownName, samples, error, *sampleRate);
 }

@@ -21,8 +21,10 @@
 // Reads the samples of name ("-": standard input) into samples. Returns
 // false with a one-line reason in error (without the program's name, every
 // name in it quoted by QuotedForMessage) and no samples when the input
-// cannot be read whole.
-bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error);
+// cannot be read whole. A sound file's frames per second go to *sampleRate
+// when it is given (0 for text, raw samples and a header without a rate).
+bool ReadSignalInput(const std::string& name, TSignalSamples& samples, std::string& error,
+                     std::uint32_t* sampleRate = nullptr);
 
 // Whether the reading that progress followed gave all of the input named
 // shownName (already quoted); if not, the one-line reason in error: memory

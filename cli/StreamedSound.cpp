@@ -167,6 +167,7 @@ bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileP
     return true;
   }
   stream.EndProbe();
+  if (info.samplerate > 0) progress.SampleRate = static_cast<std::uint32_t>(info.samplerate);
   TSignalReadEnd end = TSignalReadEnd::Whole;
   const auto channels = static_cast<std::size_t>(std::max(info.channels, 0));
   const int subtype = info.format & SF_FORMAT_SUBMASK;

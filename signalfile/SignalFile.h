@@ -147,6 +147,10 @@ struct TSignalFileProgress {
   // of the last sample kept, header included).
   std::atomic<TSignalReadEnd> End{TSignalReadEnd::Whole};
   std::atomic<std::uint64_t> BytesKept{0};
+  // Set by the reading of a sound file once it is open: its frames per
+  // second, as its header gives them; 0 for text, raw samples and a header
+  // without a rate.
+  std::atomic<std::uint32_t> SampleRate{0};
   // With End Unreadable: why, in the decoder's words. Written by the
   // reading before it ends; read only after it has.
   String Reason;

@@ -416,6 +416,8 @@ bool ReadSoundSignalFile(int fd, std::uint64_t size, bool rawName, TSignalSample
     }
     return true;
   }
+  if (progress != nullptr && info.samplerate > 0)
+    progress->SampleRate = static_cast<std::uint32_t>(info.samplerate);
   if (info.channels < 1) {
     Finish(progress, TSignalReadEnd::Whole, 0, true);  // a sound file without samples
     return true;
