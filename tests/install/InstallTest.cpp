@@ -246,11 +246,14 @@ TEST_F(InstalledTree, CommandLineToolRunsAndCompletes) {
     const char* expected;
   };
   const Row rows[] = {
-      {"sigmetra ''", "columns stats response --help --version"},
+      {"sigmetra ''", "columns stats response spectrum --help --version"},
       {"sigmetra st", "stats"},
       {"sigmetra stats --j", "--json"},
       {"sigmetra columns --filter ''", "none A B"},
       {"sigmetra response --filter ''", "A B"},
+      {"sigmetra sp", "spectrum"},
+      {"sigmetra spectrum --s", "--segment"},
+      {"sigmetra spectrum --difference ''", "raw-A raw-B A-B"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.words);
