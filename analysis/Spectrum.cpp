@@ -22,47 +22,58 @@ constexpr std::uint64_t MIN_PART_SEGMENTS = 8;
 constexpr std::size_t MAX_PARTS = 256;
 constexpr std::size_t PART_SUMS_BUDGET = std::size_t{2} << 20;  // doubles
 
-// A share's own room: the segment's values, the windowed segment and its
-// transform.
+// A share's own room: the values of two segments (which overlap by half),
+// the two windowed, and their transform.
 struct TScratch {
-  explicit TScratch(std::uint32_t n) : Values(n), Windowed(n), Transform(n / 2) {}
+  explicit TScratch(std::uint32_t n) : Values(n + n / 2), Windowed(n), Transform(n) {}
   std::vector<std::int32_t> Values;
-  std::vector<double> Windowed;
+  std::vector<std::complex<double>> Windowed;
   std::vector<std::complex<double>> Transform;
 };
 
+// Two real segments a and b go through one complex transform, of
+// z = a + ib: Z[k] = A[k] + iB[k], and as A and B are the transforms of real
+// values, |A[k]|^2 + |B[k]|^2 = (|Z[k]|^2 + |Z[N - k]|^2) / 2. That is all
+// the average needs, and one complex transform of N values costs less than
+// two real ones. A segment left alone goes through with b = 0.
 class TWelch {
  public:
   TWelch(const TTraceValues& values, std::uint64_t first, std::uint32_t n, const std::atomic<bool>* cancel)
-      : m_Values(values), m_First(first), m_N(n), m_Cancel(cancel), m_Window(n), m_Plan(n / 2, false) {
+      : m_Values(values), m_First(first), m_N(n), m_Cancel(cancel), m_Window(n), m_Plan(n, false) {
     const double pi = std::acos(-1.0);
     for (std::uint32_t i = 0; i < n; ++i) m_Window[i] = 0.5 - 0.5 * std::cos(2.0 * pi * i / n);
   }
 
-  // Adds |X[k]|^2 of segments from ... to - 1 to sums (N/2 + 1 of them);
+  // Adds 2 |X[k]|^2 of segments from ... to - 1 to sums (N/2 + 1 of them);
   // false when cancelled.
   bool AddSegments(std::uint64_t from, std::uint64_t to, double* sums, TScratch& scratch) const noexcept {
-    const std::uint32_t half = m_N / 2;
+    const std::uint32_t n = m_N;
+    const std::uint32_t half = n / 2;
     std::int32_t* const values = scratch.Values.data();
-    double* const windowed = scratch.Windowed.data();
+    std::complex<double>* const windowed = scratch.Windowed.data();
     std::complex<double>* const transform = scratch.Transform.data();
-    for (std::uint64_t s = from; s < to; ++s) {
+    for (std::uint64_t s = from; s < to; s += 2) {
       if (m_Cancel != nullptr && m_Cancel->load(std::memory_order_relaxed)) return false;
-      // Segments overlap by half: the next one's first half is this one's
-      // second.
+      const bool pair = s + 1 < to;
+      // values[0, N) is segment s, values[N/2, 3N/2) segment s + 1; the
+      // next pair's first half is this pair's last.
+      const std::uint64_t start = m_First + s * half;
       if (s == from) {
-        m_Values.Read(m_First + s * half, m_N, values);
+        m_Values.Read(start, pair ? n + half : n, values);
       } else {
-        std::memcpy(values, values + half, half * sizeof *values);
-        m_Values.Read(m_First + s * half + half, half, values + half);
+        std::memcpy(values, values + n, half * sizeof *values);
+        m_Values.Read(start + half, pair ? n : half, values + half);
       }
-      for (std::uint32_t i = 0; i < m_N; ++i) windowed[i] = values[i] * m_Window[i];
-      // The real transform gives X[0] and X[N/2] (both real) as one value's
-      // two parts, then X[1] ... X[N/2 - 1].
-      m_Plan.transform_real(windowed, transform);
-      sums[0] += transform[0].real() * transform[0].real();
-      sums[half] += transform[0].imag() * transform[0].imag();
-      for (std::uint32_t k = 1; k < half; ++k) sums[k] += std::norm(transform[k]);
+      if (pair) {
+        for (std::uint32_t i = 0; i < n; ++i)
+          windowed[i] = std::complex<double>(values[i] * m_Window[i], values[half + i] * m_Window[i]);
+      } else {
+        for (std::uint32_t i = 0; i < n; ++i) windowed[i] = values[i] * m_Window[i];
+      }
+      m_Plan.transform(windowed, transform);
+      sums[0] += 2 * std::norm(transform[0]);
+      for (std::uint32_t k = 1; k <= half; ++k)
+        sums[k] += std::norm(transform[k]) + std::norm(transform[n - k]);
     }
     return true;
   }
@@ -73,7 +84,7 @@ class TWelch {
   std::uint32_t m_N;
   const std::atomic<bool>* m_Cancel;
   std::vector<double> m_Window;
-  kissfft<double> m_Plan;  // the complex transform of N/2 values that the real one of N is made of
+  kissfft<double> m_Plan;
 };
 
 }  // namespace
@@ -118,7 +129,7 @@ TSpectrum ComputeSpectrum(const TTraceValues& values, std::uint64_t first, std::
     const double* const partSums = sums.data() + part * bins;
     for (std::size_t k = 0; k < bins; ++k) spectrum.Power[k] += partSums[k];
   }
-  for (double& p : spectrum.Power) p /= static_cast<double>(segments);
+  for (double& p : spectrum.Power) p /= 2 * static_cast<double>(segments);
   return spectrum;
 }
 

@@ -7,7 +7,10 @@
 //     package), in double precision;
 //   - Eigen's FFT module (unsupported/Eigen/FFT, MPL-2.0, header-only), in
 //     double precision, on its own KISS FFT back end.
-// Each runs one plan, made before the timing, on one thread.
+// Each runs one plan, made before the timing, on one thread. The last is
+// how the spectrum uses KISS FFT: two real segments as the real and the
+// imaginary part of one complex transform of N values (per pair of
+// transforms, so its time is that of two).
 
 #include <benchmark/benchmark.h>
 #include <kiss_fftr.h>
@@ -65,6 +68,20 @@ void BM_KissFftHh_Double(benchmark::State& state) {
   Transforms(state, n);
 }
 
+void BM_KissFftHh_Double_PairOfReals(benchmark::State& state) {
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<double> a = RealInput<double>(n);
+  std::vector<std::complex<double>> input(n), output(n);
+  for (std::size_t i = 0; i < n; ++i) input[i] = {a[i], a[n - 1 - i]};
+  const kissfft<double> plan(n, false);
+  for (auto _ : state) {
+    plan.transform(input.data(), output.data());
+    benchmark::DoNotOptimize(output.data());
+    benchmark::ClobberMemory();
+  }
+  Transforms(state, 2 * n);
+}
+
 void BM_EigenFft_Double(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));
   const std::vector<double> input = RealInput<double>(n);
@@ -82,6 +99,7 @@ void BM_EigenFft_Double(benchmark::State& state) {
 
 BENCHMARK(BM_KissFftC_Float)->ArgName("N")->RangeMultiplier(2)->Range(256, 65536);
 BENCHMARK(BM_KissFftHh_Double)->ArgName("N")->RangeMultiplier(2)->Range(256, 65536);
+BENCHMARK(BM_KissFftHh_Double_PairOfReals)->ArgName("N")->RangeMultiplier(2)->Range(256, 65536);
 BENCHMARK(BM_EigenFft_Double)->ArgName("N")->RangeMultiplier(2)->Range(256, 65536);
 
 }  // namespace
