@@ -346,7 +346,7 @@ int RunSpectrum(const TCommandLine& line, TOutput& output, const TReporter& repo
   for (std::uint32_t k = 0; k < spectrum.Power.size(); ++k) {
     const double f = rate > 0 ? k * rate / segment : static_cast<double>(k) / segment;
     const double level = SpectrumLevel(spectrum.Power[k], segment);
-    char entry[96];
+    char entry[400];  // room for any double in %f
     if (std::isinf(level)) {
       std::snprintf(entry, sizeof entry, "%.6f\t-inf\n", f);
     } else {
