@@ -4,10 +4,11 @@
 #include <cmath>
 #include <complex>
 #include <cstring>
-#include <kissfft.hh>
+#include <memory>
 #include <stdexcept>
 #include <string>
 
+#include "analysis/SpectrumTransform_p.h"
 #include "parallel/Cores.h"
 
 namespace {
@@ -39,7 +40,12 @@ struct TScratch {
 class TWelch {
  public:
   TWelch(const TTraceValues& values, std::uint64_t first, std::uint32_t n, const std::atomic<bool>* cancel)
-      : m_Values(values), m_First(first), m_N(n), m_Cancel(cancel), m_Window(n), m_Plan(n, false) {
+      : m_Values(values),
+        m_First(first),
+        m_N(n),
+        m_Cancel(cancel),
+        m_Window(n),
+        m_Transform(sigmetra::analysis::SpectrumKernelVariants().Chosen().MakeTransform(n)) {
     const double pi = std::acos(-1.0);
     for (std::uint32_t i = 0; i < n; ++i) m_Window[i] = 0.5 - 0.5 * std::cos(2.0 * pi * i / n);
   }
@@ -70,7 +76,7 @@ class TWelch {
       } else {
         for (std::uint32_t i = 0; i < n; ++i) windowed[i] = values[i] * m_Window[i];
       }
-      m_Plan.transform(windowed, transform);
+      m_Transform->Forward(windowed, transform);
       sums[0] += 2 * std::norm(transform[0]);
       for (std::uint32_t k = 1; k <= half; ++k)
         sums[k] += std::norm(transform[k]) + std::norm(transform[n - k]);
@@ -84,7 +90,7 @@ class TWelch {
   std::uint32_t m_N;
   const std::atomic<bool>* m_Cancel;
   std::vector<double> m_Window;
-  kissfft<double> m_Plan;
+  std::unique_ptr<sigmetra::analysis::TSpectrumTransform> m_Transform;
 };
 
 }  // namespace

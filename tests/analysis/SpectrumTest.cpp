@@ -13,6 +13,7 @@
 
 #include "ReferenceMeasureSignal.h"
 #include "analysis/Spectrum.h"
+#include "analysis/SpectrumTransform_p.h"
 #include "tests/support/RandomSamples.h"
 
 namespace {
@@ -123,14 +124,22 @@ TEST_P(SpectrumOfRange, IsWelchsAverageOfTheDefinition) {
   ASSERT_EQ(values.Length(), plainValues.size());
   const std::uint64_t last = std::min<std::uint64_t>(c.last, plainValues.size());
 
-  const TSpectrum spectrum = ComputeSpectrum(values, c.first, c.last, c.n);
   const PlainSpectrum plain = PlainWelch(plainValues, c.first, last, c.n);
   ASSERT_GT(plain.segments, 0u);
-  EXPECT_EQ(spectrum.Segment, c.n);
-  EXPECT_EQ(spectrum.Segments, plain.segments);
   EXPECT_EQ(SpectrumSegmentCount(c.first, last, c.n), plain.segments);
-  EXPECT_FALSE(spectrum.Cancelled);
-  ExpectPowerNear(spectrum, plain);
+  // Every variant of the transform that this processor runs.
+  const auto& variants = sigmetra::analysis::SpectrumKernelVariants();
+  for (const auto& variant : variants) {
+    if (!variants.Runs(variant)) continue;
+    SCOPED_TRACE(variant.name);
+    const sigmetra::kernels::CUseKernelVariant<sigmetra::analysis::TSpectrumKernelSet> use(variants,
+                                                                                           *variant.set);
+    const TSpectrum spectrum = ComputeSpectrum(values, c.first, c.last, c.n);
+    EXPECT_EQ(spectrum.Segment, c.n);
+    EXPECT_EQ(spectrum.Segments, plain.segments);
+    EXPECT_FALSE(spectrum.Cancelled);
+    ExpectPowerNear(spectrum, plain);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
