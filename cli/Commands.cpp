@@ -11,6 +11,7 @@
 
 #include "analysis/ExcursionSearch.h"
 #include "analysis/FilterResponse.h"
+#include "analysis/Spectrum.h"
 #include "analysis/StreamedStatistics.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
@@ -43,6 +44,7 @@ const char* const GENERAL_HELP =
     "  stats     exact statistics of the samples of a range\n"
     "  find      the runs of samples whose values lie outside a band\n"
     "  response  the magnitude response of filter Type A or Type B\n"
+    "  spectrum  the power spectrum of the samples of a range, in dB\n"
     "  info      what FILE is: its kind, format, rate, channels and samples\n"
     "\n"
     "  --help     show this help (sigmetra COMMAND --help: that command's)\n"
@@ -115,6 +117,25 @@ const std::string FIND_HELP =
     "  --correct-delay    the value at n is the filter's output for sample n + d\n"
     "  --max N            print at most N runs (default: all)\n" +
     std::string(READ_OPTIONS_HELP);
+
+const char* const SPECTRUM_HELP =
+    "Usage: sigmetra spectrum [--filter none|A|B | --difference raw-A|raw-B|A-B]\n"
+    "                         [--from S] [--to E] [--correct-delay] [--segment N]\n"
+    "                         [--rate HZ] FILE\n"
+    "Prints the power spectrum of the trace's values at S <= n < E by Welch's\n"
+    "average: segments of N samples at S, S + N/2, S + N, ... while a whole one\n"
+    "lies before E, each through a periodic Hann window, |X[k]|^2 averaged over\n"
+    "them. One line per bin k = 0 ... N/2: frequency<TAB>level, the level in dB\n"
+    "relative to a full-scale sine on the bin (10 log10(P / (32768 N / 4)^2)),\n"
+    "-inf for no power.\n"
+    "\n"
+    "  --filter, --difference, --from, --to, --correct-delay  the trace and the\n"
+    "                     range, as for sigmetra stats\n"
+    "  --segment N        the segment length, a power of two from 256 to 65536\n"
+    "                     (default 4096)\n"
+    "  --rate HZ          samples per second: frequencies k * HZ / N in Hz\n"
+    "                     (default a sound file's own rate; without one, k / N\n"
+    "                     in cycles per sample)\n";
 
 // The help of `response`, with the sample period filled in.
 std::string ResponseHelp() {
@@ -225,6 +246,7 @@ bool LoadSignal(const TCommandLine& line, const std::string& name, TLoadedSignal
   const auto count = static_cast<int>(samples.Count());  // the reader stops at the 32-bit count
   try {
     loaded.Adopt(samples.TakeExact(), count, std::string());
+    loaded.SetSampleRate(reading.SampleRate);
   } catch (const std::bad_alloc&) {
     status = report.Fail(1, "not enough memory for the samples of " + InputName(name));
     return false;
@@ -413,6 +435,74 @@ int RunFind(const TCommandLine& line, TOutput& output, const TReporter& report) 
   return 0;
 }
 
+// The rate that --rate gives: a positive finite number of samples per
+// second; 0 when it is not given.
+double SampleRateOption(const TCommandLine& line) {
+  if (!line.Has("rate")) return 0;
+  const std::string text = line.Text("rate", "");
+  double rate = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rate);
+  if (error != std::errc() || end != text.data() + text.size() || !(rate > 0) || !std::isfinite(rate))
+    throw TUsageError("--rate takes a positive number of samples per second, not '" + QuotedForMessage(text) +
+                      "'");
+  return rate;
+}
+
+int RunSpectrum(const TCommandLine& line, TOutput& output, const TReporter& report) {
+  const TTrace trace = line.Trace();
+  const std::uint64_t from = line.Integer("from", 0, UINT64_MAX, 0);
+  std::uint64_t to = line.Integer("to", 0, UINT64_MAX, UINT64_MAX);
+  const auto segment = static_cast<std::uint32_t>(
+      line.Integer("segment", SPECTRUM_MIN_SEGMENT, SPECTRUM_MAX_SEGMENT, SPECTRUM_DEFAULT_SEGMENT));
+  if (!IsSpectrumSegment(segment))
+    throw TUsageError("--segment takes a power of two from 256 to 65536, not " + std::to_string(segment));
+  double rate = SampleRateOption(line);
+  const std::string& name = line.File();
+
+  int status = 0;
+  TLoadedSignal loaded;
+  if (!LoadSignal(line, name, loaded, report, status)) return status;
+  if (rate == 0) rate = loaded.SampleRate();
+  const TTraceValues values(loaded.TraceSignal(), trace);
+  const std::uint64_t length = values.Length();
+  to = std::min(to, length);
+  if (from >= to || to - from < segment) {
+    if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+    if (length == 0) {
+      return report.EmptyRange("the " + std::to_string(loaded.Length()) + " samples of " + InputName(name) +
+                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
+    }
+    if (from >= to) {
+      return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
+                               InputName(name) + " has values for samples 0 to " +
+                               std::to_string(length - 1) + ")");
+    }
+    return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " holds " +
+                             std::to_string(to - from) + " samples, fewer than a segment of " +
+                             std::to_string(segment));
+  }
+  const TSpectrum spectrum = ComputeSpectrum(values, from, to, segment);
+  std::string text;
+  for (std::uint32_t k = 0; k < spectrum.Power.size(); ++k) {
+    const double f = rate > 0 ? k * rate / segment : static_cast<double>(k) / segment;
+    const double level = SpectrumLevel(spectrum.Power[k], segment);
+    char entry[400];  // room for any double in %f
+    if (std::isinf(level)) {
+      std::snprintf(entry, sizeof entry, "%.6f\t-inf\n", f);
+    } else {
+      // A level that rounds to zero is written without a sign.
+      std::snprintf(entry, sizeof entry, "%.6f\t%.2f\n", f, std::fabs(level) < 0.005 ? 0.0 : level);
+    }
+    text += entry;
+    if (text.size() >= 60000) {
+      if (!output.Write(text)) return report.WriteFailed(output);
+      text.clear();
+    }
+  }
+  if (!output.Write(text)) return report.WriteFailed(output);
+  return 0;
+}
+
 int RunResponse(const TCommandLine& line, TOutput& output, const TReporter& report) {
   if (!line.Has("filter")) return report.Usage("sigmetra response needs --filter A or --filter B");
   const std::uint16_t filter = line.Filter(FILTER_NONE);
@@ -478,6 +568,16 @@ const std::vector<TCommand>& Commands() {
        RunFind},
       {"info", InfoHelp(), WithReadOptions({{"json", false}, {"help", false}}), RunInfo},
       {"response", ResponseHelp(), {{"filter", true}, {"points", true}, {"help", false}}, RunResponse},
+      {"spectrum", SPECTRUM_HELP,
+       WithReadOptions({{"filter", true},
+                        {"difference", true},
+                        {"from", true},
+                        {"to", true},
+                        {"correct-delay", false},
+                        {"segment", true},
+                        {"rate", true},
+                        {"help", false}}),
+       RunSpectrum},
   };
   return commands;
 }

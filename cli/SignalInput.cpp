@@ -88,6 +88,7 @@ struct TReadingContext {
 bool Judge(const TSignalFileProgress& progress, const std::string& shownName, std::uint64_t size,
            TSignalSamples& samples, TReadingContext& context) {
   TInputReading& reading = context.Reading;
+  reading.SampleRate = progress.SampleRate > 0 ? static_cast<std::uint32_t>(progress.SampleRate) : 0;
   if (!ReadingWasWhole(progress, shownName, size, samples.Count(), reading.Error)) {
     reading.LayoutMismatch = progress.End == TSignalReadEnd::Unreadable && progress.LayoutMismatch;
     samples.Clear();

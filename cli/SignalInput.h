@@ -31,6 +31,7 @@ struct TInputReading {
   bool LayoutMismatch = false;     // Error says the read options do not fit the input: a usage error
   std::vector<std::string> Notes;  // ReadingNotes of a reading that was whole, for warnings
   bool TooManySamples = false;     // the input holds more samples than a signal holds
+  std::uint32_t SampleRate = 0;    // a sound file's frames per second, 0 for none
 };
 
 // ReadSignalInput with layout (ReadOptions.h), the notes of the reading in reading.

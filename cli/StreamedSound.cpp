@@ -169,6 +169,7 @@ bool ReadSoundStream(TSoundStream& stream, TSignalSamples& samples, TSignalFileP
     return true;
   }
   stream.EndProbe();
+  if (info.samplerate > 0) progress.SampleRate = static_cast<std::uint32_t>(info.samplerate);
   TSignalReadEnd end = TSignalReadEnd::Whole;
   const auto channels = static_cast<std::size_t>(std::max(info.channels, 0));
   if (layout.HasTextSettings() || (channels > 0 && layout.Channel > channels)) {

@@ -9,13 +9,15 @@ packages=(
   build-essential cmake ninja-build pkg-config
   # the format check
   clang-format
-  # tests and benchmarks
-  libgtest-dev libgmock-dev libbenchmark-dev python3-numpy
+  # tests and benchmarks (Eigen: an FFT the spectrum's library is measured against)
+  libgtest-dev libgmock-dev libbenchmark-dev python3-numpy libeigen3-dev
   # the window: Qt 6 Widgets, its tools (moc, rcc) and the stand-in for its
   # gothic face (monospaced, a plain zero, a true bold)
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-morisawa-bizud-gothic
   # saving the picture as SVG; reading sound files (and quietening their MPEG decoder)
   qt6-svg-dev libsndfile1-dev libmpg123-dev
+  # spectra: KISS FFT (BSD-3-Clause), its header-only C++ class in the program
+  libkissfft-dev
   # a virtual display, input and screenshots for the desktop check
   xvfb xauth x11-apps xdotool imagemagick
   # installing and packaging: validators, dpkg-shlibdeps, lintian

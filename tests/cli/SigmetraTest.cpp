@@ -3,10 +3,12 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sndfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -15,6 +17,7 @@
 #include "ChildProcess.h"
 #include "LimitedRun.h"
 #include "ReferenceMeasureSignal.h"
+#include "analysis/Spectrum.h"
 #include "analysis/TraceStatistics.h"
 #include "tests/support/ExcursionReference.h"
 #include "tests/support/RandomSamples.h"
@@ -648,6 +651,213 @@ TEST_F(SigmetraFiles, MessagesQuoteTheNamesTheyEcho) {
     EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
     EXPECT_EQ(run.err.find('\r'), std::string::npos) << run.err;
   }
+}
+
+// The lines of `spectrum` as ComputeSpectrum gives them for the trace and
+// range that the options name: f with six digits, the level with two.
+std::string ExpectedSpectrum(const std::vector<std::int16_t>& samples, const TTrace& trace,
+                             std::uint64_t from, std::uint64_t to, std::uint32_t n, double rate) {
+  const TTraceValues values(TTraceSignal::Buffer(samples.data(), samples.size()), trace);
+  const TSpectrum spectrum = ComputeSpectrum(values, from, to, n);
+  std::string text;
+  for (std::size_t k = 0; k < spectrum.Power.size(); ++k) {
+    std::ostringstream line;
+    line.setf(std::ios::fixed);
+    line.precision(6);
+    line << (rate > 0 ? static_cast<double>(k) * rate / n : static_cast<double>(k) / n) << '\t';
+    const double level = SpectrumLevel(spectrum.Power[k], n);
+    line.precision(2);
+    if (std::isinf(level)) {
+      line << "-inf";
+    } else {
+      line << (std::fabs(level) < 0.005 ? 0.0 : level);
+    }
+    text += line.str() + "\n";
+  }
+  return text;
+}
+
+// A cosine of amplitude 32767 on bin 8 of N = 256 (and of 16 for N = 512).
+std::vector<std::int16_t> CosineOnBin8(std::size_t count) {
+  std::vector<std::int16_t> samples(count);
+  for (std::size_t i = 0; i < count; ++i)
+    samples[i] = static_cast<std::int16_t>(
+        std::lround(32767 * std::cos(2 * 3.14159265358979323846 * 8 * static_cast<double>(i) / 256)));
+  return samples;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+TEST_F(SigmetraFiles, SpectrumOfASineOnABinReadsZeroDecibelsThere) {
+  const std::string file = WriteSamples("cosine.txt", CosineOnBin8(1000));
+  struct Row {
+    Arguments arguments;
+    std::size_t lines;
+    std::size_t bin;
+    std::string line;
+  };
+  const Row rows[] = {
+      {{"spectrum", "--segment", "256", file}, 129, 8, "0.031250\t0.00"},
+      {{"spectrum", "--segment=512", file}, 257, 16, "0.031250\t0.00"},
+      {{"spectrum", "--segment", "256", "--rate", "8000", file}, 129, 8, "250.000000\t0.00"},
+      {{"spectrum", "--segment", "256", "--rate", "44100.5", file}, 129, 8, "1378.140625\t0.00"},
+      {{"spectrum", "--segment", "256", "--to", "256", file}, 129, 8, "0.031250\t0.00"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const RunResult run = Sigmetra(row.arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+    const std::vector<std::string> lines = Lines(run.out);
+    ASSERT_EQ(lines.size(), row.lines);
+    EXPECT_EQ(lines[row.bin], row.line);
+    EXPECT_EQ(lines[0].rfind("0.000000\t", 0), 0u) << lines[0];
+  }
+  const RunResult silence =
+      Sigmetra({"spectrum", "--segment", "256", WriteSamples("zero.txt", std::vector<std::int16_t>(300))});
+  EXPECT_EQ(silence.status, 0);
+  EXPECT_EQ(Lines(silence.out)[128], "0.500000\t-inf");
+}
+
+TEST_F(SigmetraFiles, SpectrumTakesTheTraceAndRangeTheOptionsName) {
+  const std::vector<std::int16_t> samples = RandomSamples(9000, 21);
+  const std::string file = WriteSamples("random.txt", samples);
+  struct Row {
+    Arguments options;
+    TTrace trace;
+    std::uint64_t from, to;
+    std::uint32_t n;
+    double rate;
+  };
+  const Row rows[] = {
+      {{}, TTrace::Filtered(FILTER_NONE), 0, 9000, 4096, 0},
+      {{"--filter", "A"}, TTrace::Filtered(FILTER_TYPE_A), 0, 9000, 4096, 0},
+      {{"--filter", "b", "--correct-delay", "--from", "100", "--to", "1500", "--segment", "256"},
+       TTrace::Filtered(FILTER_TYPE_B, true),
+       100,
+       1500,
+       256,
+       0},
+      {{"--difference", "raw-A", "--segment", "1024", "--to", "99999999"},
+       TTrace::OfDifference(DIFFERENCE_RAW_TYPE_A),
+       0,
+       99999999,
+       1024,
+       0},
+      {{"--difference", "raw-B", "--segment", "512", "--from", "7"},
+       TTrace::OfDifference(DIFFERENCE_RAW_TYPE_B),
+       7,
+       9000,
+       512,
+       0},
+      {{"--difference", "A-B", "--segment", "2048", "--rate", "48000"},
+       TTrace::OfDifference(DIFFERENCE_TYPE_A_TYPE_B),
+       0,
+       9000,
+       2048,
+       48000},
+  };
+  for (const Row& row : rows) {
+    Arguments arguments = {"spectrum"};
+    arguments.insert(arguments.end(), row.options.begin(), row.options.end());
+    arguments.push_back(file);
+    SCOPED_TRACE(testing::PrintToString(arguments));
+    const RunResult run = Sigmetra(arguments);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, ExpectedSpectrum(samples, row.trace, row.from, row.to, row.n, row.rate));
+  }
+}
+
+// A sound file's own rate gives the frequencies in Hz, by name and on
+// standard input; --rate overrides it.
+TEST_F(SigmetraFiles, SpectrumOfASoundFileIsInItsOwnHertz) {
+  std::vector<float> frames(1000);
+  const std::vector<std::int16_t> cosine = CosineOnBin8(frames.size());
+  for (std::size_t i = 0; i < frames.size(); ++i) frames[i] = static_cast<float>(cosine[i] / 32768.0);
+  const std::string wav = Write("cosine.wav", SoundFileBytes(SF_FORMAT_WAV | SF_FORMAT_PCM_16, 1, frames));
+  const Arguments byName = {"spectrum", "--segment", "256", wav};
+  const RunResult named = Sigmetra(byName);
+  EXPECT_EQ(named.status, 0) << named.err;
+  ASSERT_EQ(Lines(named.out).size(), 129u);
+  EXPECT_EQ(Lines(named.out)[8], "250.000000\t0.00");  // 8 * 8000 / 256
+  EXPECT_EQ(Lines(named.out)[128], "4000.000000\t" + Lines(named.out)[128].substr(12));
+  const RunResult piped = Sigmetra({"spectrum", "--segment", "256", "-"}, ChildProcess::Input::File,
+                                   ChildProcess::OutputTo::Pipe, wav);
+  EXPECT_EQ(piped.out, named.out);
+  const RunResult rated = Sigmetra({"spectrum", "--segment", "256", "--rate", "1000", wav});
+  EXPECT_EQ(Lines(rated.out)[8], "31.250000\t0.00");
+}
+
+// The process's cores (its CPU affinity, which the child inherits) change
+// nothing in the output.
+TEST_F(SigmetraFiles, SpectrumOnOneCoreIsTheSameAsOnAll) {
+  const std::string file = WriteSamples("random.txt", RandomSamples(400000, 8));
+  const Arguments arguments = {"spectrum", "--filter", "A", "--segment", "256", file};
+  const RunResult all = Sigmetra(arguments);
+  ASSERT_EQ(all.status, 0) << all.err;
+  cpu_set_t cores;
+  ASSERT_EQ(sched_getaffinity(0, sizeof cores, &cores), 0);
+  int first = 0;
+  while (!CPU_ISSET(first, &cores)) ++first;
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(first, &one);
+  ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+  const RunResult single = Sigmetra(arguments);
+  ASSERT_EQ(sched_setaffinity(0, sizeof cores, &cores), 0);
+  EXPECT_EQ(single.status, 0) << single.err;
+  EXPECT_EQ(single.out, all.out);
+}
+
+// Status 2 with one line and nothing on standard output: a segment length
+// or a rate out of range, and a range shorter than a segment.
+TEST_F(SigmetraFiles, SpectrumMisuseEndsWithStatusTwo) {
+  const std::string six = Write("six.txt", "0\n10\n100\n110\n100\n110\n");
+  const std::string short255 = WriteSamples("short.txt", RandomSamples(255, 4));
+  const std::string empty = Write("empty.txt", "");
+  struct Row {
+    Arguments arguments;
+    std::string says;
+  };
+  const Row rows[] = {
+      {{"spectrum", "--segment", "300", six}, "--segment takes a power of two from 256 to 65536, not 300"},
+      {{"spectrum", "--segment", "128", six}, "--segment is out of range: 128 (it takes 256 to 65536)"},
+      {{"spectrum", "--segment", "131072", six}, "--segment is out of range: 131072"},
+      {{"spectrum", "--segment", "4k", six}, "--segment takes an integer"},
+      {{"spectrum", "--rate", "0", six}, "--rate takes a positive number of samples per second, not '0'"},
+      {{"spectrum", "--rate", "-8000", six}, "not '-8000'"},
+      {{"spectrum", "--rate", "8000Hz", six}, "not '8000Hz'"},
+      {{"spectrum", "--rate", "inf", six}, "not 'inf'"},
+      {{"spectrum", "--rate", "nan", six}, "not 'nan'"},
+      {{"spectrum", "--rate=", six}, "not ''"},
+      {{"spectrum", "--difference", "A-B", "--filter", "A", six}, "--difference"},
+      {{"spectrum", "--segment", "256", short255},
+       "empty range: from 0 to 255 holds 255 samples, fewer than a segment of 256"},
+      {{"spectrum", "--segment", "256", "--from", "100", "--to", "355",
+        WriteSamples("r.txt", RandomSamples(1000, 4))},
+       "empty range: from 100 to 355 holds 255 samples"},
+      {{"spectrum", six}, "empty range: from 0 to 6 holds 6 samples, fewer than a segment of 4096"},
+      {{"spectrum", "--from", "6", six}, "empty range: from 6 to 6"},
+      {{"spectrum", empty}, "empty range: "},
+      {{"spectrum", "--segment", "256"}, "FILE"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(testing::PrintToString(row.arguments));
+    const RunResult run = Sigmetra(row.arguments);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    ExpectOneMessage(run);
+    EXPECT_NE(run.err.find(row.says), std::string::npos) << run.err;
+  }
+  const RunResult help = Sigmetra({"spectrum", "--help"});
+  EXPECT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage: sigmetra spectrum", 0), 0u) << help.out;
+  EXPECT_NE(Sigmetra({"--help"}).out.find("\n  spectrum  "), std::string::npos);
 }
 
 }  // namespace

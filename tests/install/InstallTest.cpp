@@ -246,13 +246,16 @@ TEST_F(InstalledTree, CommandLineToolRunsAndCompletes) {
     const char* expected;
   };
   const Row rows[] = {
-      {"sigmetra ''", "columns stats find response info --help --version"},
+      {"sigmetra ''", "columns stats find spectrum response info --help --version"},
       {"sigmetra st", "stats"},
       {"sigmetra stats --j", "--json"},
       {"sigmetra columns --filter ''", "none A B"},
       {"sigmetra response --filter ''", "A B"},
       {"sigmetra find --m", "--max"},
       {"sigmetra find --difference ''", "raw-A raw-B A-B"},
+      {"sigmetra sp", "spectrum"},
+      {"sigmetra spectrum --se", "--segment"},
+      {"sigmetra spectrum --difference ''", "raw-A raw-B A-B"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.words);

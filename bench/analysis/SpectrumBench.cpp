@@ -1,0 +1,55 @@
+// The spectrum of 10^9 samples (random 16-bit values in memory, 2 GB) at
+// N = 4096 on every core and on one, as `sigmetra spectrum` computes it
+// after the reading: the target is at most a second on every core.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "analysis/Spectrum.h"
+
+namespace {
+
+constexpr std::uint64_t SAMPLES = 1000000000;
+
+const std::vector<std::int16_t>& Samples() {
+  static const std::vector<std::int16_t> samples = [] {
+    std::vector<std::int16_t> s(SAMPLES);
+    std::uint64_t state = 0x9E3779B97F4A7C15ull;
+    for (std::int16_t& v : s) {
+      state ^= state << 13;
+      state ^= state >> 7;
+      state ^= state << 17;
+      v = static_cast<std::int16_t>(state >> 20);
+    }
+    return s;
+  }();
+  return samples;
+}
+
+// args: filter, segment N, threads (0: all), samples
+void BM_Spectrum(benchmark::State& state) {
+  const auto count = static_cast<std::uint64_t>(state.range(3));
+  const TTraceValues values(TTraceSignal::Buffer(Samples().data(), count),
+                            TTrace::Filtered(static_cast<std::uint16_t>(state.range(0))));
+  for (auto _ : state) {
+    const TSpectrum spectrum = ComputeSpectrum(values, 0, count, static_cast<std::uint32_t>(state.range(1)),
+                                               static_cast<unsigned>(state.range(2)));
+    benchmark::DoNotOptimize(spectrum.Power.data());
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * count));
+}
+BENCHMARK(BM_Spectrum)
+    ->ArgNames({"filter", "N", "threads", "samples"})
+    ->Args({FILTER_NONE, 4096, 0, 1000000000})
+    ->Args({FILTER_TYPE_A, 4096, 0, 1000000000})
+    ->Args({FILTER_NONE, 256, 0, 1000000000})
+    ->Args({FILTER_NONE, 65536, 0, 1000000000})
+    ->Args({FILTER_NONE, 4096, 1, 100000000})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
