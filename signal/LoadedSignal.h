@@ -3,9 +3,10 @@
 // their exact summaries (CSignalSummary for the filters' streams, built
 // with the load; CDifferenceSummary for the difference traces, built when
 // one is first needed), the note of a load that stopped before its file's
-// end, and a generation number that every Adopt and Release advances, by
-// which views, selections and caches tell one signal from the next even
-// where a new array lies at the old one's address.
+// end, the notes of its reading (where text stopped, a short sound file,
+// more samples than a signal holds: ReadingNotes), and a generation number that every Adopt and Release
+// advances, by which views, selections and caches tell one signal from the next even where a new array lies
+// at the old one's address.
 //
 // Whoever borrows the samples or a summary (a measuring object, a running
 // statistics computation) gives them back before Release or Adopt.
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/TraceSignal.h"
 #include "engine/DifferenceSummary.h"
@@ -30,9 +32,9 @@ class TLoadedSignal {
   // Lets the samples, the summaries and the note go: no signal.
   void Release();
   // The samples (count of them; null for none) become the signal, with the
-  // note of a stopped load (empty when the signal is all its file gave).
-  // No summary is built yet.
-  void Adopt(TSampleArray samples, int count, std::string stopNote);
+  // note of a stopped load (empty when the signal is all its file gave)
+  // and the notes of its reading. No summary is built yet.
+  void Adopt(TSampleArray samples, int count, std::string stopNote, std::vector<std::string> notes = {});
 
   // Lets both summaries go; the samples stay.
   void DropSummaries();
@@ -43,6 +45,7 @@ class TLoadedSignal {
   const int& Count() const { return m_Count; }
   std::uint64_t Length() const { return static_cast<std::uint64_t>(m_Count); }
   const std::string& StopNote() const { return m_StopNote; }
+  const std::vector<std::string>& Notes() const { return m_Notes; }
   std::uint64_t Generation() const { return m_Generation; }
   bool Empty() const { return m_Samples == nullptr; }
   // The samples as the analysis reads them.
@@ -83,6 +86,7 @@ class TLoadedSignal {
   TSampleArray m_Samples;
   int m_Count = 0;
   std::string m_StopNote;
+  std::vector<std::string> m_Notes;
   std::uint64_t m_Generation = 0;
   std::unique_ptr<std::int16_t[]> m_SummaryStorage;
   CSignalSummary m_Summary;

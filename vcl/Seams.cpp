@@ -25,6 +25,10 @@ std::function<void(QMessageBox&)>& MessageBoxAnswer() {
   static std::function<void(QMessageBox&)> answer;
   return answer;
 }
+std::function<void(TForm&)>& ModalFormShown() {
+  static std::function<void(TForm&)> answer;
+  return answer;
+}
 std::function<void(QDialog&)>& ProgressDialogShown() {
   static std::function<void(QDialog&)> shown;
   return shown;
