@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
 #include <locale>
 #include <sstream>
 
@@ -70,6 +71,26 @@ String RateText(double rate) {
   char text[32];
   std::snprintf(text, sizeof text, "%.10g", rate);
   return text;
+}
+
+// The first lines of a regular file (one the preview has opened), for
+// display only: ended at CR, LF or CR LF, the text at a NUL, each cut to
+// 200 characters.
+std::vector<String> FirstLines(const String& fileName) {
+  std::vector<String> lines;
+  std::ifstream file(fileName, std::ios::binary);
+  String head(64 * 1024, '\0');
+  file.read(head.data(), static_cast<std::streamsize>(head.size()));
+  head.resize(static_cast<size_t>(std::max<std::streamsize>(file.gcount(), 0)));
+  head.resize(std::min(head.size(), head.find('\0')));
+  size_t at = 0;
+  while (at < head.size() && lines.size() < PREVIEW_ROWS) {
+    size_t end = head.find_first_of("\r\n", at);
+    if (end == String::npos) end = head.size();
+    lines.push_back(head.substr(at, std::min<size_t>(end - at, 200)));
+    at = end + (head.compare(end, 2, "\r\n") == 0 ? 2 : 1);
+  }
+  return lines;
 }
 
 }  // namespace
@@ -202,6 +223,7 @@ void TFormImport::Refresh() {
   refreshing_ = true;
   EnableGroups();
   const TSignalLayout layout = ReadControls(fieldError_);
+  errorLines_.clear();
   String status;
   if (!fieldError_.empty()) {
     preview_ = TSignalPreview();
@@ -214,6 +236,9 @@ void TFormImport::Refresh() {
     if (readAs == raDelimitedText) ShowColumnNames(preview_.Plan.ColumnNames);
     if (!preview_.Error.empty()) {
       status = "Cannot read the file: " + preview_.Error + ".";
+      // Text that the layout does not fit still shows its lines, without
+      // samples, so that the fields can be set by what the file holds.
+      if (readAs == raDelimitedText && !preview_.Kind.empty()) errorLines_ = FirstLines(fileName_);
     } else if (readAs == raDelimitedText) {
       const TDelimitedPlan& plan = preview_.Plan;
       status = "Separator: " + SeparatorName(plan.Separator) + (layout.Separator == 0 ? " (detected)" : "") +
@@ -265,12 +290,19 @@ void TFormImport::ShowColumnNames(const std::vector<String>& names) {
 }
 
 std::vector<std::vector<String>> TFormImport::PreviewCells() const {
-  const bool text = preview_.Kind == "text" || preview_.Kind == "delimited text";
-  std::vector<std::vector<String>> cells = {
-      {text ? "Line" : "Frame", "", text ? "Text" : "Stored values", "Sample"}};
+  const bool text = preview_.Kind == "text" || preview_.Kind == "delimited text" || !errorLines_.empty();
+  const bool sound = preview_.Kind == "sound";
+  // A sound file's frames are shown by the sample read alone.
+  std::vector<std::vector<String>> cells = {{text ? "Line" : "Frame", "",
+                                             text    ? "Text"
+                                             : sound ? ""
+                                                     : "Stored values",
+                                             "Sample"}};
   for (const TSignalPreviewRow& row : preview_.Rows)
-    cells.push_back({std::to_string(row.Line), RoleName(row.Role), row.Text,
+    cells.push_back({std::to_string(row.Line), RoleName(row.Role), sound ? String() : row.Text,
                      row.Role == TSignalPreviewRow::Sample ? std::to_string(row.Value) : String()});
+  for (size_t line = 0; line < errorLines_.size(); ++line)
+    cells.push_back({std::to_string(line + 1), String(), errorLines_[line], String()});
   return cells;
 }
 
@@ -308,7 +340,7 @@ void TFormImport::DrawPreview() {
     const int y = MARGIN + static_cast<int>(l) * (lineHeight + LINE_GAP);
     if (y >= PaintBoxPreview->Height()) break;
     TSignalPreviewRow::TRole role = TSignalPreviewRow::Sample;
-    if (l > 0) role = preview_.Rows[l - 1].Role;
+    if (l > 0 && l - 1 < preview_.Rows.size()) role = preview_.Rows[l - 1].Role;
     canvas->Font()->SetColor(l == 0                               ? clBtnShadow
                              : role == TSignalPreviewRow::Stop    ? clRed
                              : role == TSignalPreviewRow::Header  ? clNavy

@@ -102,5 +102,8 @@ class TFormImport : public TForm {
   String fieldError_;
   // The header's names that ComboBoxColumnName lists after its first entry.
   std::vector<String> columnNames_;
+  // The first lines of text that the layout does not fit, shown instead of
+  // the preview's rows.
+  std::vector<String> errorLines_;
   bool refreshing_ = false;
 };

@@ -256,6 +256,9 @@ class FormClientWidget : public QWidget {
 
 // ---- TForm ----
 
+// The event loop that ShowModal runs.
+class vcl::ModalLoop : public QEventLoop {};
+
 TForm::TForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   window_ = new vcl::FormWidget(this);
   client_ = new vcl::FormClientWidget(this, window_);
@@ -399,7 +402,7 @@ TModalResult TForm::ShowModal() {
     answer(*this);
     if (modalResult_ == mrNone) modalResult_ = mrCancel;
   } else if (Visible()) {
-    QEventLoop loop;
+    vcl::ModalLoop loop;
     modalLoop_ = &loop;
     if (modalResult_ == mrNone) loop.exec();
     modalLoop_ = nullptr;

@@ -59,6 +59,7 @@ using TDragOverFilesEvent = std::function<void(TObject* Sender, const TFileNames
 using TDropFilesEvent = std::function<void(TObject* Sender, const TFileNames& FileNames)>;
 
 namespace vcl {
+class ModalLoop;
 class FormWidget;
 class FormClientWidget;
 }  // namespace vcl
@@ -206,7 +207,7 @@ class TForm : public TScrollingWinControl {
   vcl::FormClientWidget* client_ = nullptr;
   bool paintPending_ = false;
   TModalResult modalResult_ = mrNone;
-  class QEventLoop* modalLoop_ = nullptr;
+  vcl::ModalLoop* modalLoop_ = nullptr;
   bool destroyed_ = false;
   bool closing_ = false;
 };

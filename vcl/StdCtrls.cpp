@@ -197,7 +197,7 @@ void TComboBox::SetItems(const std::vector<String>& items) {
 
 String TComboBox::ItemsText() const {
   String text;
-  for (const String& item : Items()) text += item + "\n";
+  for (const String& item : Items()) text += (text.empty() ? "" : "\n") + item;
   return text;
 }
 
@@ -222,6 +222,11 @@ void TComboBox::SetItemIndex(int index) {
 }
 
 String TComboBox::Text() const { return vcl::FromQString(vcl::WidgetAs<QComboBox>(*this)->currentText()); }
+
+void TComboBox::SetText(const String& text) {
+  auto* box = vcl::WidgetAs<QComboBox>(*this);
+  box->setCurrentIndex(box->findText(vcl::ToQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
 
 void TComboBox::Chosen() { vcl::Raise(OnChange, this); }
 
@@ -258,7 +263,7 @@ const ComponentClass& ComboBoxClass() {
   static const ComponentClass record =
       Class<TComboBox>("TComboBox", WinControlClass,
                        {Property("Items", &TComboBox::ItemsText, &TComboBox::SetItemsText),
-                        Property("ItemIndex", &TComboBox::ItemIndex, &TComboBox::SetItemIndex)},
+                        Property("Text", &TComboBox::Text, &TComboBox::SetText)},
                        {Event("OnChange", &TComboBox::OnChange)});
   return record;
 }

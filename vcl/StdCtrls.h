@@ -92,9 +92,11 @@ class TButton : public TWinControl {
 };
 
 // A drop-down list of Items to choose one from. ItemIndex is the chosen
-// item (-1 for none); Text is its text. A choice of the user raises
-// OnChange; SetItemIndex and SetItems do not, as in the classic library.
-// In a layout, Items is one text with an item a line.
+// item (-1 for none); Text is its text, and setting it chooses the item of
+// that text (none when no item has it). A choice of the user raises
+// OnChange; SetItemIndex, SetText and SetItems do not, as in the classic
+// library. In a layout, Items is one text with an item a line, and Text
+// names the item chosen.
 class TComboBox : public TWinControl {
  public:
   explicit TComboBox(TComponent* AOwner);
@@ -107,6 +109,7 @@ class TComboBox : public TWinControl {
   int ItemIndex() const;
   void SetItemIndex(int index);
   String Text() const;
+  void SetText(const String& text);
 
   TNotifyEvent OnChange;
 

@@ -330,6 +330,7 @@ TEST_F(ImportTest, AnErrorOfThePreviewIsShownAndOKIsDisabled) {
       {"a text file read as a sound file", csv,
        [](TFormImport& i) { Choose(i.ComboBoxReadAs, "Sound file"); }, "not a sound file"},
       {"a field that is not a number", csv, [](TFormImport& i) { TypeInto(i.EditScale, "half"); }, "Scale"},
+      {"a file that is not there", Folder.PathOf("gone.csv"), nullptr, "cannot be opened"},
   };
   ASSERT_EQ(OpenThroughDialog(Folder.Write("kept.csv", "11\n22\n")), 1);
   ASSERT_TRUE(WaitForRedraw());
@@ -337,11 +338,17 @@ TEST_F(ImportTest, AnErrorOfThePreviewIsShownAndOKIsDisabled) {
     SCOPED_TRACE(row.name);
     ASSERT_EQ(Import(row.path,
                      [&](TFormImport& import) {
-                       EXPECT_TRUE(import.ButtonOK->Enabled()) << import.StatusText();
-                       row.set(import);
+                       if (row.set) {
+                         EXPECT_TRUE(import.ButtonOK->Enabled()) << import.StatusText();
+                         row.set(import);
+                       }
                        EXPECT_FALSE(import.ButtonOK->Enabled());
                        EXPECT_NE(import.StatusText().find(row.said), String::npos) << import.StatusText();
-                       // A click and Enter on the disabled button do nothing.
+                       if (row.path == csv && String(row.said) == "column") {
+                         EXPECT_EQ(import.PreviewText(), "1\t\ta,b,c\t\n2\t\t1,2,3\t\n3\t\t4,5,6\t\n")
+                             << "the lines without samples";
+                       }
+                       // A click on the disabled button does nothing.
                        ClickWidget(import.ButtonOK);
                        EXPECT_EQ(import.ModalResult(), mrNone);
                      }),
