@@ -135,7 +135,6 @@ TFormImport::TFormImport(TComponent* Owner) : TForm(Owner) {
   LabelStatus = FindChild<TLabel>("LabelStatus");
   ButtonOK = FindChild<TButton>("ButtonOK");
   ButtonCancel = FindChild<TButton>("ButtonCancel");
-  columnNames_.clear();
 }
 
 void TFormImport::SetFileName(const String& fileName) {
@@ -233,7 +232,13 @@ void TFormImport::Refresh() {
     const int readAs = ComboBoxReadAs->ItemIndex();
     if (preview_.Error.empty() && readAs == raSoundFile && preview_.Kind != "sound")
       preview_.Error = "it is not a sound file that can be read: read it as delimited text or raw samples";
-    if (readAs == raDelimitedText) ShowColumnNames(preview_.Plan.ColumnNames);
+    // A header without the name chosen (other lines skipped) leaves the
+    // column to its number: the preview is read again with it.
+    if (readAs == raDelimitedText && !ShowColumnNames(preview_.Plan.ColumnNames)) {
+      refreshing_ = false;
+      Refresh();
+      return;
+    }
     if (!preview_.Error.empty()) {
       status = "Cannot read the file: " + preview_.Error + ".";
       // Text that the layout does not fit still shows its lines, without
@@ -273,8 +278,8 @@ void TFormImport::EnableGroups() {
   EditColumn->SetEnabled(text && ComboBoxColumnName->ItemIndex() <= 0);
 }
 
-void TFormImport::ShowColumnNames(const std::vector<String>& names) {
-  if (names == columnNames_) return;
+bool TFormImport::ShowColumnNames(const std::vector<String>& names) {
+  if (names == columnNames_) return true;
   const int chosen = ComboBoxColumnName->ItemIndex();
   const String chosenName =
       chosen > 0 && static_cast<size_t>(chosen) <= columnNames_.size() ? columnNames_[chosen - 1] : String();
@@ -284,9 +289,10 @@ void TFormImport::ShowColumnNames(const std::vector<String>& names) {
   ComboBoxColumnName->SetItems(items);
   columnNames_ = names;
   const auto found = std::find(names.begin(), names.end(), chosenName);
-  ComboBoxColumnName->SetItemIndex(
-      chosenName.empty() || found == names.end() ? 0 : static_cast<int>(found - names.begin()) + 1);
+  const bool kept = chosenName.empty() || found != names.end();
+  ComboBoxColumnName->SetItemIndex(found == names.end() ? 0 : static_cast<int>(found - names.begin()) + 1);
   EditColumn->SetEnabled(ComboBoxColumnName->ItemIndex() <= 0);
+  return kept;
 }
 
 std::vector<std::vector<String>> TFormImport::PreviewCells() const {

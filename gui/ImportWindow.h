@@ -92,8 +92,10 @@ class TFormImport : public TForm {
   void Refresh();
   // Enables the groups that the chosen reading uses.
   void EnableGroups();
-  // Puts the header's names into ComboBoxColumnName, keeping the chosen one.
-  void ShowColumnNames(const std::vector<String>& names);
+  // Puts the header's names into ComboBoxColumnName, keeping the chosen
+  // one; false when the names no longer hold it (the column is then read
+  // by its number).
+  bool ShowColumnNames(const std::vector<String>& names);
   void DrawPreview();
   std::vector<std::vector<String>> PreviewCells() const;
 

@@ -149,6 +149,16 @@ TEST_F(ImportTest, ColumnByHeaderNameDrawsThatColumnAsAPlainFileWould) {
                      EXPECT_EQ(import.Layout().ColumnName, "ch2");
                      EXPECT_EQ(import.EditColumn->Text(), "3");
                      EXPECT_TRUE(import.ButtonOK->Enabled()) << import.StatusText();
+                     // Skipping the header's line takes its names away, and
+                     // with them the name chosen: column 3 by its number.
+                     TypeInto(import.EditSkipLines, "1");
+                     EXPECT_EQ(import.ComboBoxColumnName->ItemIndex(), 0);
+                     EXPECT_TRUE(import.ButtonOK->Enabled()) << import.StatusText();
+                     EXPECT_EQ(import.Layout().Column, 3u);
+                     ASSERT_FALSE(import.Preview().Rows.empty());
+                     EXPECT_EQ(import.Preview().Rows[1].Value, ch2[0]);
+                     TypeInto(import.EditSkipLines, "0");
+                     Choose(import.ComboBoxColumnName, "ch2");
                      ClickWidget(import.ButtonOK);
                    }),
             1);
