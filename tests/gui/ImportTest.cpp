@@ -14,6 +14,7 @@
 #include "gui/ImportWindow.h"
 #include "gui/LoadSeams_p.h"
 #include "tests/support/TestFolder.h"
+#include "tests/support/WavHeader.h"
 
 namespace {
 
@@ -392,24 +393,40 @@ TEST_F(ImportTest, CancelKeepsTheSignalShown) {
 
 TEST_F(ImportTest, OpenSaysInTheReadoutWhereTheReadingStopped) {
   StartInFileMode();
-  ASSERT_EQ(OpenThroughDialog(Folder.Write("stop.csv", "100\n-200\n300\n1.5\n400\n")), 1);
-  ASSERT_TRUE(WaitForRedraw());
-  EXPECT_EQ(Samples(), (std::vector<short>{100, -200, 300}));
-  EXPECT_TRUE(Messages.empty()) << "File > Open stays quiet";
-  EXPECT_TRUE(Form->LoadStopped.empty());
-  EXPECT_EQ(Form->Signal.Notes(), std::vector<String>{"Reading stopped at line 4: \"1.5\""});
-  const String readout = Readout();
-  EXPECT_NE(readout.find("\nReading stopped at line 4: \"1.5\""), String::npos) << readout;
-  EXPECT_EQ(readout.find("The signal ends early"), String::npos) << readout;
-  // For as long as the signal is shown: after another redraw and move.
-  RedrawUnfilteredTrace();
-  GraphInput::Hover(Form->ImageGraph, 41, 100);
-  EXPECT_NE(Form->ImageGraph->Hint().find("Reading stopped at line 4"), String::npos);
-  // And gone with it.
-  ASSERT_EQ(OpenThroughDialog(Folder.Write("whole.csv", "1\n2\n3\n")), 1);
-  ASSERT_TRUE(WaitForRedraw());
-  EXPECT_TRUE(Form->Signal.Notes().empty());
-  EXPECT_EQ(Readout().find("Reading stopped"), String::npos);
+  String cut = Pcm16MonoWavHeader(1000);
+  for (int i = 0; i < 500; ++i) cut += String("\x10\x00", 2);
+  struct Row {
+    const char* name;
+    String path;
+    std::vector<short> samples;
+    String note;
+  } const rows[] = {
+      {"1.5 on line 4", Folder.Write("stop.csv", "100\n-200\n300\n1.5\n400\n"), {100, -200, 300},
+       "Reading stopped at line 4: \"1.5\""},
+      {"a sound file cut short", Folder.Write("cut.wav", cut), std::vector<short>(500, 16),
+       "The sound file gave 500 of the 1,000 samples its header promises."},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    ASSERT_EQ(OpenThroughDialog(row.path), 1);
+    ASSERT_TRUE(WaitForRedraw());
+    EXPECT_EQ(Samples(), row.samples);
+    EXPECT_TRUE(Messages.empty()) << "File > Open stays quiet";
+    EXPECT_TRUE(Form->LoadStopped.empty());
+    EXPECT_EQ(Form->Signal.Notes(), std::vector<String>{row.note});
+    const String readout = Readout();
+    EXPECT_NE(readout.find("\n" + row.note), String::npos) << readout;
+    EXPECT_EQ(readout.find("The signal ends early"), String::npos) << readout;
+    // For as long as the signal is shown: after another redraw and move.
+    RedrawUnfilteredTrace();
+    GraphInput::Hover(Form->ImageGraph, 41, 100);
+    EXPECT_NE(Form->ImageGraph->Hint().find(row.note), String::npos);
+    // And gone with it.
+    ASSERT_EQ(OpenThroughDialog(Folder.Write("whole.csv", "1\n2\n3\n")), 1);
+    ASSERT_TRUE(WaitForRedraw());
+    EXPECT_TRUE(Form->Signal.Notes().empty());
+    EXPECT_EQ(Readout().find(row.note), String::npos);
+  }
 }
 
 TEST_F(ImportTest, MoreSamplesThanASignalHoldsIsSaidAsAStoppedLoad) {
