@@ -17,6 +17,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("FormPaint", handler(&TFormMainWindow::FormPaint));
   PublishHandler("FormResize", handler(&TFormMainWindow::FormResize));
   PublishHandler("MenuItemFileOpenClick", handler(&TFormMainWindow::MenuItemFileOpenClick));
+  PublishHandler("MenuItemFileImportClick", handler(&TFormMainWindow::MenuItemFileImportClick));
   PublishHandler("MenuItemFileSavePictureClick", handler(&TFormMainWindow::MenuItemFileSavePictureClick));
   PublishHandler("MenuItemFileExportColumnsClick", handler(&TFormMainWindow::MenuItemFileExportColumnsClick));
   PublishHandler("MenuItemFileExitClick", handler(&TFormMainWindow::MenuItemFileExitClick));
@@ -64,6 +65,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MainMenu = FindChild<TMainMenu>("MainMenu");
   MenuItemFile = FindChild<TMenuItem>("MenuItemFile");
   MenuItemFileOpen = FindChild<TMenuItem>("MenuItemFileOpen");
+  MenuItemFileImport = FindChild<TMenuItem>("MenuItemFileImport");
   MenuItemFileSavePicture = FindChild<TMenuItem>("MenuItemFileSavePicture");
   MenuItemFileExportColumns = FindChild<TMenuItem>("MenuItemFileExportColumns");
   MenuItemFileSeparator = FindChild<TMenuItem>("MenuItemFileSeparator");
@@ -136,6 +138,7 @@ void TFormMainWindow::MenuItemModeDemoClick(TObject* /*Sender*/) {
   MenuItemModeDemo->SetChecked(demo);
   MeasureSignal->SetBehavior(demo ? SOURCE_DEMO : SOURCE_BUFFER);
   MenuItemFileOpen->SetEnabled(!demo);
+  MenuItemFileImport->SetEnabled(!demo);
   GraphPlot.View.Reset();
   SampleRateChanged();  // each signal has its own rate
   RequestRedraw();

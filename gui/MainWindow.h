@@ -37,6 +37,7 @@ class TFormMainWindow : public TForm {
   TMainMenu* MainMenu = nullptr;
   TMenuItem* MenuItemFile = nullptr;
   TMenuItem* MenuItemFileOpen = nullptr;
+  TMenuItem* MenuItemFileImport = nullptr;
   TMenuItem* MenuItemFileSavePicture = nullptr;
   TMenuItem* MenuItemFileExportColumns = nullptr;
   TMenuItem* MenuItemFileSeparator = nullptr;
@@ -81,6 +82,9 @@ class TFormMainWindow : public TForm {
   void FormPaint(TObject* Sender);
   void FormResize(TObject* Sender);
   void MenuItemFileOpenClick(TObject* Sender);
+  // File > Import (MainWindowFile.cpp): a file, then how to read it
+  // (TFormImport), then the load File > Open does.
+  void MenuItemFileImportClick(TObject* Sender);
   // Keeping what the graph shows (MainWindowSave.cpp): its picture as PNG
   // or SVG, its drawn columns as CSV.
   void MenuItemFileSavePictureClick(TObject* Sender);
@@ -109,7 +113,8 @@ class TFormMainWindow : public TForm {
   void MenuItemViewTimeAxisClick(TObject* Sender);
 
   void UpdateCaption();
-  void LoadSignalFile(String fileName);
+  // Reads fileName with layout (the default: as File > Open reads it).
+  void LoadSignalFile(String fileName, const TSignalLayout& layout = TSignalLayout());
   // What the graph draws at a redraw, and works with at an input, read
   // from the controls: the resolution text, demo mode, the signal, each
   // frame's Show box, tag, Correct Delay box, colour and caption, and the
@@ -139,7 +144,9 @@ class TFormMainWindow : public TForm {
   // difference trace is first drawn and lent to the graph; and after a load
   // stopped before the end of its file, how much it kept (LoadStopped:
   // "Loading stopped at 26 % of the file: the signal is its first ...",
-  // empty when the signal is all the file gave).
+  // or that the file holds more samples than a signal can; empty when the
+  // signal is all the file gave). Signal.Notes() are the reading's notes
+  // (ReadingNotes), which the readout shows with the signal.
   TLoadedSignal Signal;
   const TSampleArray& SignalData = Signal.Samples();
   const int& SignalDataCount = Signal.Count();
@@ -159,7 +166,8 @@ class TFormMainWindow : public TForm {
   // the next signal from its start.
   void ReleaseSignal();
   // The samples become the signal and the measuring object's buffer.
-  void AdoptSignal(TSampleArray samples, int count, String stopNote);
+  // With the notes of its reading.
+  void AdoptSignal(TSampleArray samples, int count, String stopNote, std::vector<String> notes = {});
   // The graph on ImageGraph: it draws the frame and the traces with
   // MeasureSignal, DisplayData and DisplayDataList, keeps the view and what
   // it drew, and says what an input on it means.
@@ -178,9 +186,10 @@ class TFormMainWindow : public TForm {
   // Builds the differences' summary of the loaded signal, once, when a
   // difference trace is to be drawn.
   void SummariseDifferencesToDraw();
-  // What File > Open does with the chosen name, also for a dropped file:
-  // the name becomes FileName, its samples the signal, and a redraw follows.
-  void OpenSignalFile(const String& fileName);
+  // What File > Open does with the chosen name, also for a dropped file,
+  // and File > Import with its layout: the name becomes FileName, its
+  // samples the signal, and a redraw follows.
+  void OpenSignalFile(const String& fileName, const TSignalLayout& layout = TSignalLayout());
   // Whether a drag of these files may drop on the window.
   bool TakesDroppedFiles(const TFileNames& fileNames) const;
   // Does what an input on the graph asked for: a new resolution goes into

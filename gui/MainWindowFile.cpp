@@ -1,5 +1,6 @@
 // File > Open: choosing a signal file and loading its samples; a file
-// dropped on the window opens the same way.
+// dropped on the window opens the same way, and File > Import loads through
+// the same path with the layout its dialog says.
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -8,6 +9,7 @@
 #include <new>
 
 #include "gui/BusyCursor.h"
+#include "gui/ImportWindow.h"
 #include "gui/LoadSeams_p.h"
 #include "gui/MainWindow.h"
 #include "signalfile/SignalFile.h"
@@ -25,6 +27,14 @@ String OpenDialogFilter() {
          "|Raw 16-bit samples (*.raw *.pcm)|*.raw;*.pcm|All files (*)|*";
 }
 
+// File > Import's entries: delimited text and raw samples of any format
+// under the names they usually have, then those of File > Open.
+String ImportDialogFilter() {
+  return "Delimited text (*.csv *.tsv *.txt *.dat)|*.csv;*.tsv;*.txt;*.dat|"
+         "Raw samples (*.raw *.pcm *.bin)|*.raw;*.pcm;*.bin|" +
+         OpenDialogFilter();
+}
+
 }  // namespace
 
 void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
@@ -32,6 +42,21 @@ void TFormMainWindow::MenuItemFileOpenClick(TObject* /*Sender*/) {
   OpenDialogFileSelect->SetFileName(FileName);
   if (!OpenDialogFileSelect->Execute()) return;  // Cancel changes nothing
   OpenSignalFile(OpenDialogFileSelect->FileName());
+}
+
+void TFormMainWindow::MenuItemFileImportClick(TObject* /*Sender*/) {
+  OpenDialogFileSelect->SetFilter(ImportDialogFilter());
+  OpenDialogFileSelect->SetFileName(FileName);
+  if (!OpenDialogFileSelect->Execute()) return;  // Cancel changes nothing
+  const String fileName = OpenDialogFileSelect->FileName();
+  const std::unique_ptr<TFormImport> import(new TFormImport(this));
+  // Over the middle of the window.
+  import->SetBounds(Left() + (Width() - import->Width()) / 2, Top() + (Height() - import->Height()) / 3,
+                    import->Width(), import->Height());
+  import->SetFileName(fileName);
+  if (import->ShowModal() != mrOk) return;  // Cancel keeps the signal shown
+  const TSignalLayout layout = import->Layout();
+  OpenSignalFile(fileName, layout);
 }
 
 // Decided while the drag is over the window, so that a drop the window
@@ -53,10 +78,10 @@ bool TFormMainWindow::TakesDroppedFiles(const TFileNames& fileNames) const {
          FileIsReadable(fileNames.front());
 }
 
-void TFormMainWindow::OpenSignalFile(const String& fileName) {
+void TFormMainWindow::OpenSignalFile(const String& fileName, const TSignalLayout& layout) {
   // The caption names the chosen file even when it yields no samples.
   FileName = fileName;
-  LoadSignalFile(FileName);
+  LoadSignalFile(FileName, layout);
   RequestRedraw();
   // Said over the window, which redraws behind the message.
   if (!LoadStopped.empty()) ShowMessage(LoadStopped);
@@ -173,8 +198,9 @@ void TFormMainWindow::ReleaseSignal() {
   GraphPlot.ForgetDrawing();
 }
 
-void TFormMainWindow::AdoptSignal(TSampleArray samples, int count, String stopNote) {
-  Signal.Adopt(std::move(samples), count, std::move(stopNote));
+void TFormMainWindow::AdoptSignal(TSampleArray samples, int count, String stopNote,
+                                  std::vector<String> notes) {
+  Signal.Adopt(std::move(samples), count, std::move(stopNote), std::move(notes));
   MeasureSignal->SetSignalData(SignalDataCount, SignalData.get());
 }
 
@@ -190,14 +216,18 @@ void TFormMainWindow::AdoptSignal(TSampleArray samples, int count, String stopNo
 // second shows the progress dialog, and the window repaints meanwhile (but
 // does not redraw, see TimerTimer); Cancel, Escape or closing the window end
 // the reading, and the samples read so far are the signal. A load so stopped
-// before the end of its file leaves LoadStopped saying how much it kept.
+// before the end of its file leaves LoadStopped saying how much it kept;
+// a file of more samples than a signal holds, that only its first are kept.
+// The reading's notes (where text stopped, a short sound file) stay with
+// the signal.
 // Then, on the worker again, the samples' exact summaries are built, which
 // a Cancel leaves out.
-void TFormMainWindow::LoadSignalFile(String fileName) {
+void TFormMainWindow::LoadSignalFile(String fileName, const TSignalLayout& layout) {
   // Set up first, while the window still holds its signal.
   TSignalFileProgress progress;
   TSignalFileOptions options;
   options.Progress = &progress;
+  options.Layout = layout;
   if (const auto& adjust = Seams::WindowLoadOptions()) adjust(options);
   TProgressWorker dialog(this);
   dialog.SetCaption(Application->Title());
@@ -225,7 +255,11 @@ void TFormMainWindow::LoadSignalFile(String fileName) {
   // failed read, a file that shrank; a close request ends the program
   // instead): the signal ends early, and the window says so.
   String stopped = LoadStoppedText(progress, count, dialog.CloseRequested());
-  AdoptSignal(samples.TakeExact(), static_cast<int>(count), std::move(stopped));  // null for no samples
+  // The sample limit ends the reading by its rules, yet the signal is not
+  // all the file holds: said as a stopped load is.
+  if (stopped.empty() && progress.TooManySamples) stopped = SampleLimitNote(progress);
+  AdoptSignal(samples.TakeExact(), static_cast<int>(count), std::move(stopped),
+              ReadingNotes(progress));  // null for no samples
   Signal.SetSampleRate(progress.SampleRate);
   SampleRateChanged();
   if (!progress.Cancel) {

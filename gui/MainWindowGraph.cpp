@@ -54,9 +54,13 @@ void TFormMainWindow::ApplyGraphInput(const TGraphInput& input) {
 
 void TFormMainWindow::UpdateReadout() {
   String readout = GraphPlot.Readout(GraphRequest().Signal);
-  // A stopped load's signal ends early: the readout says so with its numbers.
-  if (!readout.empty() && !LoadStopped.empty() && !MenuItemModeDemo->Checked())
-    readout += "\nThe signal ends early. " + LoadStopped;
+  // A stopped load's signal ends early: the readout says so with its numbers,
+  // and where the reading stopped, for as long as the signal is shown.
+  if (!readout.empty() && !MenuItemModeDemo->Checked()) {
+    if (!LoadStopped.empty()) readout += "\nThe signal ends early. " + LoadStopped;
+    for (const String& note : Signal.Notes())
+      if (note != LoadStopped) readout += "\n" + note;
+  }
   ImageGraph->SetHint(readout);
 }
 

@@ -51,13 +51,16 @@ void TLoadedSignal::Release() {
   m_Count = 0;
   m_SampleRate = 0;
   std::string().swap(m_StopNote);  // its words go with the old signal
+  std::vector<std::string>().swap(m_Notes);
 }
 
-void TLoadedSignal::Adopt(TSampleArray samples, int count, std::string stopNote) {
+void TLoadedSignal::Adopt(TSampleArray samples, int count, std::string stopNote,
+                          std::vector<std::string> notes) {
   Release();
   m_Samples = std::move(samples);
   m_Count = m_Samples ? count : 0;
   m_StopNote = std::move(stopNote);
+  m_Notes = std::move(notes);
 }
 
 bool TLoadedSignal::PrepareSummary() {

@@ -3,9 +3,10 @@
 // their sample rate, their exact summaries (CSignalSummary for the filters' streams, built
 // with the load; CDifferenceSummary for the difference traces, built when
 // one is first needed), the note of a load that stopped before its file's
-// end, and a generation number that every Adopt and Release advances, by
-// which views, selections and caches tell one signal from the next even
-// where a new array lies at the old one's address.
+// end, the notes of its reading (where text stopped, a short sound file,
+// more samples than a signal holds: ReadingNotes), and a generation number that every Adopt and Release
+// advances, by which views, selections and caches tell one signal from the next even where a new array lies
+// at the old one's address.
 //
 // Whoever borrows the samples or a summary (a measuring object, a running
 // statistics computation) gives them back before Release or Adopt.
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/TraceSignal.h"
 #include "engine/DifferenceSummary.h"
@@ -30,9 +32,9 @@ class TLoadedSignal {
   // Lets the samples, the summaries and the note go: no signal.
   void Release();
   // The samples (count of them; null for none) become the signal, with the
-  // note of a stopped load (empty when the signal is all its file gave).
-  // No summary is built yet.
-  void Adopt(TSampleArray samples, int count, std::string stopNote);
+  // note of a stopped load (empty when the signal is all its file gave)
+  // and the notes of its reading. No summary is built yet.
+  void Adopt(TSampleArray samples, int count, std::string stopNote, std::vector<std::string> notes = {});
 
   // Lets both summaries go; the samples stay.
   void DropSummaries();
@@ -47,6 +49,7 @@ class TLoadedSignal {
   // the user. A new signal has none until it is set.
   double SampleRate() const { return m_SampleRate; }
   void SetSampleRate(double hertz) { m_SampleRate = hertz; }
+  const std::vector<std::string>& Notes() const { return m_Notes; }
   std::uint64_t Generation() const { return m_Generation; }
   bool Empty() const { return m_Samples == nullptr; }
   // The samples as the analysis reads them.
@@ -88,6 +91,7 @@ class TLoadedSignal {
   int m_Count = 0;
   std::string m_StopNote;
   double m_SampleRate = 0;
+  std::vector<std::string> m_Notes;
   std::uint64_t m_Generation = 0;
   std::unique_ptr<std::int16_t[]> m_SummaryStorage;
   CSignalSummary m_Summary;

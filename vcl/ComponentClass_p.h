@@ -96,6 +96,8 @@ struct ComponentClass {
   X(EditClass)                              \
   X(CheckBoxClass)                          \
   X(GroupBoxClass)                          \
+  X(ButtonClass)                            \
+  X(ComboBoxClass)                          \
   X(PanelClass) /* ExtCtrls.cpp */          \
   X(PaintBoxClass)                          \
   X(TimerClass)                             \

@@ -38,6 +38,11 @@ enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
 
 enum TCursor { crDefault = 0, crHourGlass = -11 };
 
+// How a modal form ended (TForm::ShowModal): a button's ModalResult, or
+// mrCancel when the form was closed.
+using TModalResult = int;
+enum : TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
 // The keys and buttons held during an input event (the classic set).
 enum TShiftStateElement : unsigned {
   ssShift = 1,

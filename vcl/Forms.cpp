@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QIcon>
 #include <QLocale>
@@ -255,6 +256,9 @@ class FormClientWidget : public QWidget {
 
 // ---- TForm ----
 
+// The event loop that ShowModal runs.
+class vcl::ModalLoop : public QEventLoop {};
+
 TForm::TForm(TComponent* AOwner) : TScrollingWinControl(AOwner) {
   window_ = new vcl::FormWidget(this);
   client_ = new vcl::FormClientWidget(this, window_);
@@ -389,6 +393,31 @@ void TForm::Close() {
     WindowClosed();
 }
 
+TModalResult TForm::ShowModal() {
+  modalResult_ = mrNone;
+  window_->setWindowModality(Qt::ApplicationModal);
+  Show();
+  if (const auto& answer = Seams::ModalFormShown()) {
+    // A test answers as a person would; a form it leaves open is cancelled.
+    answer(*this);
+    if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  } else if (Visible()) {
+    vcl::ModalLoop loop;
+    modalLoop_ = &loop;
+    if (modalResult_ == mrNone) loop.exec();
+    modalLoop_ = nullptr;
+  }
+  if (modalResult_ == mrNone) modalResult_ = mrCancel;
+  SetVisible(false);
+  window_->setWindowModality(Qt::NonModal);
+  return modalResult_;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+  modalResult_ = result;
+  if (result != mrNone && modalLoop_) modalLoop_->quit();
+}
+
 void TForm::VisibleChanged() {
   if (closing_) return;
   if (Visible()) {
@@ -409,6 +438,7 @@ void TForm::WindowClosed() {
   closing_ = true;
   SetVisible(false);
   closing_ = false;
+  if (modalLoop_) SetModalResult(modalResult_ == mrNone ? mrCancel : modalResult_);
   if (Application && Application->MainForm() == this) Application->Terminate();
 }
 

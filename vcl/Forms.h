@@ -10,7 +10,7 @@
 //
 // TForm covers: Caption (the window title), ClientWidth/ClientHeight (the area
 // below the menu bar), Width/Height (the outer size), Left/Top, Color, Font,
-// Menu, Show, Close, OnCreate (raised once the constructor has finished),
+// Menu, Show, ShowModal and ModalResult, Close, OnCreate (raised once the constructor has finished),
 // OnDestroy (raised before the destructor runs), OnShow, OnPaint (raised when
 // the system paints the form itself, never by drawing on a paint box),
 // OnResize, OnDragOverFiles and OnDropFiles (files dragged from a file
@@ -59,6 +59,7 @@ using TDragOverFilesEvent = std::function<void(TObject* Sender, const TFileNames
 using TDropFilesEvent = std::function<void(TObject* Sender, const TFileNames& FileNames)>;
 
 namespace vcl {
+class ModalLoop;
 class FormWidget;
 class FormClientWidget;
 }  // namespace vcl
@@ -145,6 +146,13 @@ class TForm : public TScrollingWinControl {
 
   void Show();
   void Close();
+  // Shows the form modal to the program's other windows and waits, running
+  // the event loop, until SetModalResult (a button's ModalResult) ends it
+  // with a result other than mrNone, or until it is closed (mrCancel); then
+  // hides it and returns the result.
+  TModalResult ShowModal();
+  TModalResult ModalResult() const { return modalResult_; }
+  void SetModalResult(TModalResult result);
 
   // Called by TApplication::CreateForm after the constructor: raises OnCreate.
   void AfterConstruction();
@@ -198,6 +206,8 @@ class TForm : public TScrollingWinControl {
   vcl::FormWidget* window_ = nullptr;
   vcl::FormClientWidget* client_ = nullptr;
   bool paintPending_ = false;
+  TModalResult modalResult_ = mrNone;
+  vcl::ModalLoop* modalLoop_ = nullptr;
   bool destroyed_ = false;
   bool closing_ = false;
 };

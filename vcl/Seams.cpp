@@ -29,6 +29,10 @@ std::function<void(QInputDialog&)>& InputDialogAnswer() {
   static std::function<void(QInputDialog&)> answer;
   return answer;
 }
+std::function<void(TForm&)>& ModalFormShown() {
+  static std::function<void(TForm&)> answer;
+  return answer;
+}
 std::function<void(QDialog&)>& ProgressDialogShown() {
   static std::function<void(QDialog&)> shown;
   return shown;

@@ -16,6 +16,7 @@ class QDialog;
 class QFileDialog;
 class QInputDialog;
 class QMessageBox;
+class TForm;
 
 namespace Seams {
 std::function<void(QColorDialog&)>& ColorDialogAnswer();
@@ -25,6 +26,10 @@ std::function<void(QFileDialog&)>& OpenDialogAnswer();
 std::function<void(QFileDialog&)>& SaveDialogAnswer();
 std::function<void(QMessageBox&)>& MessageBoxAnswer();
 std::function<void(QInputDialog&)>& InputDialogAnswer();
+// Called with a form that ShowModal has shown, instead of waiting for a
+// person: the hook answers it (sets its controls, clicks a button); a form
+// it leaves without a modal result is cancelled.
+std::function<void(TForm&)>& ModalFormShown();
 // Called with TProgressWorker's dialog once it has appeared, while the work
 // still runs; the work goes on after the hook returns.
 std::function<void(QDialog&)>& ProgressDialogShown();

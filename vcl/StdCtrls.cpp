@@ -1,10 +1,13 @@
 #include "vcl/StdCtrls.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QPushButton>
+#include <QShortcut>
 
 #include "vcl/ComponentClass_p.h"
 #include "vcl/Events_p.h"
@@ -69,6 +72,11 @@ TLabel::TLabel(TComponent* AOwner) : TControl(AOwner) {
   vcl::SetWidget(*this, label);
 }
 
+void TLabel::SetWordWrap(bool wordWrap) {
+  wordWrap_ = wordWrap;
+  vcl::WidgetAs<QLabel>(*this)->setWordWrap(wordWrap);
+}
+
 void TLabel::CaptionChanged() { vcl::WidgetAs<QLabel>(*this)->setText(vcl::StripAccessKeys(Caption())); }
 
 TEdit::TEdit(TComponent* AOwner) : TWinControl(AOwner) {
@@ -118,9 +126,114 @@ TGroupBox::TGroupBox(TComponent* AOwner) : TWinControl(AOwner) {
 
 void TGroupBox::CaptionChanged() { vcl::WidgetAs<QGroupBox>(*this)->setTitle(vcl::ToQString(Caption())); }
 
+TButton::TButton(TComponent* AOwner) : TWinControl(AOwner) {
+  auto* button = new QPushButton();
+  // Enter and Escape are the form's keys (Default, Cancel), not Qt's
+  // dialog default.
+  button->setAutoDefault(false);
+  QObject::connect(button, &QPushButton::clicked, button, [this] { Clicked(); });
+  // Active while the button's window is active and the button is shown and
+  // enabled; click() does nothing on a disabled button.
+  for (const QKeySequence& key : {QKeySequence(Qt::Key_Return), QKeySequence(Qt::Key_Enter)}) {
+    auto* shortcut = new QShortcut(key, button, button, &QPushButton::click, Qt::WindowShortcut);
+    shortcut->setEnabled(false);
+    shortcut->setObjectName("default");
+  }
+  auto* escape =
+      new QShortcut(QKeySequence(Qt::Key_Escape), button, button, &QPushButton::click, Qt::WindowShortcut);
+  escape->setEnabled(false);
+  escape->setObjectName("cancel");
+  vcl::SetWidget(*this, button);
+}
+
+void TButton::SetDefault(bool isDefault) {
+  default_ = isDefault;
+  for (QShortcut* shortcut : vcl::WidgetOf(*this)->findChildren<QShortcut*>("default"))
+    shortcut->setEnabled(isDefault);
+}
+
+void TButton::SetCancel(bool cancel) {
+  cancel_ = cancel;
+  for (QShortcut* shortcut : vcl::WidgetOf(*this)->findChildren<QShortcut*>("cancel"))
+    shortcut->setEnabled(cancel);
+}
+
+void TButton::CaptionChanged() { vcl::WidgetAs<QPushButton>(*this)->setText(vcl::ToQString(Caption())); }
+
+void TButton::Clicked() {
+  Click();
+  if (modalResult_ == mrNone) return;
+  for (TWinControl* parent = Parent(); parent; parent = parent->Parent()) {
+    if (auto* form = dynamic_cast<TForm*>(parent)) {
+      form->SetModalResult(modalResult_);
+      return;
+    }
+  }
+}
+
+TComboBox::TComboBox(TComponent* AOwner) : TWinControl(AOwner) {
+  auto* box = new QComboBox();
+  box->setEditable(false);
+  // activated comes only from the user's choice.
+  QObject::connect(box, &QComboBox::activated, box, [this] { Chosen(); });
+  vcl::SetWidget(*this, box);
+}
+
+std::vector<String> TComboBox::Items() const {
+  std::vector<String> items;
+  const auto* box = vcl::WidgetAs<QComboBox>(*this);
+  for (int i = 0; i < box->count(); ++i) items.push_back(vcl::FromQString(box->itemText(i)));
+  return items;
+}
+
+void TComboBox::SetItems(const std::vector<String>& items) {
+  if (items == Items()) return;
+  auto* box = vcl::WidgetAs<QComboBox>(*this);
+  const QSignalBlocker quiet(box);
+  box->clear();
+  for (const String& item : items) box->addItem(vcl::ToQString(item));
+  box->setCurrentIndex(-1);
+}
+
+String TComboBox::ItemsText() const {
+  String text;
+  for (const String& item : Items()) text += (text.empty() ? "" : "\n") + item;
+  return text;
+}
+
+void TComboBox::SetItemsText(const String& text) {
+  std::vector<String> items;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == String::npos) end = text.size();
+    items.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  SetItems(items);
+}
+
+int TComboBox::ItemIndex() const { return vcl::WidgetAs<QComboBox>(*this)->currentIndex(); }
+
+void TComboBox::SetItemIndex(int index) {
+  auto* box = vcl::WidgetAs<QComboBox>(*this);
+  if (index < -1 || index >= box->count()) index = -1;
+  box->setCurrentIndex(index);
+}
+
+String TComboBox::Text() const { return vcl::FromQString(vcl::WidgetAs<QComboBox>(*this)->currentText()); }
+
+void TComboBox::SetText(const String& text) {
+  auto* box = vcl::WidgetAs<QComboBox>(*this);
+  box->setCurrentIndex(box->findText(vcl::ToQString(text), Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void TComboBox::Chosen() { vcl::Raise(OnChange, this); }
+
 namespace vcl {
 const ComponentClass& LabelClass() {
-  static const ComponentClass record = Class<TLabel>("TLabel", ControlClass);
+  static const ComponentClass record =
+      Class<TLabel>("TLabel", ControlClass, {Property("WordWrap", &TLabel::WordWrap, &TLabel::SetWordWrap)});
   return record;
 }
 const ComponentClass& EditClass() {
@@ -136,6 +249,22 @@ const ComponentClass& CheckBoxClass() {
 }
 const ComponentClass& GroupBoxClass() {
   static const ComponentClass record = Class<TGroupBox>("TGroupBox", WinControlClass);
+  return record;
+}
+const ComponentClass& ButtonClass() {
+  static const ComponentClass record =
+      Class<TButton>("TButton", WinControlClass,
+                     {Property("ModalResult", &TButton::ModalResult, &TButton::SetModalResult),
+                      Property("Default", &TButton::Default, &TButton::SetDefault),
+                      Property("Cancel", &TButton::Cancel, &TButton::SetCancel)});
+  return record;
+}
+const ComponentClass& ComboBoxClass() {
+  static const ComponentClass record =
+      Class<TComboBox>("TComboBox", WinControlClass,
+                       {Property("Items", &TComboBox::ItemsText, &TComboBox::SetItemsText),
+                        Property("Text", &TComboBox::Text, &TComboBox::SetText)},
+                       {Event("OnChange", &TComboBox::OnChange)});
   return record;
 }
 }  // namespace vcl

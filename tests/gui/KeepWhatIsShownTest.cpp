@@ -72,12 +72,13 @@ TEST_F(KeepWhatIsShownTest, FileMenuHoldsTheSavesBetweenOpenAndExit) {
     TMenuItem* item;
     const char* caption;
   } expected[] = {{Form->MenuItemFileOpen, "&Open"},
+                  {Form->MenuItemFileImport, "&Import..."},
                   {Form->MenuItemFileSavePicture, "Save &Picture..."},
                   {Form->MenuItemFileExportColumns, "&Export Columns..."},
                   {Form->MenuItemFileSeparator, "-"},
                   {Form->MenuItemFileExit, "E&xit"}};
-  ASSERT_EQ(Form->MenuItemFile->Count(), 5);
-  for (int i = 0; i < 5; ++i) {
+  ASSERT_EQ(Form->MenuItemFile->Count(), 6);
+  for (int i = 0; i < 6; ++i) {
     SCOPED_TRACE(expected[i].caption);
     EXPECT_EQ(Form->MenuItemFile->Items(i), expected[i].item);
     EXPECT_EQ(expected[i].item->Caption(), expected[i].caption);

@@ -298,12 +298,13 @@ TEST_F(MainWindowTest, LayoutSetsCaptionsFontMenuAndTimer) {
   EXPECT_EQ(Form->MenuItemView->Caption(), "&View");
   EXPECT_EQ(Form->MenuItemViewStatistics->Caption(), "&Statistics");
   EXPECT_EQ(Form->MenuItemFile->Caption(), "&File");
-  // The described Open, separator and Exit, with the saves (an addition)
-  // after Open.
-  ASSERT_EQ(Form->MenuItemFile->Count(), 5);
+  // The described Open, separator and Exit, with Import and the saves (the
+  // additions) after Open.
+  ASSERT_EQ(Form->MenuItemFile->Count(), 6);
   EXPECT_EQ(Form->MenuItemFile->Items(0), Form->MenuItemFileOpen);
-  EXPECT_EQ(Form->MenuItemFile->Items(3), Form->MenuItemFileSeparator);
-  EXPECT_EQ(Form->MenuItemFile->Items(4), Form->MenuItemFileExit);
+  EXPECT_EQ(Form->MenuItemFile->Items(1), Form->MenuItemFileImport);
+  EXPECT_EQ(Form->MenuItemFile->Items(4), Form->MenuItemFileSeparator);
+  EXPECT_EQ(Form->MenuItemFile->Items(5), Form->MenuItemFileExit);
   EXPECT_EQ(Form->MenuItemFileOpen->Caption(), "&Open");
   EXPECT_TRUE(Form->MenuItemFileSeparator->IsLine());
   EXPECT_EQ(Form->MenuItemFileExit->Caption(), "E&xit");

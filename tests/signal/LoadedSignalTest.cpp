@@ -27,15 +27,17 @@ TEST(LoadedSignal, AdoptAndReleaseGiveNewGenerationsAndLetEverythingGo) {
   TLoadedSignal signal;
   EXPECT_TRUE(signal.Empty());
   const std::uint64_t start = signal.Generation();
-  signal.Adopt(RandomSamples(1000, 1), 1000, "stopped early");
+  signal.Adopt(RandomSamples(1000, 1), 1000, "stopped early", {"Reading stopped at line 1,001: \"x\""});
   EXPECT_EQ(signal.Count(), 1000);
   EXPECT_EQ(signal.StopNote(), "stopped early");
+  EXPECT_EQ(signal.Notes(), std::vector<std::string>{"Reading stopped at line 1,001: \"x\""});
   const std::uint64_t first = signal.Generation();
   EXPECT_NE(first, start);
   signal.SetSampleRate(48000);
   signal.Adopt(RandomSamples(1000, 2), 1000, "");
   EXPECT_EQ(signal.SampleRate(), 0) << "the rate went with the old signal";
   signal.SetSampleRate(8000);
+  EXPECT_TRUE(signal.Notes().empty()) << "the notes go with the signal they were read with";
   EXPECT_NE(signal.Generation(), first) << "a new signal of the same length is another signal";
   ASSERT_TRUE(signal.PrepareSummary());
   signal.Release();
