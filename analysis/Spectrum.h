@@ -25,9 +25,11 @@ constexpr bool IsSpectrumSegment(std::uint64_t n) {
 }
 
 // The number of segments of length segment that the range first ... last - 1
-// holds: 0 when it is shorter than one segment.
+// holds: 0 when it is shorter than one segment (or segment is below 2).
 constexpr std::uint64_t SpectrumSegmentCount(std::uint64_t first, std::uint64_t last, std::uint32_t segment) {
-  return last > first && last - first >= segment ? (last - first - segment) / (segment / 2) + 1 : 0;
+  return segment >= 2 && last > first && last - first >= segment
+             ? (last - first - segment) / (segment / 2) + 1
+             : 0;
 }
 
 struct TSpectrum {

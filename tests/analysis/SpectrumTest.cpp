@@ -188,6 +188,10 @@ TEST(Spectrum, SegmentLengthsArePowersOfTwoFrom256To65536) {
                             TTrace::Filtered(FILTER_NONE));
   EXPECT_THROW(ComputeSpectrum(values, 0, 2000, 300), std::invalid_argument);
   EXPECT_THROW(ComputeSpectrum(values, 0, 2000, 128), std::invalid_argument);
+  EXPECT_EQ(SpectrumSegmentCount(0, 2000, 0), 0u);
+  EXPECT_EQ(SpectrumSegmentCount(0, 2000, 1), 0u);
+  EXPECT_EQ(SpectrumSegmentCount(5, 5 + 4096 + 2047, 4096), 1u);
+  EXPECT_EQ(SpectrumSegmentCount(5, 5 + 4096 + 2048, 4096), 2u);
 }
 
 // A cosine of amplitude 32767 on bin 8 reads 20 log10(32767/32768) there
