@@ -401,7 +401,9 @@ TEST_F(ImportTest, OpenSaysInTheReadoutWhereTheReadingStopped) {
     std::vector<short> samples;
     String note;
   } const rows[] = {
-      {"1.5 on line 4", Folder.Write("stop.csv", "100\n-200\n300\n1.5\n400\n"), {100, -200, 300},
+      {"1.5 on line 4",
+       Folder.Write("stop.csv", "100\n-200\n300\n1.5\n400\n"),
+       {100, -200, 300},
        "Reading stopped at line 4: \"1.5\""},
       {"a sound file cut short", Folder.Write("cut.wav", cut), std::vector<short>(500, 16),
        "The sound file gave 500 of the 1,000 samples its header promises."},
