@@ -6,6 +6,8 @@
 #include <locale>
 #include <sstream>
 
+#include "gui/SampleRate.h"
+
 namespace {
 
 constexpr int CELL_GAP = 12;
@@ -133,6 +135,8 @@ TFormImport::TFormImport(TComponent* Owner) : TForm(Owner) {
   LabelPreview = FindChild<TLabel>("LabelPreview");
   PaintBoxPreview = FindChild<TPaintBox>("PaintBoxPreview");
   LabelStatus = FindChild<TLabel>("LabelStatus");
+  LabelSampleRate = FindChild<TLabel>("LabelSampleRate");
+  EditSampleRate = FindChild<TEdit>("EditSampleRate");
   ButtonOK = FindChild<TButton>("ButtonOK");
   ButtonCancel = FindChild<TButton>("ButtonCancel");
 }
@@ -147,6 +151,14 @@ void TFormImport::SetFileName(const String& fileName) {
                                : first.Kind == "raw" ? raRawSamples
                                                      : raDelimitedText);
   Refresh();
+}
+
+double TFormImport::SampleRate() const {
+  try {
+    return ReadSampleRate(EditSampleRate->Text());
+  } catch (const EConvertError&) {
+    return 0;  // OK is disabled while the text is no rate
+  }
 }
 
 TSignalLayout TFormImport::Layout() const {
@@ -222,6 +234,13 @@ void TFormImport::Refresh() {
   refreshing_ = true;
   EnableGroups();
   const TSignalLayout layout = ReadControls(fieldError_);
+  if (fieldError_.empty()) {
+    try {
+      ReadSampleRate(EditSampleRate->Text());
+    } catch (const EConvertError& error) {
+      fieldError_ = "Sample rate: " + error.Message();
+    }
+  }
   errorLines_.clear();
   String status;
   if (!fieldError_.empty()) {

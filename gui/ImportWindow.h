@@ -48,6 +48,10 @@ class TFormImport : public TForm {
   TGroupBox* GroupBoxChannel = nullptr;
   TLabel* LabelChannel = nullptr;
   TEdit* EditChannel = nullptr;
+  // A sample rate for a file that gives none, or instead of its own: empty
+  // for the file's own (or none).
+  TLabel* LabelSampleRate = nullptr;
+  TEdit* EditSampleRate = nullptr;
   TCheckBox* CheckBoxMeanOfChannels = nullptr;
   TLabel* LabelPreview = nullptr;
   TPaintBox* PaintBoxPreview = nullptr;
@@ -67,6 +71,9 @@ class TFormImport : public TForm {
   // The layout that the controls say; with a field that is not a number,
   // the default layout (and FieldError, after the preview, says which).
   TSignalLayout Layout() const;
+  // The rate typed in EditSampleRate in hertz, 0 when it is empty (the
+  // file's own, or none).
+  double SampleRate() const;
   const String& FieldError() const { return fieldError_; }
   // The last preview and what the dialog says about it: an error, or what
   // the reading finds.

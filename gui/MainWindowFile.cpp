@@ -56,7 +56,10 @@ void TFormMainWindow::MenuItemFileImportClick(TObject* /*Sender*/) {
   import->SetFileName(fileName);
   if (import->ShowModal() != mrOk) return;  // Cancel keeps the signal shown
   const TSignalLayout layout = import->Layout();
+  const double rate = import->SampleRate();
   OpenSignalFile(fileName, layout);
+  // A rate typed in the dialog stands for the file's own.
+  if (rate > 0 && SignalData) SetSampleRate(rate);
 }
 
 // Decided while the drag is over the window, so that a drop the window

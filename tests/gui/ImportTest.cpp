@@ -368,6 +368,27 @@ TEST_F(ImportTest, AnErrorOfThePreviewIsShownAndOKIsDisabled) {
   }
 }
 
+// A rate typed in the dialog becomes the signal's, for the time axis; a
+// text that is no rate disables OK and says why.
+TEST_F(ImportTest, ASampleRateTypedInTheDialogIsTheSignals) {
+  StartInFileMode();
+  const String path = Folder.Write("plain.csv", "1\n2\n3\n4\n");
+  ASSERT_EQ(Import(path,
+                   [&](TFormImport& import) {
+                     TypeInto(import.EditSampleRate, "fast");
+                     EXPECT_FALSE(import.ButtonOK->Enabled());
+                     EXPECT_EQ(import.StatusText().rfind("Sample rate: ", 0), 0u) << import.StatusText();
+                     TypeInto(import.EditSampleRate, "48k");
+                     EXPECT_TRUE(import.ButtonOK->Enabled()) << import.StatusText();
+                     EXPECT_EQ(import.SampleRate(), 48000.0);
+                     ClickWidget(import.ButtonOK);
+                   }),
+            1);
+  EXPECT_EQ(Form->SignalDataCount, 4);
+  EXPECT_EQ(Form->SampleRate(), 48000.0);
+  EXPECT_TRUE(Form->MenuItemViewTimeAxis->Enabled());
+}
+
 TEST_F(ImportTest, CancelKeepsTheSignalShown) {
   StartInFileMode();
   const String kept = Folder.Write("kept.csv", Lines(Wave(500, 17, 2000)));
