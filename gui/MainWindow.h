@@ -196,6 +196,9 @@ class TFormMainWindow : public TForm {
   // Hands the statistics window, while it is shown, the traces and samples
   // of the view as the last redraw drew them.
   void UpdateStatistics();
+  // The Statistics window's S: the samples between the cursors become the
+  // selection.
+  void SelectCursorRange();
 };
 
 extern TFormMainWindow* FormMainWindow;
