@@ -1,6 +1,7 @@
 #include "gui/GraphInteraction.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
 
 #include "gui/GraphGeometry.h"
@@ -8,6 +9,8 @@
 namespace {
 
 constexpr int WHEEL_NOTCH = 120;
+// How far from a cursor's line a press still takes the cursor.
+constexpr int CURSOR_GRAB = 3;
 
 }  // namespace
 
@@ -38,6 +41,15 @@ TGraphInput TGraphInteraction::MouseDown(TMouseButton button, TShiftState shift,
     return {};
   }
   if (button != mbLeft || resolution == 0) return {};
+  const TDrawnGraph& drawn = state_.DrawnGraph;
+  if (y >= drawn.Top && y <= drawn.Bottom) {
+    draggedCursor_ = CursorNear(x, request);
+    if (draggedCursor_ != CURSOR_COUNT) {
+      state_.PointerX = x;
+      state_.PointerY = y;
+      return {};
+    }
+  }
   state_.Dragging = true;
   state_.PointerX = dragX_ = x;
   state_.PointerY = y;
@@ -58,6 +70,13 @@ TGraphInput TGraphInteraction::MouseMove(TShiftState shift, int x, int y, const 
   if (!shift.Contains(ssLeft)) {  // released outside the window
     state_.Dragging = false;
     state_.ScaleDragging = false;
+    draggedCursor_ = CURSOR_COUNT;
+  }
+  if (draggedCursor_ != CURSOR_COUNT) {
+    const std::uint64_t before = state_.Cursors.Cursor[draggedCursor_].Sample;
+    TGraphInput input = PlaceCursor(draggedCursor_, x, request);
+    input.Moved = input.Moved && state_.Cursors.Cursor[draggedCursor_].Sample != before;
+    return input;
   }
   if (state_.ScaleDragging)
     return ScaleChanged(state_.Scale.MoveFrom(dragCentre_, y - dragY_, state_.Box->Height()));
@@ -97,6 +116,7 @@ TGraphInput TGraphInteraction::MouseUp(TMouseButton button) {
   if (button == mbLeft) {
     state_.Dragging = false;
     state_.ScaleDragging = false;
+    draggedCursor_ = CURSOR_COUNT;
   }
   if (button == mbRight && selecting_) {
     selecting_ = false;
@@ -168,6 +188,15 @@ TGraphInput TGraphInteraction::KeyDown(std::uint16_t key, TShiftState shift, con
   const std::uint32_t before = state_.View.Offset(resolution, length);
   TGraphInput input;
   switch (key) {
+    case 'A':
+      return PlaceCursor(CURSOR_A, state_.PointerX, request);
+    case 'B':
+      return PlaceCursor(CURSOR_B, state_.PointerX, request);
+    case VK_DELETE:
+      if (!state_.CursorOn(CURSOR_A, request.Signal) && !state_.CursorOn(CURSOR_B, request.Signal)) return {};
+      for (TGraphCursor& cursor : state_.Cursors.Cursor) cursor.Placed = false;
+      input.Moved = true;
+      break;
     case VK_ESCAPE:
       if (!state_.Selection.Active) return {};
       state_.Selection.Active = false;
@@ -211,6 +240,39 @@ TGraphInput TGraphInteraction::KeyDown(std::uint16_t key, TShiftState shift, con
   input.Taken = true;
   if (state_.View.Offset(resolution, length) != before) input.Moved = true;
   return input;
+}
+
+TGraphInput TGraphInteraction::PlaceCursor(std::size_t which, int x, const TGraphRequest& request) {
+  std::uint64_t sample = 0;
+  if (x < 0 || !state_.ViewSampleAt(x, request, sample)) return {};
+  TGraphCursors& cursors = state_.Cursors;
+  // Cursors left on another signal go: both cursors are always on one.
+  if (cursors.Signal != request.Signal) {
+    for (TGraphCursor& cursor : cursors.Cursor) cursor.Placed = false;
+    cursors.Signal = request.Signal;
+  }
+  cursors.Cursor[which] = TGraphCursor{true, sample};
+  TGraphInput input;
+  input.Taken = true;
+  input.Moved = true;
+  return input;
+}
+
+std::size_t TGraphInteraction::CursorNear(int x, const TGraphRequest& request) const {
+  std::size_t nearest = CURSOR_COUNT;
+  int distance = CURSOR_GRAB + 1;
+  for (std::size_t which = 0; which < CURSOR_COUNT; ++which) {
+    int column = 0;
+    if (!state_.CursorOn(which, request.Signal) ||
+        !state_.ViewColumnOf(state_.Cursors.Cursor[which].Sample, request, column))
+      continue;
+    const int away = std::abs(x - GraphGeometry::ColumnX(state_.Box->Width(), column));
+    if (away < distance) {
+      distance = away;
+      nearest = which;
+    }
+  }
+  return nearest;
 }
 
 TGraphInput TGraphInteraction::ScaleChanged(bool changed) {

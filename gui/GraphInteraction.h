@@ -21,7 +21,9 @@ class TGraphInteraction {
   // holds no resolution. With Shift held a drag moves the vertical scale,
   // and with Ctrl the wheel halves or doubles it about the value under the
   // pointer; Shift with Up, Down, F and Home are the scale's commands. A
-  // right-button drag selects whole columns.
+  // right-button drag selects whole columns. A and B place cursor A or B
+  // on the column under the pointer, a left drag that begins on a cursor's
+  // line moves the cursor instead of the view, and Delete removes both.
   TGraphInput MouseDown(TMouseButton button, TShiftState shift, int x, int y, const TGraphRequest& request);
   TGraphInput MouseMove(TShiftState shift, int x, int y, const TGraphRequest& request);
   TGraphInput MouseUp(TMouseButton button);
@@ -41,16 +43,22 @@ class TGraphInteraction {
   TGraphInput ZoomAbout(std::uint16_t resolution, std::uint16_t newResolution, int column,
                         const TViewExtent& extent);
   static TGraphInput ScaleChanged(bool changed);
+  // Places cursor `which` on the view's sample under x.
+  TGraphInput PlaceCursor(std::size_t which, int x, const TGraphRequest& request);
+  // The cursor whose line is within a few pixels of x, the nearer one
+  // when both are; CURSOR_COUNT for none.
+  std::size_t CursorNear(int x, const TGraphRequest& request) const;
 
   TGraphState& state_;
-  int dragX_ = 0;                      // where the drag began or was last re-based,
-  std::uint32_t dragOffset_ = 0;       // the view's first column then
-  std::uint16_t dragResolution_ = 1;   // and the resolution it counts columns of
-  bool selecting_ = false;             // a right-button drag is selecting
-  bool selectionMoved_ = false;        // it has gone beyond its first column
-  std::uint64_t selectionAnchor_ = 0;  // the sample of the column it began in
-  int wheelRest_ = 0;                  // wheel turns short of a whole notch
-  int dragY_ = 0;                      // where a drag of the scale began, and the
-  std::int32_t dragCentre_ = 0;        // scale's centre then
-  int scaleWheelRest_ = 0;             // the same for the wheel with Ctrl
+  int dragX_ = 0;                             // where the drag began or was last re-based,
+  std::uint32_t dragOffset_ = 0;              // the view's first column then
+  std::uint16_t dragResolution_ = 1;          // and the resolution it counts columns of
+  bool selecting_ = false;                    // a right-button drag is selecting
+  bool selectionMoved_ = false;               // it has gone beyond its first column
+  std::uint64_t selectionAnchor_ = 0;         // the sample of the column it began in
+  int wheelRest_ = 0;                         // wheel turns short of a whole notch
+  int dragY_ = 0;                             // where a drag of the scale began, and the
+  std::int32_t dragCentre_ = 0;               // scale's centre then
+  int scaleWheelRest_ = 0;                    // the same for the wheel with Ctrl
+  std::size_t draggedCursor_ = CURSOR_COUNT;  // the cursor a left drag moves, if any
 };

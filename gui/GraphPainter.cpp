@@ -85,3 +85,30 @@ void TGraphPainter::DrawSelection(const TGraphRequest& request) {
                         ColumnX(width, static_cast<int>(lastColumn)) + 1, BottomEdge(height)));
   canvas->Brush()->SetColor(clGray);  // as the frame left it
 }
+
+// A line of the cursor's own colour through the plot, inside the frame, in
+// the column that holds its sample, and its name centred above the frame.
+void TGraphPainter::DrawCursors(const TGraphRequest& request) {
+  using namespace GraphGeometry;
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+  TCanvas* canvas = state_.Box->Canvas();
+  for (std::size_t which = 0; which < CURSOR_COUNT; ++which) {
+    int column = 0;
+    if (!state_.CursorOn(which, request.Signal) ||
+        !state_.ViewColumnOf(state_.Cursors.Cursor[which].Sample, request, column))
+      continue;
+    const int x = ColumnX(width, column);
+    const TColor pen = canvas->Pen()->Color();
+    const TColor font = canvas->Font()->Color();
+    canvas->Pen()->SetColor(CURSOR_COLORS[which]);
+    canvas->MoveTo(x, TopEdge(height) + 1);
+    canvas->LineTo(x, BottomEdge(height));
+    const String name = CURSOR_NAMES[which];
+    const TSize extent = canvas->TextExtent(name);
+    canvas->Font()->SetColor(CURSOR_COLORS[which]);
+    canvas->TextOut(x - extent.cx / 2, TopEdge(height) - extent.cy - 2, name);
+    canvas->Font()->SetColor(font);
+    canvas->Pen()->SetColor(pen);
+  }
+}

@@ -56,6 +56,9 @@ class TGraphPainter {
                  std::uint16_t delay, std::uint32_t firstSample, std::uint16_t resolution);
   // The band of the selection under the traces, in the columns of the view.
   void DrawSelection(const TGraphRequest& request);
+  // The cursors' lines over the traces, each labelled above the plot, where
+  // the view shows their samples.
+  void DrawCursors(const TGraphRequest& request);
 
   TGraphState& state_;
   CMeasureDifference difference_;
@@ -92,6 +95,7 @@ void TGraphPainter::DrawWaves(const TGraphRequest& request, Measurer& measure,
     else
       DrawTrace(index, trace, displayDataList, delay, firstSample, resolution);
   }
+  DrawCursors(request);
 }
 
 template <typename Measurer>

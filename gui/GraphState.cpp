@@ -18,6 +18,28 @@ std::uint64_t TGraphState::ColumnSampleAt(int x) const {
   return DrawnGraph.FirstSample + std::uint64_t{DrawnGraph.Resolution} * static_cast<std::uint64_t>(column);
 }
 
+bool TGraphState::ViewSampleAt(int x, const TGraphRequest& request, std::uint64_t& sample) const {
+  const std::uint16_t resolution = request.Resolution.Resolution();
+  const std::uint64_t length = request.Signal.Length();
+  if (resolution == 0 || length == 0) return false;
+  const int column =
+      std::clamp(x - GraphGeometry::LeftEdge(Box->Width()), 0, std::max(PlotColumnCount() - 1, 0));
+  const std::uint64_t first = ViewFirstSample(resolution, request.Signal);
+  sample = std::min(first + std::uint64_t{resolution} * static_cast<std::uint64_t>(column), length - 1);
+  return true;
+}
+
+bool TGraphState::ViewColumnOf(std::uint64_t sample, const TGraphRequest& request, int& column) const {
+  const std::uint16_t resolution = request.Resolution.Resolution();
+  if (resolution == 0) return false;
+  const std::uint64_t first = ViewFirstSample(resolution, request.Signal);
+  if (sample < first) return false;
+  const std::uint64_t c = (sample - first) / resolution;
+  if (c >= static_cast<std::uint64_t>(PlotColumnCount())) return false;
+  column = static_cast<int>(c);
+  return true;
+}
+
 bool TDrawnGraph::Extremes(std::int64_t& min, std::int64_t& max) const {
   bool any = false;
   for (const TDrawnTrace& trace : Traces) {

@@ -21,6 +21,8 @@ struct TGraphState {
   // The samples a right-button drag selected, shown as a band under the
   // traces; Escape or a right click removes it.
   TGraphSelection Selection;
+  // Cursors A and B: keys A and B place them, Delete removes both.
+  TGraphCursors Cursors;
 
   // The paint box the plot draws on and reads its size from.
   TPaintBox* Box = nullptr;
@@ -36,6 +38,17 @@ struct TGraphState {
   bool SelectionOn(const TGraphSignal& signal) const {
     return Selection.Active && Selection.Signal == signal;
   }
+  // Cursor `which` (CURSOR_A, CURSOR_B), when it is placed on this signal.
+  bool CursorOn(std::size_t which, const TGraphSignal& signal) const {
+    return Cursors.Cursor[which].Placed && Cursors.Signal == signal;
+  }
+  // The sample that starts the view's column under x (the plot's first or
+  // last column beyond its edges) at the request's resolution, within the
+  // signal; false when there is no signal or no resolution.
+  bool ViewSampleAt(int x, const TGraphRequest& request, std::uint64_t& sample) const;
+  // The plot column of a sample in the view at the request's resolution;
+  // false when the view does not show it.
+  bool ViewColumnOf(std::uint64_t sample, const TGraphRequest& request, int& column) const;
   // The view's extent for a signal: the last page of the plot's columns for
   // a file, every 32-bit sample count in demo mode.
   TViewExtent Extent(const TGraphSignal& signal) const {

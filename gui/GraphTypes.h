@@ -124,6 +124,24 @@ struct TGraphSelection {
   TGraphSignal Signal;
 };
 
+// Cursors A and B, each on a sample of the signal they were placed on (a
+// new signal has none); a cursor that is not Placed is not there.
+constexpr std::size_t CURSOR_COUNT = 2;
+constexpr std::size_t CURSOR_A = 0, CURSOR_B = 1;
+// Their lines' colours, apart from every trace's: orange and white.
+constexpr std::array<TColor, CURSOR_COUNT> CURSOR_COLORS = {static_cast<TColor>(0x0080FF), clWhite};
+constexpr std::array<const char*, CURSOR_COUNT> CURSOR_NAMES = {"A", "B"};
+
+struct TGraphCursor {
+  bool Placed = false;
+  std::uint64_t Sample = 0;
+};
+
+struct TGraphCursors {
+  std::array<TGraphCursor, CURSOR_COUNT> Cursor;
+  TGraphSignal Signal;
+};
+
 // What an input on the graph means for the window.
 struct TGraphInput {
   bool Taken = false;            // a key: it is one of the graph's, so no one else takes it

@@ -25,6 +25,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("MenuItemViewStatisticsClick", handler(&TFormMainWindow::MenuItemViewStatisticsClick));
   PublishHandler("MenuItemViewFilterResponseClick",
                  handler(&TFormMainWindow::MenuItemViewFilterResponseClick));
+  PublishHandler("MenuItemViewOverviewClick", handler(&TFormMainWindow::MenuItemViewOverviewClick));
   PublishHandler("MenuItemHelpAboutClick", handler(&TFormMainWindow::MenuItemHelpAboutClick));
   PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
@@ -87,6 +88,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewStatisticsSeparator = FindChild<TMenuItem>("MenuItemViewStatisticsSeparator");
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   MenuItemViewFilterResponse = FindChild<TMenuItem>("MenuItemViewFilterResponse");
+  MenuItemViewOverview = FindChild<TMenuItem>("MenuItemViewOverview");
   MenuItemHelp = FindChild<TMenuItem>("MenuItemHelp");
   MenuItemHelpAbout = FindChild<TMenuItem>("MenuItemHelpAbout");
   FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
@@ -202,6 +204,7 @@ void TFormMainWindow::Redraw() {
   // failed and drew nothing to read out.
   UpdateReadout();
   UpdateStatistics();
+  UpdateOverview();
 }
 
 void TFormMainWindow::UpdateCaption() {

@@ -13,6 +13,7 @@
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphPlot.h"
+#include "gui/OverviewWindow.h"
 #include "gui/ResponseWindow.h"
 #include "gui/StatisticsWindow.h"
 #include "signal/LoadedSignal.h"
@@ -60,6 +61,7 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
   TMenuItem* MenuItemViewFilterResponse = nullptr;
+  TMenuItem* MenuItemViewOverview = nullptr;
   // Help: who the program is.
   TMenuItem* MenuItemHelp = nullptr;
   TMenuItem* MenuItemHelpAbout = nullptr;
@@ -93,6 +95,8 @@ class TFormMainWindow : public TForm {
   void MenuItemModeDemoClick(TObject* Sender);
   void MenuItemViewStatisticsClick(TObject* Sender);
   void MenuItemViewFilterResponseClick(TObject* Sender);
+  // View > Overview (MainWindowOverview.cpp).
+  void MenuItemViewOverviewClick(TObject* Sender);
   void MenuItemHelpAboutClick(TObject* Sender);
   void UpDownTimeResolutionClick(TObject* Sender, TUDBtnType Button);
   void EditTimeResolutionChange(TObject* Sender);
@@ -176,6 +180,8 @@ class TFormMainWindow : public TForm {
   TFormStatistics* FormStatistics = nullptr;
   // View > Filter Response: likewise.
   TFormFilterResponse* FormFilterResponse = nullptr;
+  // View > Overview: likewise.
+  TFormOverview* FormOverview = nullptr;
 
  private:
   // A redraw request: enables the one-shot timer. Requests made before it
@@ -205,6 +211,16 @@ class TFormMainWindow : public TForm {
   // Hands the statistics window, while it is shown, the traces and samples
   // of the view as the last redraw drew them.
   void UpdateStatistics();
+  // The Statistics window's S: the samples between the cursors become the
+  // selection.
+  void SelectCursorRange();
+  // Hands the overview, while it is shown, the signal, the view's extent
+  // and the cursors, and lets it draw.
+  void UpdateOverview();
+  // The overview's click and drag: the view centred on a sample; its
+  // wheel: the view zoomed about one.
+  void CentreViewOn(std::uint64_t sample);
+  void ZoomViewAbout(std::uint64_t sample, int notches);
 };
 
 extern TFormMainWindow* FormMainWindow;

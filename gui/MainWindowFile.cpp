@@ -195,6 +195,7 @@ void TFormMainWindow::SummariseDifferencesToDraw() {
 
 void TFormMainWindow::ReleaseSignal() {
   if (FormStatistics) FormStatistics->Settle();
+  if (FormOverview) FormOverview->ReleaseSignal();
   MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
   Signal.Release();
   GraphPlot.View.Reset();  // a new signal is shown from its start

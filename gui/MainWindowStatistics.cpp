@@ -1,6 +1,7 @@
 // View > Statistics, the tool window that follows the view, and View >
 // Filter Response.
 
+#include <algorithm>
 #include <string>
 
 #include "gui/MainWindow.h"
@@ -17,6 +18,7 @@ void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
   if (!FormStatistics) {
     FormStatistics = new TFormStatistics(this);
     FormStatistics->AfterConstruction();
+    FormStatistics->OnSelectCursorRange = [this](TObject* /*sender*/) { SelectCursorRange(); };
   }
   if (FormStatistics->Visible()) {
     FormStatistics->Show();
@@ -88,5 +90,30 @@ void TFormMainWindow::UpdateStatistics() {
   }
   if (anyCorrected) caption += CORRECTED_CAPTION;
   FormStatistics->SetCaption(caption);
+  TStatisticsCursors cursors;
+  if (drawn.ColumnCount > 0) {
+    for (std::size_t which = 0; which < CURSOR_COUNT; ++which) {
+      cursors.Placed[which] = GraphPlot.CursorOn(which, request.Signal);
+      cursors.Sample[which] = GraphPlot.Cursors.Cursor[which].Sample;
+    }
+  }
+  cursors.Resolution = drawn.Resolution;
+  cursors.SampleRate = SampleRate();
+  FormStatistics->SetCursors(cursors);
   FormStatistics->Follow(std::move(traces), first, last);
+}
+
+// The samples A ... B (either cursor may be the later) become the
+// selection, as a right drag over them would make it.
+void TFormMainWindow::SelectCursorRange() {
+  const TGraphSignal signal = GraphRequest().Signal;
+  if (!GraphPlot.CursorOn(CURSOR_A, signal) || !GraphPlot.CursorOn(CURSOR_B, signal)) return;
+  const std::uint64_t a = GraphPlot.Cursors.Cursor[CURSOR_A].Sample;
+  const std::uint64_t b = GraphPlot.Cursors.Cursor[CURSOR_B].Sample;
+  TGraphSelection& selection = GraphPlot.Selection;
+  selection.Active = true;
+  selection.First = std::min(a, b);
+  selection.Last = std::max(a, b) + 1;
+  selection.Signal = signal;
+  RequestRedraw();
 }

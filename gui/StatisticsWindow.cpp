@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 
+#include "gui/SampleRate.h"
+#include "gui/TimeAxis.h"
 #include "vcl/Clipbrd.h"
 
 namespace {
@@ -13,6 +16,49 @@ constexpr std::uint16_t KEY_C = 'C';
 constexpr int CELL_GAP = 12;
 constexpr int LINE_GAP = 4;
 constexpr int MARGIN = 6;
+// S selects the samples A ... B.
+constexpr std::uint16_t KEY_S = 'S';
+
+// The seconds of one unit of a time's text (minutes and hours carry their
+// decimals on the seconds).
+double UnitSeconds(TTimeUnit unit) {
+  switch (unit) {
+    case TTimeUnit::Nanoseconds:
+      return 1e-9;
+    case TTimeUnit::Microseconds:
+      return 1e-6;
+    case TTimeUnit::Milliseconds:
+      return 1e-3;
+    default:
+      return 1;
+  }
+}
+
+// A time of `seconds` (of either sign) at `rate` hertz, with the digits it
+// takes to tell a sample from the next: "22.68 ms", "-1.50000 s".
+String TimeOf(double seconds, double rate) {
+  const double period = 1 / rate;
+  const double magnitude = std::fabs(seconds);
+  const TTimeUnit unit = TimeUnitFor(std::max(magnitude, period));
+  const int digits = static_cast<int>(std::ceil(-std::log10(period / UnitSeconds(unit))));
+  const int decimals = std::clamp(digits, 0, MostTimeDecimals(std::max(magnitude, period), unit));
+  return (seconds < 0 ? "-" : "") + TimeText(magnitude, unit, decimals);
+}
+
+const char* const SELECT_HINT = "S: select the samples A ... B";
+
+String RangeText(const TTrueRange& range) {
+  if (range.Min == range.Max) return std::to_string(range.Min);
+  return std::to_string(range.Min) + " to " + std::to_string(range.Max);
+}
+
+// The lines of the cursor section below the header and the rows: an empty
+// line, the cursors' three or four, an empty line, the traces' header and
+// rows, and with both cursors the line that says how to select A ... B.
+std::size_t CursorLineCount(const TStatisticsCursors& cursors, std::size_t traces) {
+  if (!cursors.Any()) return 0;
+  return 1 + 3 + (cursors.Both() ? 1 : 0) + 1 + 1 + traces + (cursors.Both() ? 1 : 0);
+}
 
 }  // namespace
 
@@ -44,6 +90,11 @@ void TFormStatistics::FormResize(TObject* /*Sender*/) { Draw(); }
 void TFormStatistics::PaintBoxStatisticsKeyDown(TObject* /*Sender*/, std::uint16_t& Key, TShiftState Shift) {
   if (Key == KEY_C && Shift.Contains(ssCtrl)) {
     Clipboard()->SetAsText(Text());
+    Key = 0;
+    return;
+  }
+  if (Key == KEY_S && !Shift.Contains(ssCtrl) && !Shift.Contains(ssAlt)) {
+    if (shownCursors_.Both() && OnSelectCursorRange) OnSelectCursorRange(this);
     Key = 0;
     return;
   }
@@ -88,21 +139,40 @@ void TFormStatistics::TimerResultsTimer(TObject* /*Sender*/) {
 void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t first, std::uint64_t last) {
   Settle();
   const std::size_t count = traces.size();
-  pending_ = std::async(std::launch::async, [traces = std::move(traces), first, last] {
-    std::vector<TRow> rows;
+  const TStatisticsCursors cursors = cursors_;
+  pending_ = std::async(std::launch::async, [traces = std::move(traces), first, last, cursors] {
+    TResult result;
+    result.Cursors = cursors;
     for (const TStatisticsTrace& trace : traces) {
       TRow row;
       row.Caption = trace.Caption;
       row.First = first + trace.Offset;
       row.Last = std::max(row.First, std::min(last + trace.Offset, trace.Values.Length()));
       row.Statistics = ComputeTraceStatistics(trace.Values, row.First, row.Last);
-      rows.push_back(row);
+      result.Rows.push_back(row);
     }
-    return rows;
+    if (cursors.Any()) {
+      // A cursor's value is the true range of the column it starts, as the
+      // trace draws that column: a delay-corrected trace's outputs for the
+      // samples its Offset on.
+      static const TExactSummaries none;
+      const TExactSummaries& summaries = cursors.Summaries ? *cursors.Summaries : none;
+      for (const TStatisticsTrace& trace : traces) {
+        TCursorRow row;
+        row.Caption = trace.Caption;
+        for (std::size_t which = 0; which < 2; ++which) {
+          if (!cursors.Placed[which]) continue;
+          row.At[which] = TrueRangeOf(trace.Values.Signal(), summaries, trace.Values.Trace(),
+                                      cursors.Sample[which] + trace.Offset, cursors.Resolution);
+        }
+        result.CursorRows.push_back(row);
+      }
+    }
+    return result;
   });
   // The window takes the height of the rows to come at once, so that it
   // does not show the old count of rows while they are computed.
-  SizeToRows(count);
+  SizeToRows(count + CursorLineCount(cursors, count));
   TimerResults->SetEnabled(true);
 }
 
@@ -111,9 +181,12 @@ void TFormStatistics::Settle() {
 }
 
 void TFormStatistics::ShowResult() {
-  rows_ = pending_.get();
+  TResult result = pending_.get();
+  rows_ = std::move(result.Rows);
+  shownCursors_ = result.Cursors;
+  cursorRows_ = std::move(result.CursorRows);
   TimerResults->SetEnabled(false);
-  SizeToRows(rows_.size());
+  SizeToRows(rows_.size() + CursorLineCount(shownCursors_, cursorRows_.size()));
   Draw();
 }
 
@@ -158,12 +231,64 @@ std::vector<std::vector<String>> TFormStatistics::Cells() const {
   return cells;
 }
 
+std::vector<std::vector<String>> TFormStatistics::CursorCells() const {
+  std::vector<std::vector<String>> cells;
+  const TStatisticsCursors& cursors = shownCursors_;
+  if (!cursors.Any()) return cells;
+  const bool rate = cursors.SampleRate > 0;
+  cells.push_back(rate ? std::vector<String>{"Cursor", "Sample", "Time", "1/Δt"}
+                       : std::vector<String>{"Cursor", "Sample"});
+  for (std::size_t which = 0; which < 2; ++which) {
+    std::vector<String> line = {which == 0 ? "A" : "B"};
+    if (cursors.Placed[which]) {
+      line.push_back(std::to_string(cursors.Sample[which]));
+      if (rate)
+        line.push_back(
+            TimeOf(static_cast<double>(cursors.Sample[which]) / cursors.SampleRate, cursors.SampleRate));
+    }
+    cells.push_back(line);
+  }
+  if (cursors.Both()) {
+    const std::int64_t samples =
+        static_cast<std::int64_t>(cursors.Sample[1]) - static_cast<std::int64_t>(cursors.Sample[0]);
+    std::vector<String> line = {"B - A (ΔN, Δt)", std::to_string(samples)};
+    if (rate) {
+      const double seconds = static_cast<double>(samples) / cursors.SampleRate;
+      line.push_back(TimeOf(seconds, cursors.SampleRate));
+      line.push_back(samples == 0 ? String()
+                                  : (samples < 0 ? "-" : "") + FrequencyText(1 / std::fabs(seconds)));
+    }
+    cells.push_back(line);
+  }
+  return cells;
+}
+
+std::vector<std::vector<String>> TFormStatistics::CursorValueCells() const {
+  std::vector<std::vector<String>> cells = {{"Trace", "at A", "at B"}};
+  for (const TCursorRow& row : cursorRows_) {
+    std::vector<String> line = {row.Caption};
+    for (std::size_t which = 0; which < 2; ++which)
+      line.push_back(shownCursors_.Placed[which] ? RangeText(row.At[which]) : String());
+    cells.push_back(line);
+  }
+  return cells;
+}
+
 String TFormStatistics::Text() const {
   String text;
-  for (const std::vector<String>& line : Cells()) {
-    for (std::size_t i = 0; i < line.size(); ++i) text += (i ? "\t" : "") + line[i];
-    text += "\n";
-  }
+  auto add = [&text](const std::vector<std::vector<String>>& cells) {
+    for (const std::vector<String>& line : cells) {
+      for (std::size_t i = 0; i < line.size(); ++i) text += (i ? "\t" : "") + line[i];
+      text += "\n";
+    }
+  };
+  add(Cells());
+  if (!shownCursors_.Any()) return text;
+  text += "\n";
+  add(CursorCells());
+  text += "\n";
+  add(CursorValueCells());
+  if (shownCursors_.Both()) text += String(SELECT_HINT) + "\n";
   return text;
 }
 
@@ -172,11 +297,27 @@ void TFormStatistics::Draw() {
   canvas->Brush()->SetColor(Color());
   canvas->FillRect(Rect(0, 0, PaintBoxStatistics->Width(), PaintBoxStatistics->Height()));
   const std::vector<std::vector<String>> cells = Cells();
+  DrawCells(cells, MARGIN);
+  if (!shownCursors_.Any()) return;
+  const int line = LineHeight() + LINE_GAP;
+  int y = MARGIN + static_cast<int>(cells.size() + 1) * line;
+  const std::vector<std::vector<String>> cursors = CursorCells();
+  DrawCells(cursors, y);
+  y += static_cast<int>(cursors.size() + 1) * line;
+  const std::vector<std::vector<String>> values = CursorValueCells();
+  DrawCells(values, y);
+  y += static_cast<int>(values.size()) * line;
+  if (shownCursors_.Both()) canvas->TextOut(MARGIN, y, SELECT_HINT);
+}
+
+void TFormStatistics::DrawCells(const std::vector<std::vector<String>>& cells, int y) {
+  TCanvas* canvas = PaintBoxStatistics->Canvas();
   // Each column as wide as its widest cell; numbers end at the column's
   // right edge, the captions start at its left.
-  std::vector<int> widths(cells[0].size(), 0);
+  std::vector<int> widths;
   int lineHeight = 0;
   for (const std::vector<String>& line : cells) {
+    if (widths.size() < line.size()) widths.resize(line.size(), 0);
     for (std::size_t i = 0; i < line.size(); ++i) {
       const TSize extent = canvas->TextExtent(line[i]);
       widths[i] = std::max(widths[i], extent.cx);
@@ -185,10 +326,10 @@ void TFormStatistics::Draw() {
   }
   for (std::size_t l = 0; l < cells.size(); ++l) {
     int x = MARGIN;
-    const int y = MARGIN + static_cast<int>(l) * (lineHeight + LINE_GAP);
+    const int top = y + static_cast<int>(l) * (lineHeight + LINE_GAP);
     for (std::size_t i = 0; i < cells[l].size(); ++i) {
       const int indent = i == 0 ? 0 : widths[i] - canvas->TextExtent(cells[l][i]).cx;
-      if (!cells[l][i].empty()) canvas->TextOut(x + indent, y, cells[l][i]);
+      if (!cells[l][i].empty()) canvas->TextOut(x + indent, top, cells[l][i]);
       x += widths[i] + CELL_GAP;
     }
   }

@@ -9,13 +9,19 @@
 // tab-separated text. The window is as tall as its rows: it grows and shrinks
 // with the traces shown, up to the screen's height, and beyond that shows a
 // vertical scroll bar (the mouse wheel, the arrows, Page Up/Down, Home and
-// End scroll).
+// End scroll). While a cursor is placed, a section below the rows gives
+// the cursors' samples (with a sample rate their times), B - A, and each
+// trace's value at them; S selects the samples A ... B, as a right drag
+// on the graph does.
 
+#include <array>
 #include <cstdint>
 #include <future>
 #include <vector>
 
+#include "analysis/ExactSummaries.h"
 #include "analysis/TraceStatistics.h"
+#include "analysis/TrueExtremes.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
 
@@ -25,6 +31,20 @@ struct TStatisticsTrace {
   String Caption;
   TTraceValues Values;
   std::uint64_t Offset = 0;
+};
+
+// The cursors A and B as the graph has them: which are placed and on what
+// sample, the view's resolution (a cursor's value is its column's true
+// range, its sample's value at 1), the shown signal's sample rate (0 for
+// none) and the summaries to read long columns from (null: the samples).
+struct TStatisticsCursors {
+  std::array<bool, 2> Placed{};
+  std::array<std::uint64_t, 2> Sample{};
+  std::uint16_t Resolution = 1;
+  double SampleRate = 0;
+  const TExactSummaries* Summaries = nullptr;
+  bool Any() const { return Placed[0] || Placed[1]; }
+  bool Both() const { return Placed[0] && Placed[1]; }
 };
 
 class TFormStatistics : public TForm {
@@ -47,6 +67,11 @@ class TFormStatistics : public TForm {
   // waiting for the one before, if it still runs. The traces' signal must
   // stay until Settle.
   void Follow(std::vector<TStatisticsTrace> traces, std::uint64_t first, std::uint64_t last);
+  // The cursors that the next Follow shows; the summaries stay until Settle.
+  void SetCursors(const TStatisticsCursors& cursors) { cursors_ = cursors; }
+  // S, while both cursors are placed: the window asks for the samples
+  // A ... B to be selected.
+  TNotifyEvent OnSelectCursorRange;
   // Waits until no computation runs: before the samples it reads go.
   void Settle();
   // A computation runs or its result has not been shown yet.
@@ -56,7 +81,8 @@ class TFormStatistics : public TForm {
   bool Following() const { return Visible() || opening_; }
   void SetOpening(bool opening) { opening_ = opening; }
   // What the window shows, as tab-separated text: a header line, then a
-  // line per trace.
+  // line per trace; while a cursor is placed, an empty line and the
+  // cursor section's lines.
   String Text() const;
 
  private:
@@ -66,8 +92,23 @@ class TFormStatistics : public TForm {
     std::uint64_t Last = 0;  // one past the last sample
     TTraceStatistics Statistics;
   };
+  // Each trace's values at A and at B, as the worker reads them.
+  struct TCursorRow {
+    String Caption;
+    std::array<TTrueRange, 2> At{};
+  };
+  struct TResult {
+    std::vector<TRow> Rows;
+    TStatisticsCursors Cursors;
+    std::vector<TCursorRow> CursorRows;
+  };
   // The cells of the header and of each row.
   std::vector<std::vector<String>> Cells() const;
+  // The cells of the cursor section, none while no cursor is placed.
+  std::vector<std::vector<String>> CursorCells() const;
+  std::vector<std::vector<String>> CursorValueCells() const;
+  // Draws lines of cells from y on, each column as wide as its widest cell.
+  void DrawCells(const std::vector<std::vector<String>>& cells, int y);
   // The height of a line of text, and of the header with this many rows
   // below it, margins included.
   int LineHeight();
@@ -79,8 +120,11 @@ class TFormStatistics : public TForm {
   // Takes a finished computation's rows and shows them.
   void ShowResult();
 
-  std::future<std::vector<TRow>> pending_;
+  std::future<TResult> pending_;
   std::vector<TRow> rows_;
+  TStatisticsCursors cursors_;       // for the next Follow
+  TStatisticsCursors shownCursors_;  // those shown
+  std::vector<TCursorRow> cursorRows_;
   bool opening_ = false;
   // The count of rows the window was last made as tall as.
   std::size_t sizedRows_ = static_cast<std::size_t>(-1);

@@ -72,6 +72,7 @@ enum : std::uint16_t {
   VK_UP = 0x26,
   VK_RIGHT = 0x27,
   VK_DOWN = 0x28,
+  VK_DELETE = 0x2E,
   VK_ADD = 0x6B,       // + on the keypad
   VK_SUBTRACT = 0x6D,  // - on the keypad
   VK_OEM_PLUS = 0xBB,  // the key of = and +

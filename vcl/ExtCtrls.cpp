@@ -91,6 +91,8 @@ std::uint16_t VirtualKey(int key, Qt::KeyboardModifiers modifiers) {
       return VK_UP;
     case Qt::Key_Down:
       return VK_DOWN;
+    case Qt::Key_Delete:
+      return VK_DELETE;
     case Qt::Key_Plus:
       return keypad ? VK_ADD : VK_OEM_PLUS;
     case Qt::Key_Equal:
