@@ -1,6 +1,7 @@
 #include "vcl/Menus.h"
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <algorithm>
@@ -36,6 +37,11 @@ void TMenuItem::SetShortCut(const String& shortCut) {
   UpdateText();
 }
 
+void TMenuItem::SetTakesShortCut(bool takes) {
+  takesShortCut_ = takes;
+  UpdateText();
+}
+
 void TMenuItem::UpdateText() {
   // A separator shows only its line: Qt would draw the "-" beside it. A menu
   // shows the text after a tab as the item's key, right-aligned, without
@@ -48,6 +54,10 @@ void TMenuItem::UpdateText() {
   }
   action->setText(text);
   action->setSeparator(IsLine());
+  // The text after the tab only shows the key; a taken key is bound, for the
+  // window the menu bar stands in.
+  action->setShortcut(takesShortCut_ && !IsLine() ? QKeySequence(vcl::ToQString(shortCut_)) : QKeySequence());
+  action->setShortcutContext(Qt::WindowShortcut);
   if (widgets_->menu) widgets_->menu->setTitle(vcl::ToQString(IsLine() ? String() : caption_));
 }
 
@@ -121,7 +131,8 @@ const ComponentClass& MenuItemClass() {
                         Property("Checked", &TMenuItem::Checked, &TMenuItem::SetChecked),
                         Property("Enabled", &TMenuItem::Enabled, &TMenuItem::SetEnabled),
                         Property("Visible", &TMenuItem::Visible, &TMenuItem::SetVisible),
-                        Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut)},
+                        Property("ShortCut", &TMenuItem::ShortCut, &TMenuItem::SetShortCut),
+                        Property("TakesShortCut", &TMenuItem::TakesShortCut, &TMenuItem::SetTakesShortCut)},
                        {Event("OnClick", &TMenuItem::OnClick)})
           .Placed("a menu item must stand inside a main menu or a menu item",
                   [](TComponent& item, TComponent* enclosing) {

@@ -10,9 +10,10 @@
 // only shows the key: unlike the classic library's, the item does not take
 // it from the window, so the key goes to the control that has the focus,
 // whose handler gives it its meaning (a key that means something in an edit
-// box stays the box's).
-// Leaves out: shortcuts that choose their item, images, radio items, pop-up
-// menus, merging.
+// box stays the box's). An item with TakesShortCut set takes its key from
+// the whole window instead, as the classic library's items do: for keys
+// that mean nothing to the window's controls (Ctrl+Shift+O).
+// Leaves out: images, radio items, pop-up menus, merging.
 
 #include <memory>
 
@@ -32,6 +33,8 @@ class TMenuItem : public TComponent {
   bool IsLine() const { return caption_ == "-"; }
   const String& ShortCut() const { return shortCut_; }
   void SetShortCut(const String& shortCut);
+  bool TakesShortCut() const { return takesShortCut_; }
+  void SetTakesShortCut(bool takes);
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   bool Enabled() const { return enabled_; }
@@ -59,6 +62,7 @@ class TMenuItem : public TComponent {
 
   String caption_;
   String shortCut_;
+  bool takesShortCut_ = false;
   bool checked_ = false;
   bool enabled_ = true;
   bool visible_ = true;

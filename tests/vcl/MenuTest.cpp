@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <memory>
@@ -80,6 +81,22 @@ TEST(Menu, ShortCutShowsTheKeyBesideTheCaptionWithoutTakingIt) {
   auto* mode = form->Find<TMenuItem>("MenuMode");
   mode->SetShortCut("F2");
   EXPECT_EQ(vcl::ActionOf(*mode)->menu()->title(), "Mode");
+}
+
+// An item that takes its key binds it for the whole window: the key
+// chooses the item whichever control has the focus; without TakesShortCut
+// again it is only shown.
+TEST(Menu, AnItemThatTakesItsShortCutIsChosenByTheKey) {
+  auto form = std::make_unique<TTestForm>(nullptr, "TTESTFORM");
+  auto* open = form->Find<TMenuItem>("MenuOpen");
+  QAction* action = vcl::ActionOf(*open);
+  open->SetShortCut("Ctrl+Shift+O");
+  open->SetTakesShortCut(true);
+  EXPECT_EQ(action->shortcut(), QKeySequence("Ctrl+Shift+O"));
+  EXPECT_EQ(action->shortcutContext(), Qt::WindowShortcut);
+  EXPECT_EQ(action->text(), "&Open\tCtrl+Shift+O");
+  open->SetTakesShortCut(false);
+  EXPECT_TRUE(action->shortcut().isEmpty());
 }
 
 }  // namespace
