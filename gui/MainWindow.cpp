@@ -24,6 +24,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("MenuItemViewStatisticsClick", handler(&TFormMainWindow::MenuItemViewStatisticsClick));
   PublishHandler("MenuItemViewFilterResponseClick",
                  handler(&TFormMainWindow::MenuItemViewFilterResponseClick));
+  PublishHandler("MenuItemViewSpectrumClick", handler(&TFormMainWindow::MenuItemViewSpectrumClick));
   PublishHandler("MenuItemHelpAboutClick", handler(&TFormMainWindow::MenuItemHelpAboutClick));
   PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
@@ -85,6 +86,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewStatisticsSeparator = FindChild<TMenuItem>("MenuItemViewStatisticsSeparator");
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   MenuItemViewFilterResponse = FindChild<TMenuItem>("MenuItemViewFilterResponse");
+  MenuItemViewSpectrum = FindChild<TMenuItem>("MenuItemViewSpectrum");
   MenuItemHelp = FindChild<TMenuItem>("MenuItemHelp");
   MenuItemHelpAbout = FindChild<TMenuItem>("MenuItemHelpAbout");
   FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
@@ -104,6 +106,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
 TFormMainWindow::~TFormMainWindow() {
   // The statistics window goes after the samples it may still be reading.
   if (FormStatistics) FormStatistics->Settle();
+  if (FormSpectrum) FormSpectrum->Settle();
   delete MeasureSignal;
 }
 
@@ -111,6 +114,7 @@ void TFormMainWindow::FormCreate(TObject* /*Sender*/) { MeasureSignal = new CMea
 
 void TFormMainWindow::FormDestroy(TObject* /*Sender*/) {
   if (FormStatistics) FormStatistics->Settle();
+  if (FormSpectrum) FormSpectrum->Settle();
   delete MeasureSignal;
   MeasureSignal = nullptr;
 }
@@ -199,6 +203,7 @@ void TFormMainWindow::Redraw() {
   // failed and drew nothing to read out.
   UpdateReadout();
   UpdateStatistics();
+  UpdateSpectrum();
 }
 
 void TFormMainWindow::UpdateCaption() {

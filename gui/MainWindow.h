@@ -14,6 +14,7 @@
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphPlot.h"
 #include "gui/ResponseWindow.h"
+#include "gui/SpectrumWindow.h"
 #include "gui/StatisticsWindow.h"
 #include "signal/LoadedSignal.h"
 #include "signalfile/SignalFile.h"
@@ -59,6 +60,7 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
   TMenuItem* MenuItemViewFilterResponse = nullptr;
+  TMenuItem* MenuItemViewSpectrum = nullptr;
   // Help: who the program is.
   TMenuItem* MenuItemHelp = nullptr;
   TMenuItem* MenuItemHelpAbout = nullptr;
@@ -89,6 +91,7 @@ class TFormMainWindow : public TForm {
   void MenuItemModeDemoClick(TObject* Sender);
   void MenuItemViewStatisticsClick(TObject* Sender);
   void MenuItemViewFilterResponseClick(TObject* Sender);
+  void MenuItemViewSpectrumClick(TObject* Sender);
   void MenuItemHelpAboutClick(TObject* Sender);
   void UpDownTimeResolutionClick(TObject* Sender, TUDBtnType Button);
   void EditTimeResolutionChange(TObject* Sender);
@@ -168,6 +171,8 @@ class TFormMainWindow : public TForm {
   TFormStatistics* FormStatistics = nullptr;
   // View > Filter Response: likewise.
   TFormFilterResponse* FormFilterResponse = nullptr;
+  // View > Spectrum: likewise (MainWindowSpectrum.cpp).
+  TFormSpectrum* FormSpectrum = nullptr;
 
  private:
   // A redraw request: enables the one-shot timer. Requests made before it
@@ -196,6 +201,9 @@ class TFormMainWindow : public TForm {
   // Hands the statistics window, while it is shown, the traces and samples
   // of the view as the last redraw drew them.
   void UpdateStatistics();
+  // Hands the spectrum window, while it is shown, the traces and samples of
+  // the view (or the selection) as the last redraw drew them.
+  void UpdateSpectrum();
 };
 
 extern TFormMainWindow* FormMainWindow;
