@@ -26,6 +26,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("MenuItemViewFilterResponseClick",
                  handler(&TFormMainWindow::MenuItemViewFilterResponseClick));
   PublishHandler("MenuItemViewOverviewClick", handler(&TFormMainWindow::MenuItemViewOverviewClick));
+  PublishHandler("MenuItemViewSpectrumClick", handler(&TFormMainWindow::MenuItemViewSpectrumClick));
   PublishHandler("MenuItemHelpAboutClick", handler(&TFormMainWindow::MenuItemHelpAboutClick));
   PublishHandler("EditTimeResolutionChange", handler(&TFormMainWindow::EditTimeResolutionChange));
   PublishHandler("UpdateGraphExecute", handler(&TFormMainWindow::UpdateGraphExecute));
@@ -89,6 +90,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   MenuItemViewFilterResponse = FindChild<TMenuItem>("MenuItemViewFilterResponse");
   MenuItemViewOverview = FindChild<TMenuItem>("MenuItemViewOverview");
+  MenuItemViewSpectrum = FindChild<TMenuItem>("MenuItemViewSpectrum");
   MenuItemHelp = FindChild<TMenuItem>("MenuItemHelp");
   MenuItemHelpAbout = FindChild<TMenuItem>("MenuItemHelpAbout");
   FrameFilterSettingNone = FindChild<TFrameFilterSetting>("FrameFilterSettingNone");
@@ -108,6 +110,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
 TFormMainWindow::~TFormMainWindow() {
   // The statistics window goes after the samples it may still be reading.
   if (FormStatistics) FormStatistics->Settle();
+  if (FormSpectrum) FormSpectrum->Settle();
   delete MeasureSignal;
 }
 
@@ -115,6 +118,7 @@ void TFormMainWindow::FormCreate(TObject* /*Sender*/) { MeasureSignal = new CMea
 
 void TFormMainWindow::FormDestroy(TObject* /*Sender*/) {
   if (FormStatistics) FormStatistics->Settle();
+  if (FormSpectrum) FormSpectrum->Settle();
   delete MeasureSignal;
   MeasureSignal = nullptr;
 }
@@ -205,6 +209,7 @@ void TFormMainWindow::Redraw() {
   UpdateReadout();
   UpdateStatistics();
   UpdateOverview();
+  UpdateSpectrum();
 }
 
 void TFormMainWindow::UpdateCaption() {

@@ -15,6 +15,7 @@
 #include "gui/GraphPlot.h"
 #include "gui/OverviewWindow.h"
 #include "gui/ResponseWindow.h"
+#include "gui/SpectrumWindow.h"
 #include "gui/StatisticsWindow.h"
 #include "signal/LoadedSignal.h"
 #include "signalfile/SignalFile.h"
@@ -62,6 +63,7 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewStatistics = nullptr;
   TMenuItem* MenuItemViewFilterResponse = nullptr;
   TMenuItem* MenuItemViewOverview = nullptr;
+  TMenuItem* MenuItemViewSpectrum = nullptr;
   // Help: who the program is.
   TMenuItem* MenuItemHelp = nullptr;
   TMenuItem* MenuItemHelpAbout = nullptr;
@@ -97,6 +99,7 @@ class TFormMainWindow : public TForm {
   void MenuItemViewFilterResponseClick(TObject* Sender);
   // View > Overview (MainWindowOverview.cpp).
   void MenuItemViewOverviewClick(TObject* Sender);
+  void MenuItemViewSpectrumClick(TObject* Sender);
   void MenuItemHelpAboutClick(TObject* Sender);
   void UpDownTimeResolutionClick(TObject* Sender, TUDBtnType Button);
   void EditTimeResolutionChange(TObject* Sender);
@@ -182,6 +185,8 @@ class TFormMainWindow : public TForm {
   TFormFilterResponse* FormFilterResponse = nullptr;
   // View > Overview: likewise.
   TFormOverview* FormOverview = nullptr;
+  // View > Spectrum: likewise (MainWindowSpectrum.cpp).
+  TFormSpectrum* FormSpectrum = nullptr;
 
  private:
   // A redraw request: enables the one-shot timer. Requests made before it
@@ -221,6 +226,9 @@ class TFormMainWindow : public TForm {
   // wheel: the view zoomed about one.
   void CentreViewOn(std::uint64_t sample);
   void ZoomViewAbout(std::uint64_t sample, int notches);
+  // Hands the spectrum window, while it is shown, the traces and samples of
+  // the view (or the selection) as the last redraw drew them.
+  void UpdateSpectrum();
 };
 
 extern TFormMainWindow* FormMainWindow;

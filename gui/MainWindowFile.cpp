@@ -196,6 +196,7 @@ void TFormMainWindow::SummariseDifferencesToDraw() {
 void TFormMainWindow::ReleaseSignal() {
   if (FormStatistics) FormStatistics->Settle();
   if (FormOverview) FormOverview->ReleaseSignal();
+  if (FormSpectrum) FormSpectrum->Settle();
   MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
   Signal.Release();
   GraphPlot.View.Reset();  // a new signal is shown from its start
