@@ -21,6 +21,8 @@ struct TGraphState {
   // The samples a right-button drag selected, shown as a band under the
   // traces; Escape or a right click removes it.
   TGraphSelection Selection;
+  // The column Go to Sample marked, until the view moves.
+  TGraphMark Mark;
 
   // The paint box the plot draws on and reads its size from.
   TPaintBox* Box = nullptr;
@@ -49,4 +51,9 @@ struct TGraphState {
   // The sample that starts the drawn column under x, as far as the plot
   // reaches.
   std::uint64_t ColumnSampleAt(int x) const;
+  // Moves the view so that the column holding `sample` is the plot's
+  // middle column, as far as the signal's start and last page allow, and
+  // marks that column; false (nothing moved) for a resolution that is
+  // none, or a sample the signal does not have.
+  bool GoToSample(std::uint64_t sample, std::int32_t resolution, const TGraphSignal& signal);
 };

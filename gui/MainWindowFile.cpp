@@ -162,11 +162,13 @@ void TFormMainWindow::SummariseDifferencesToDraw() {
   if (!MenuItemViewRawMinusTypeA->Checked() && !MenuItemViewRawMinusTypeB->Checked() &&
       !MenuItemViewTypeAMinusTypeB->Checked())
     return;
+  SettleFind();  // a search reads the exact summaries that this lends anew
   Signal.SummariseDifferences();
 }
 
 void TFormMainWindow::ReleaseSignal() {
   if (FormStatistics) FormStatistics->Settle();
+  SettleFind();
   MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
   Signal.Release();
   GraphPlot.View.Reset();  // a new signal is shown from its start

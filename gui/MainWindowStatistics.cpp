@@ -17,6 +17,7 @@ void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
   if (!FormStatistics) {
     FormStatistics = new TFormStatistics(this);
     FormStatistics->AfterConstruction();
+    FormStatistics->OnGoToSample = [this](TObject*, std::uint64_t sample) { GoToSample(sample); };
   }
   if (FormStatistics->Visible()) {
     FormStatistics->Show();
