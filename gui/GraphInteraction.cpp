@@ -285,7 +285,7 @@ TGraphInput TGraphInteraction::ScaleChanged(bool changed) {
 TGraphInput TGraphInteraction::FitScale() {
   std::int64_t min = std::numeric_limits<std::int64_t>::max();
   std::int64_t max = std::numeric_limits<std::int64_t>::min();
-  if (!state_.DrawnGraph.Extremes(min, max)) return ScaleChanged(false);
+  if (!state_.DrawnGraph.TrueExtremes(min, max)) return ScaleChanged(false);
   return ScaleChanged(state_.Scale.Fit(min, max));
 }
 

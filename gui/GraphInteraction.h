@@ -31,7 +31,8 @@ class TGraphInteraction {
   TGraphInput KeyDown(std::uint16_t key, TShiftState shift, const TGraphRequest& request);
 
   // The vertical scale's commands: halve or double the range about the
-  // centre line's value, fit it to the extremes of the traces drawn last,
+  // centre line's value, fit it to the true extremes of every sample in the
+  // columns of the traces drawn last (and to those columns as drawn),
   // back to the default +-3000. Each says Moved when the scale changed.
   TGraphInput ScaleIn() { return ScaleChanged(state_.Scale.ZoomAbout(1, state_.Scale.Centre())); }
   TGraphInput ScaleOut() { return ScaleChanged(state_.Scale.ZoomAbout(-1, state_.Scale.Centre())); }

@@ -3,7 +3,109 @@
 #include <algorithm>
 #include <array>
 
+#include "analysis/TraceSignal.h"
 #include "gui/XLabels.h"
+
+namespace {
+
+// A lighter tint of a trace's colour: three fifths of the way to white, so
+// that a bar stands apart from its trace and from the gray plot even for a
+// black trace.
+TColor LighterTint(TColor color) {
+  const auto rgb = static_cast<std::uint32_t>(color);
+  std::uint32_t tint = 0;
+  for (int shift = 0; shift < 24; shift += 8) {
+    const std::uint32_t part = (rgb >> shift) & 0xFF;
+    tint |= (part + (255 - part) * 3 / 5) << shift;
+  }
+  return static_cast<TColor>(tint);
+}
+
+// The line that marks a column Go to Sample moved to.
+constexpr TColor MARK_COLOR = clWhite;
+
+}  // namespace
+
+TGraphPainter::TPlotClip::TPlotClip(const TGraphState& state) {
+  using namespace GraphGeometry;
+  if (state.Scale.AtDefault()) return;
+  const int width = state.Box->Width();
+  const int height = state.Box->Height();
+  canvas_ = state.Box->Canvas();
+  // Across, the plot's columns (the first and last lie on the frame's
+  // sides, as the described picture draws them); down, the rows between
+  // the frame's top and bottom lines, which the 2-pixel pen draws on the
+  // edge's row and the one above it.
+  canvas_->SetClipRect(
+      Rect(LeftEdge(width), TopEdge(height) + 1, RightEdge(width) + 1, BottomEdge(height) - 1));
+}
+
+TGraphPainter::TPlotClip::~TPlotClip() {
+  if (canvas_) canvas_->RemoveClipRect();
+}
+
+std::uint32_t TGraphPainter::RequestFirstSample(const TGraphRequest& request) const {
+  const std::uint16_t resolution = ResolutionOf(request.Resolution);
+  return state_.View.AtStart() ? 0 : state_.ViewFirstSample(resolution, request.Signal);
+}
+
+void TGraphPainter::DrawTrueExtremes(const TGraphRequest& request) {
+  using namespace GraphGeometry;
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+  TCanvas* canvas = state_.Box->Canvas();
+  const TTraceSignal signal = request.Signal.Analysed();
+  const TExactSummaries none;
+  const TExactSummaries& summaries = request.Signal.Exact ? *request.Signal.Exact : none;
+  for (std::size_t index = 0; index < request.Traces.size(); ++index) {
+    const TTraceRequest& trace = request.Traces[index];
+    if (!trace.Show) continue;
+    const std::uint16_t resolution = ResolutionOf(request.Resolution);
+    const std::uint32_t first = RequestFirstSample(request);
+    // The columns the trace draws: those its loop measures less the ones
+    // the delay correction drops.
+    const std::uint16_t delay =
+        !trace.Trace.IsDifference() && trace.Trace.CorrectDelay ? FilterDelay(trace.Trace.Filter) : 0;
+    const auto shown = static_cast<std::size_t>(LastColumn(width, delay)) + 1 - delay;
+    std::vector<TTrueRange>& ranges = state_.DrawnGraph.Traces[index].TrueColumns;
+    ranges.resize(shown);
+    TrueColumnExtremes(signal, summaries, trace.Trace, first, resolution, shown, ranges.data());
+    canvas->Pen()->SetColor(LighterTint(trace.Color));
+    for (std::size_t c = 0; c < shown; ++c) {
+      const int x = ColumnX(width, static_cast<int>(c));
+      // From the top pixel down to the bottom one, both drawn.
+      canvas->MoveTo(x, state_.Scale.SampleY(height, ranges[c].Max));
+      canvas->LineTo(x, state_.Scale.SampleY(height, ranges[c].Min) + 1);
+    }
+  }
+}
+
+void TGraphPainter::DrawMark(const TGraphRequest& request) {
+  using namespace GraphGeometry;
+  TGraphMark& mark = state_.Mark;
+  if (!mark.Active) return;
+  if (!request.Resolution.IsResolution()) {
+    mark.Active = false;
+    return;
+  }
+  const std::uint16_t resolution = request.Resolution.Resolution();
+  if (request.Signal != mark.Signal || resolution != mark.Resolution ||
+      RequestFirstSample(request) != mark.FirstSample || mark.Sample < mark.FirstSample) {
+    mark.Active = false;
+    return;
+  }
+  const std::uint64_t column = (mark.Sample - mark.FirstSample) / resolution;
+  if (column >= static_cast<std::uint64_t>(state_.PlotColumnCount())) return;
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+  TCanvas* canvas = state_.Box->Canvas();
+  const TColor pen = canvas->Pen()->Color();
+  canvas->Pen()->SetColor(MARK_COLOR);
+  const int x = ColumnX(width, static_cast<int>(column));
+  canvas->MoveTo(x, TopEdge(height) + 1);
+  canvas->LineTo(x, BottomEdge(height) - 1);
+  canvas->Pen()->SetColor(pen);
+}
 
 void TGraphPainter::DrawGraphFrame(const TGraphRequest& request) {
   using namespace GraphGeometry;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/TraceColumns.h"
+#include "analysis/TrueExtremes.h"
 #include "engine/MeasureDifference.h"
 #include "engine/MeasureSignal.h"
 #include "gui/GraphGeometry.h"
@@ -59,6 +60,31 @@ class TGraphPainter {
   // The cursors' lines over the traces, each labelled above the plot, where
   // the view shows their samples.
   void DrawCursors(const TGraphRequest& request);
+  // True Extremes: for each shown trace, each shown column's true range as
+  // a vertical line in a lighter tint of the trace's colour, under every
+  // trace; each trace's ranges are kept in its TrueColumns.
+  void DrawTrueExtremes(const TGraphRequest& request);
+  // The line of the column Go to Sample marked, over the traces, while the
+  // view is the one it was marked in; another view removes the mark.
+  void DrawMark(const TGraphRequest& request);
+  // The first sample and resolution of the view the request shows (a text
+  // that holds no resolution throws, as the traces' measuring does).
+  std::uint32_t RequestFirstSample(const TGraphRequest& request) const;
+
+  // While the vertical scale is not the default one, the traces (and their
+  // bars) are kept inside the plot frame: the canvas clips to its inside
+  // for as long as this lives. At the default scale nothing is clipped, so
+  // the picture stays the described one.
+  class TPlotClip {
+   public:
+    explicit TPlotClip(const TGraphState& state);
+    ~TPlotClip();
+    TPlotClip(const TPlotClip&) = delete;
+    TPlotClip& operator=(const TPlotClip&) = delete;
+
+   private:
+    TCanvas* canvas_ = nullptr;
+  };
 
   TGraphState& state_;
   CMeasureDifference difference_;
@@ -81,6 +107,9 @@ void TGraphPainter::DrawWaves(const TGraphRequest& request, Measurer& measure,
   drawn.ColumnCount = 0;
   ++state_.Redraws;
   DrawSelection(request);
+  const TPlotClip clip(state_);
+  for (TDrawnTrace& trace : drawn.Traces) trace.TrueColumns.clear();
+  if (request.TrueExtremes) DrawTrueExtremes(request);
 
   for (std::size_t index = 0; index < request.Traces.size(); ++index) {
     const TTraceRequest& trace = request.Traces[index];
@@ -95,6 +124,7 @@ void TGraphPainter::DrawWaves(const TGraphRequest& request, Measurer& measure,
     else
       DrawTrace(index, trace, displayDataList, delay, firstSample, resolution);
   }
+  DrawMark(request);
   DrawCursors(request);
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 
-#include "analysis/TraceValues.h"
+#include "analysis/TrueExtremes.h"
 
 namespace {
 
@@ -53,10 +53,11 @@ String TGraphReadout::Readout(const TGraphSignal& signal) {
   const std::uint64_t length = signal.Demo ? 0 : signal.Length();  // the demo has no end
   const std::uint64_t first = drawn.FirstSample + std::uint64_t{r} * static_cast<std::uint64_t>(column);
   // The traces replay the signal without end: past its last sample a column
-  // reads the signal again from its start, the filters running on.
-  const TTraceSignal values =
-      signal.Demo ? TTraceSignal::DemoSine() : TTraceSignal::RepeatedBuffer(signal.Data, length);
-  values_.resize(r);
+  // reads the signal again from its start, the filters running on. The
+  // range is the one True Extremes draws as the column's bar.
+  const TTraceSignal values = signal.Analysed();
+  const TExactSummaries none;
+  const TExactSummaries& summaries = signal.Exact ? *signal.Exact : none;
   String text = SampleSpan(first, r, length);
   for (const TDrawnTrace& trace : drawn.Traces) {
     if (!trace.Shown || static_cast<std::size_t>(column) >= trace.Columns.size()) continue;
@@ -64,13 +65,13 @@ String TGraphReadout::Readout(const TGraphSignal& signal) {
     // samples `Delay` columns on.
     const std::uint64_t traceFirst = first + std::uint64_t{r} * trace.Delay;
     const TTrace read = trace.Trace.IsDifference() ? trace.Trace : TTrace::Filtered(trace.Trace.Filter);
-    TTraceValues(values, read).Read(traceFirst, r, values_.data());
-    const auto [min, max] = std::minmax_element(values_.begin(), values_.end());
+    const TTrueRange range = TrueRangeOf(values, summaries, read, traceFirst, r);
     const TTraceColumn& shown = trace.Columns[static_cast<std::size_t>(column)];
     const char* const one = trace.Trace.IsDifference() ? "difference " : "sample ";
     const char* const many = trace.Trace.IsDifference() ? "differences " : "samples ";
-    text += "\n" + trace.Caption + "   " + (r == 1 ? one + std::to_string(*max) : many + Range(*min, *max)) +
-            "   drawn " + Range(shown.Min, shown.Max);
+    text += "\n" + trace.Caption + "   " +
+            (r == 1 ? one + std::to_string(range.Max) : many + Range(range.Min, range.Max)) + "   drawn " +
+            Range(shown.Min, shown.Max);
     if (trace.Delay > 0) text += "   (" + SampleSpan(traceFirst, r, length) + ")";
   }
   kept_ = true;

@@ -2,8 +2,8 @@
 // TGraphReadout: the text under the pointer. For the plot column under it:
 // the column's samples (saying how many of them wrapped to the signal's
 // start when it runs past the last sample), and for each shown trace the
-// smallest and largest of its values over those samples, read from the
-// trace's values as the trace took them (the signal repeating, the filters
+// smallest and largest of its values over those samples (the true range,
+// as True Extremes draws it), as the trace took them (the signal repeating, the filters
 // started empty at its first sample; at r = 1 the one value) beside the
 // range that its drawn column shows, the measurement's carried and trimmed
 // extremes. A delay-corrected trace shows in a column the samples d columns
@@ -11,7 +11,6 @@
 // the value under the pointer. A column is read once until the next redraw.
 
 #include <cstdint>
-#include <vector>
 
 #include "gui/GraphState.h"
 
@@ -31,5 +30,4 @@ class TGraphReadout {
   std::uint64_t keptRedraw_ = 0;  // in this redraw
   int column_ = 0;
   String text_;
-  std::vector<std::int32_t> values_;  // one column's values of one trace
 };

@@ -40,6 +40,20 @@ bool TGraphState::ViewColumnOf(std::uint64_t sample, const TGraphRequest& reques
   return true;
 }
 
+bool TGraphState::GoToSample(std::uint64_t sample, std::int32_t resolution, const TGraphSignal& signal) {
+  if (resolution < 1 || resolution > MAX_RESOLUTION || sample >= signal.Length()) return false;
+  const auto r = static_cast<std::uint16_t>(resolution);
+  const TViewExtent extent = Extent(signal);
+  const std::int64_t middle = (PlotColumnCount() - 1) / 2;
+  View.MoveTo(static_cast<std::int64_t>(sample / r) - middle, r, extent);
+  Mark.Active = true;
+  Mark.Sample = sample;
+  Mark.FirstSample = ViewFirstSample(r, signal);
+  Mark.Resolution = r;
+  Mark.Signal = signal;
+  return true;
+}
+
 bool TDrawnGraph::Extremes(std::int64_t& min, std::int64_t& max) const {
   bool any = false;
   for (const TDrawnTrace& trace : Traces) {
@@ -51,4 +65,23 @@ bool TDrawnGraph::Extremes(std::int64_t& min, std::int64_t& max) const {
     }
   }
   return any;
+}
+
+bool TDrawnGraph::TrueExtremes(std::int64_t& min, std::int64_t& max) const {
+  const bool any = Extremes(min, max);
+  if (!any || ColumnCount == 0 || !Signal.Present()) return any;
+  const TExactSummaries none;
+  const TExactSummaries& summaries = Signal.Exact ? *Signal.Exact : none;
+  for (const TDrawnTrace& trace : Traces) {
+    if (!trace.Shown || trace.Columns.empty()) continue;
+    // A corrected trace draws the filter's outputs for the samples d
+    // columns on.
+    const TTrace read = trace.Trace.IsDifference() ? trace.Trace : TTrace::Filtered(trace.Trace.Filter);
+    const TTrueRange range =
+        TrueRangeOf(Signal.Analysed(), summaries, read, FirstSample + std::uint64_t{Resolution} * trace.Delay,
+                    std::uint64_t{Resolution} * trace.Columns.size());
+    min = std::min<std::int64_t>(min, range.Min);
+    max = std::max<std::int64_t>(max, range.Max);
+  }
+  return true;
 }

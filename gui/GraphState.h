@@ -23,6 +23,8 @@ struct TGraphState {
   TGraphSelection Selection;
   // Cursors A and B: keys A and B place them, Delete removes both.
   TGraphCursors Cursors;
+  // The column Go to Sample marked, until the view moves.
+  TGraphMark Mark;
 
   // The paint box the plot draws on and reads its size from.
   TPaintBox* Box = nullptr;
@@ -62,4 +64,9 @@ struct TGraphState {
   // The sample that starts the drawn column under x, as far as the plot
   // reaches.
   std::uint64_t ColumnSampleAt(int x) const;
+  // Moves the view so that the column holding `sample` is the plot's
+  // middle column, as far as the signal's start and last page allow, and
+  // marks that column; false (nothing moved) for a resolution that is
+  // none, or a sample the signal does not have.
+  bool GoToSample(std::uint64_t sample, std::int32_t resolution, const TGraphSignal& signal);
 };

@@ -8,8 +8,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "analysis/ExactSummaries.h"
 #include "analysis/Trace.h"
 #include "analysis/TraceColumns.h"
+#include "analysis/TraceSignal.h"
+#include "analysis/TrueExtremes.h"
 #include "engine/DifferenceSummary.h"
 #include "engine/DifferenceTable.h"
 #include "engine/FilterTable.h"
@@ -27,6 +30,9 @@ struct TGraphSignal {
   // An exact summary of the samples' differences, once the window has built
   // one.
   const CDifferenceSummary* DifferenceSummary = nullptr;
+  // The exact summaries of the loaded samples (the true ranges, the
+  // searches), null for none: the queries then measure from the samples.
+  const TExactSummaries* Exact = nullptr;
   // The loaded signal it is: a new load gives a new number, so that what
   // was drawn or selected on an old signal is never taken for the new one,
   // even where its array lies at the old one's address.
@@ -40,6 +46,12 @@ struct TGraphSignal {
   }
   // There is something to measure.
   bool Present() const { return Demo || Data; }
+  // The signal as the analysis reads it: the demo sine, or the samples
+  // once (the true ranges replay them past their end themselves).
+  TTraceSignal Analysed() const {
+    return Demo ? TTraceSignal::DemoSine()
+                : TTraceSignal::Buffer(Data, Data ? static_cast<std::uint64_t>(Count) : 0);
+  }
   friend bool operator==(const TGraphSignal& a, const TGraphSignal& b) {
     return a.Demo == b.Demo && a.Data == b.Data && a.Count == b.Count && a.Generation == b.Generation;
   }
@@ -81,6 +93,9 @@ struct TGraphRequest {
   // The shown signal's sample rate in hertz while View > Time Axis is
   // ticked: the X labels give times. 0: they count samples.
   double TimeAxisRate = 0;
+  // View > True Extremes: each shown trace's columns also as bars of their
+  // true ranges, under the traces.
+  bool TrueExtremes = false;
 };
 
 // One trace as the last redraw drew it: its caption, what it is, the
@@ -92,6 +107,9 @@ struct TDrawnTrace {
   TTrace Trace;
   std::uint16_t Delay = 0;
   std::vector<TTraceColumn> Columns;
+  // The true range of each shown column, while True Extremes draws them
+  // (empty otherwise).
+  std::vector<TTrueRange> TrueColumns;
 };
 
 // The last redraw: the signal it measured, the plot's place in the signal
@@ -113,6 +131,20 @@ struct TDrawnGraph {
   // Lowers min and raises max to the extremes of every trace shown; false
   // when none is.
   bool Extremes(std::int64_t& min, std::int64_t& max) const;
+  // The same with the true extremes of every sample the shown traces' columns
+  // hold, from the signal's exact summaries.
+  bool TrueExtremes(std::int64_t& min, std::int64_t& max) const;
+};
+
+// A column marked by Go to Sample: the vertical line over the column that
+// holds Sample, in the view it was marked in (its first sample, resolution
+// and signal). Any other view removes it.
+struct TGraphMark {
+  bool Active = false;
+  std::uint64_t Sample = 0;
+  std::uint64_t FirstSample = 0;
+  std::uint16_t Resolution = 1;
+  TGraphSignal Signal;
 };
 
 // The samples First ... Last - 1 selected by a right-button drag over whole

@@ -33,12 +33,18 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   PublishHandler("TimerTimer", handler(&TFormMainWindow::TimerTimer));
   PublishHandler("ImageGraphFrame", handler(&TFormMainWindow::ImageGraphFrame));
   PublishHandler("MenuItemViewDifferenceClick", handler(&TFormMainWindow::MenuItemViewDifferenceClick));
+  PublishHandler("MenuItemViewTrueExtremesClick", handler(&TFormMainWindow::MenuItemViewTrueExtremesClick));
   PublishHandler("MenuItemViewScaleInClick", handler(&TFormMainWindow::MenuItemViewScaleInClick));
   PublishHandler("MenuItemViewScaleOutClick", handler(&TFormMainWindow::MenuItemViewScaleOutClick));
   PublishHandler("MenuItemViewScaleFitClick", handler(&TFormMainWindow::MenuItemViewScaleFitClick));
   PublishHandler("MenuItemViewScaleResetClick", handler(&TFormMainWindow::MenuItemViewScaleResetClick));
   PublishHandler("MenuItemViewSampleRateClick", handler(&TFormMainWindow::MenuItemViewSampleRateClick));
   PublishHandler("MenuItemViewTimeAxisClick", handler(&TFormMainWindow::MenuItemViewTimeAxisClick));
+  PublishHandler("MenuItemViewGoToSampleClick", handler(&TFormMainWindow::MenuItemViewGoToSampleClick));
+  PublishHandler("MenuItemViewFindExcursionClick", handler(&TFormMainWindow::MenuItemViewFindExcursionClick));
+  PublishHandler("MenuItemViewFindNextClick", handler(&TFormMainWindow::MenuItemViewFindNextClick));
+  PublishHandler("MenuItemViewFindPreviousClick", handler(&TFormMainWindow::MenuItemViewFindPreviousClick));
+  PublishHandler("TimerExcursionTimer", handler(&TFormMainWindow::TimerExcursionTimer));
   PublishHandler("UpDownTimeResolutionClick", TUDClickEvent([this](TObject* sender, TUDBtnType button) {
                    UpDownTimeResolutionClick(sender, button);
                  }));
@@ -78,6 +84,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewRawMinusTypeA = FindChild<TMenuItem>("MenuItemViewRawMinusTypeA");
   MenuItemViewRawMinusTypeB = FindChild<TMenuItem>("MenuItemViewRawMinusTypeB");
   MenuItemViewTypeAMinusTypeB = FindChild<TMenuItem>("MenuItemViewTypeAMinusTypeB");
+  MenuItemViewTrueExtremes = FindChild<TMenuItem>("MenuItemViewTrueExtremes");
   MenuItemViewScaleSeparator = FindChild<TMenuItem>("MenuItemViewScaleSeparator");
   MenuItemViewScaleIn = FindChild<TMenuItem>("MenuItemViewScaleIn");
   MenuItemViewScaleOut = FindChild<TMenuItem>("MenuItemViewScaleOut");
@@ -86,6 +93,11 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   MenuItemViewTimeSeparator = FindChild<TMenuItem>("MenuItemViewTimeSeparator");
   MenuItemViewSampleRate = FindChild<TMenuItem>("MenuItemViewSampleRate");
   MenuItemViewTimeAxis = FindChild<TMenuItem>("MenuItemViewTimeAxis");
+  MenuItemViewFindSeparator = FindChild<TMenuItem>("MenuItemViewFindSeparator");
+  MenuItemViewGoToSample = FindChild<TMenuItem>("MenuItemViewGoToSample");
+  MenuItemViewFindExcursion = FindChild<TMenuItem>("MenuItemViewFindExcursion");
+  MenuItemViewFindNext = FindChild<TMenuItem>("MenuItemViewFindNext");
+  MenuItemViewFindPrevious = FindChild<TMenuItem>("MenuItemViewFindPrevious");
   MenuItemViewStatisticsSeparator = FindChild<TMenuItem>("MenuItemViewStatisticsSeparator");
   MenuItemViewStatistics = FindChild<TMenuItem>("MenuItemViewStatistics");
   MenuItemViewFilterResponse = FindChild<TMenuItem>("MenuItemViewFilterResponse");
@@ -100,6 +112,7 @@ TFormMainWindow::TFormMainWindow(TComponent* Owner) : TForm(Owner) {
   SaveDialogPicture = FindChild<TSaveDialog>("SaveDialogPicture");
   SaveDialogColumns = FindChild<TSaveDialog>("SaveDialogColumns");
   Timer = FindChild<TTimer>("Timer");
+  TimerExcursion = FindChild<TTimer>("TimerExcursion");
   ActionList = FindChild<TActionList>("ActionList");
   UpdateGraph = FindChild<TAction>("UpdateGraph");
   GraphPlot.SetPaintBox(ImageGraph);
@@ -111,6 +124,7 @@ TFormMainWindow::~TFormMainWindow() {
   // The statistics window goes after the samples it may still be reading.
   if (FormStatistics) FormStatistics->Settle();
   if (FormSpectrum) FormSpectrum->Settle();
+  SettleFind();
   delete MeasureSignal;
 }
 
@@ -119,6 +133,7 @@ void TFormMainWindow::FormCreate(TObject* /*Sender*/) { MeasureSignal = new CMea
 void TFormMainWindow::FormDestroy(TObject* /*Sender*/) {
   if (FormStatistics) FormStatistics->Settle();
   if (FormSpectrum) FormSpectrum->Settle();
+  SettleFind();
   delete MeasureSignal;
   MeasureSignal = nullptr;
 }

@@ -7,9 +7,12 @@
 // Beyond that, the user can look around in a long signal (View): drag, wheel
 // and keys on the graph, a readout under the pointer, a dropped file.
 
+#include <atomic>
+#include <future>
 #include <memory>
 #include <vector>
 
+#include "analysis/ExcursionSearch.h"
 #include "engine/MeasureSignal.h"
 #include "gui/FilterSettingFrame.h"
 #include "gui/GraphPlot.h"
@@ -51,6 +54,7 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewRawMinusTypeA = nullptr;
   TMenuItem* MenuItemViewRawMinusTypeB = nullptr;
   TMenuItem* MenuItemViewTypeAMinusTypeB = nullptr;
+  TMenuItem* MenuItemViewTrueExtremes = nullptr;
   TMenuItem* MenuItemViewScaleSeparator = nullptr;
   TMenuItem* MenuItemViewScaleIn = nullptr;
   TMenuItem* MenuItemViewScaleOut = nullptr;
@@ -59,6 +63,11 @@ class TFormMainWindow : public TForm {
   TMenuItem* MenuItemViewTimeSeparator = nullptr;
   TMenuItem* MenuItemViewSampleRate = nullptr;
   TMenuItem* MenuItemViewTimeAxis = nullptr;
+  TMenuItem* MenuItemViewFindSeparator = nullptr;
+  TMenuItem* MenuItemViewGoToSample = nullptr;
+  TMenuItem* MenuItemViewFindExcursion = nullptr;
+  TMenuItem* MenuItemViewFindNext = nullptr;
+  TMenuItem* MenuItemViewFindPrevious = nullptr;
   TMenuItem* MenuItemViewStatisticsSeparator = nullptr;
   TMenuItem* MenuItemViewStatistics = nullptr;
   TMenuItem* MenuItemViewFilterResponse = nullptr;
@@ -74,6 +83,7 @@ class TFormMainWindow : public TForm {
   TSaveDialog* SaveDialogPicture = nullptr;
   TSaveDialog* SaveDialogColumns = nullptr;
   TTimer* Timer = nullptr;
+  TTimer* TimerExcursion = nullptr;
   TActionList* ActionList = nullptr;
   TAction* UpdateGraph = nullptr;
 
@@ -114,10 +124,34 @@ class TFormMainWindow : public TForm {
   void MenuItemViewScaleOutClick(TObject* Sender);
   void MenuItemViewScaleFitClick(TObject* Sender);
   void MenuItemViewScaleResetClick(TObject* Sender);
+  // True Extremes toggles the bars of the columns' true ranges.
+  void MenuItemViewTrueExtremesClick(TObject* Sender);
   // The sample rate and the time axis (MainWindowTime.cpp): Sample Rate asks
   // for the shown signal's rate, Time Axis toggles the time labels.
   void MenuItemViewSampleRateClick(TObject* Sender);
   void MenuItemViewTimeAxisClick(TObject* Sender);
+  // Going to a sample and finding excursions (MainWindowFind.cpp). Go to
+  // Sample asks for a sample number (or, with a sample rate, a time); Find
+  // Excursion for a shown trace's caption and a band "lo ... hi"; Find
+  // Next (F3) and Find Previous (Shift+F3) search on a worker thread, and
+  // TimerExcursion picks up the result.
+  void MenuItemViewGoToSampleClick(TObject* Sender);
+  void MenuItemViewFindExcursionClick(TObject* Sender);
+  void MenuItemViewFindNextClick(TObject* Sender);
+  void MenuItemViewFindPreviousClick(TObject* Sender);
+  void TimerExcursionTimer(TObject* Sender);
+  // Moves the view so that the column holding `sample` is the middle one
+  // (as far as the signal's start and last page allow) and marks it until
+  // the next move; false when the signal has no such sample.
+  bool GoToSample(std::uint64_t sample);
+  // What the last search found, or that it found nothing, as the readout's
+  // last line; empty before any search.
+  String FindNote;
+  // A search runs or its result has not been taken yet.
+  bool FindPending() const { return FindSearch.valid(); }
+  // Cancels a running search and waits for it: before the samples or the
+  // summaries it reads change.
+  void SettleFind();
 
   void UpdateCaption();
   // Reads fileName with layout (the default: as File > Open reads it).
@@ -168,6 +202,26 @@ class TFormMainWindow : public TForm {
   void SetSampleRate(double hertz);
   // True while LoadSignalFile reads: the redraw waits until it has ended.
   bool Loading = false;
+  // The search that Find Excursion set up: the trace (its caption and
+  // values, a corrected filter's read without the correction and moved by
+  // FindShift samples, as the trace draws it), the band, and the run found
+  // last, from which F3 and Shift+F3 go on while the view is where that
+  // find put it.
+  struct TFindSetup {
+    bool Set = false;
+    String Caption;
+    TTrace Read;
+    std::uint64_t Shift = 0;
+    TExcursionBounds Bounds;
+    String BandText;
+    bool HasRun = false;
+    std::uint64_t RunFirst = 0, RunLast = 0;
+    std::uint64_t Generation = 0;
+  } Find;
+  std::future<TExcursion> FindSearch;
+  std::shared_ptr<std::atomic<bool>> FindCancel;
+  TSearchDirection FindDirection = TSearchDirection::Forward;
+  std::uint64_t FindStart = 0;
   // The signal goes: the statistics that read it end first, the measuring
   // object gets an empty buffer, the graph forgets what it drew and shows
   // the next signal from its start.
@@ -229,6 +283,8 @@ class TFormMainWindow : public TForm {
   // Hands the spectrum window, while it is shown, the traces and samples of
   // the view (or the selection) as the last redraw drew them.
   void UpdateSpectrum();
+  // Starts a search in a direction from where the view or the last find is.
+  void StartFind(TSearchDirection direction);
 };
 
 extern TFormMainWindow* FormMainWindow;

@@ -190,6 +190,7 @@ void TFormMainWindow::SummariseDifferencesToDraw() {
   if (!MenuItemViewRawMinusTypeA->Checked() && !MenuItemViewRawMinusTypeB->Checked() &&
       !MenuItemViewTypeAMinusTypeB->Checked())
     return;
+  SettleFind();  // a search reads the exact summaries that this lends anew
   Signal.SummariseDifferences();
 }
 
@@ -197,6 +198,7 @@ void TFormMainWindow::ReleaseSignal() {
   if (FormStatistics) FormStatistics->Settle();
   if (FormOverview) FormOverview->ReleaseSignal();
   if (FormSpectrum) FormSpectrum->Settle();
+  SettleFind();
   MeasureSignal->SetSignalData(0, nullptr);  // takes back the summary too
   Signal.Release();
   GraphPlot.View.Reset();  // a new signal is shown from its start

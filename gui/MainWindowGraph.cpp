@@ -18,6 +18,8 @@ TGraphRequest TFormMainWindow::GraphRequest() const {
   request.Signal.Count = SignalDataCount;
   request.Signal.Generation = Signal.Generation();
   request.Signal.DifferenceSummary = Signal.DifferenceSummary();
+  request.Signal.Exact = &Signal.ExactSummaries();
+  request.TrueExtremes = MenuItemViewTrueExtremes->Checked();
   const TFrameFilterSetting* const frames[] = {FrameFilterSettingNone, FrameFilterSettingTypeA,
                                                FrameFilterSettingTypeB};
   static_assert(std::size(frames) == FRAME_TRACE_COUNT, "a frame for each filter");
@@ -61,6 +63,7 @@ void TFormMainWindow::UpdateReadout() {
     for (const String& note : Signal.Notes())
       if (note != LoadStopped) readout += "\n" + note;
   }
+  if (!FindNote.empty()) readout += (readout.empty() ? "" : "\n") + FindNote;
   ImageGraph->SetHint(readout);
 }
 
@@ -97,6 +100,11 @@ void TFormMainWindow::MenuItemViewDifferenceClick(TObject* Sender) {
   auto* item = dynamic_cast<TMenuItem*>(Sender);
   if (!item) return;
   item->SetChecked(!item->Checked());
+  RequestRedraw();
+}
+
+void TFormMainWindow::MenuItemViewTrueExtremesClick(TObject* /*Sender*/) {
+  MenuItemViewTrueExtremes->SetChecked(!MenuItemViewTrueExtremes->Checked());
   RequestRedraw();
 }
 

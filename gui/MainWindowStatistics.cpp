@@ -19,6 +19,7 @@ void TFormMainWindow::MenuItemViewStatisticsClick(TObject* /*Sender*/) {
     FormStatistics = new TFormStatistics(this);
     FormStatistics->AfterConstruction();
     FormStatistics->OnSelectCursorRange = [this](TObject* /*sender*/) { SelectCursorRange(); };
+    FormStatistics->OnGoToSample = [this](TObject*, std::uint64_t sample) { GoToSample(sample); };
   }
   if (FormStatistics->Visible()) {
     FormStatistics->Show();

@@ -73,6 +73,10 @@ TFormStatistics::TFormStatistics(TComponent* Owner) : TForm(Owner) {
                  TKeyEvent([this](TObject* sender, std::uint16_t& key, TShiftState shift) {
                    PaintBoxStatisticsKeyDown(sender, key, shift);
                  }));
+  PublishHandler("PaintBoxStatisticsMouseDown",
+                 TMouseEvent([this](TObject* sender, TMouseButton button, TShiftState shift, int x, int y) {
+                   PaintBoxStatisticsMouseDown(sender, button, shift, x, y);
+                 }));
   LoadLayout("TFORMSTATISTICS");
   PaintBoxStatistics = FindChild<TPaintBox>("PaintBoxStatistics");
   TimerResults = FindChild<TTimer>("TimerResults");
@@ -147,6 +151,7 @@ void TFormStatistics::Follow(std::vector<TStatisticsTrace> traces, std::uint64_t
       TRow row;
       row.Caption = trace.Caption;
       row.First = first + trace.Offset;
+      row.Offset = trace.Offset;
       row.Last = std::max(row.First, std::min(last + trace.Offset, trace.Values.Length()));
       row.Statistics = ComputeTraceStatistics(trace.Values, row.First, row.Last);
       result.Rows.push_back(row);
@@ -312,25 +317,51 @@ void TFormStatistics::Draw() {
 
 void TFormStatistics::DrawCells(const std::vector<std::vector<String>>& cells, int y) {
   TCanvas* canvas = PaintBoxStatistics->Canvas();
-  // Each column as wide as its widest cell; numbers end at the column's
-  // right edge, the captions start at its left.
-  std::vector<int> widths;
-  int lineHeight = 0;
-  for (const std::vector<String>& line : cells) {
-    if (widths.size() < line.size()) widths.resize(line.size(), 0);
-    for (std::size_t i = 0; i < line.size(); ++i) {
-      const TSize extent = canvas->TextExtent(line[i]);
-      widths[i] = std::max(widths[i], extent.cx);
-      lineHeight = std::max(lineHeight, extent.cy);
+  // Numbers end at the column's right edge, the captions start at its left.
+  const TCellLayout layout = CellLayout(cells);
+  for (std::size_t l = 0; l < cells.size(); ++l) {
+    const int top = y + static_cast<int>(l) * (layout.LineHeight + LINE_GAP);
+    for (std::size_t i = 0; i < cells[l].size(); ++i) {
+      const int indent = i == 0 ? 0 : layout.Widths[i] - canvas->TextExtent(cells[l][i]).cx;
+      if (!cells[l][i].empty()) canvas->TextOut(layout.Lefts[i] + indent, top, cells[l][i]);
     }
   }
-  for (std::size_t l = 0; l < cells.size(); ++l) {
-    int x = MARGIN;
-    const int top = y + static_cast<int>(l) * (lineHeight + LINE_GAP);
-    for (std::size_t i = 0; i < cells[l].size(); ++i) {
-      const int indent = i == 0 ? 0 : widths[i] - canvas->TextExtent(cells[l][i]).cx;
-      if (!cells[l][i].empty()) canvas->TextOut(x + indent, top, cells[l][i]);
-      x += widths[i] + CELL_GAP;
+}
+
+// Each column as wide as its widest cell.
+TFormStatistics::TCellLayout TFormStatistics::CellLayout(const std::vector<std::vector<String>>& cells) {
+  TCanvas* canvas = PaintBoxStatistics->Canvas();
+  TCellLayout layout;
+  for (const std::vector<String>& line : cells) {
+    if (layout.Widths.size() < line.size()) layout.Widths.resize(line.size(), 0);
+    for (std::size_t i = 0; i < line.size(); ++i) {
+      const TSize extent = canvas->TextExtent(line[i]);
+      layout.Widths[i] = std::max(layout.Widths[i], extent.cx);
+      layout.LineHeight = std::max(layout.LineHeight, extent.cy);
     }
+  }
+  int x = MARGIN;
+  for (int width : layout.Widths) {
+    layout.Lefts.push_back(x);
+    x += width + CELL_GAP;
+  }
+  return layout;
+}
+
+void TFormStatistics::PaintBoxStatisticsMouseDown(TObject* /*Sender*/, TMouseButton Button, TShiftState Shift,
+                                                  int X, int Y) {
+  if (Button != mbLeft || !Shift.Contains(ssDouble) || !OnGoToSample) return;
+  const std::vector<std::vector<String>> cells = Cells();
+  const TCellLayout layout = CellLayout(cells);
+  const int line = (Y - MARGIN) / (layout.LineHeight + LINE_GAP);
+  if (Y < MARGIN || line < 1 || static_cast<std::size_t>(line) > rows_.size()) return;
+  constexpr std::size_t MIN_AT = 5, MAX_AT = 7;
+  for (std::size_t i : {MIN_AT, MAX_AT}) {
+    if (X < layout.Lefts[i] || X >= layout.Lefts[i] + layout.Widths[i] + CELL_GAP) continue;
+    const TRow& row = rows_[static_cast<std::size_t>(line - 1)];
+    if (row.Statistics.Count == 0) return;
+    const std::uint64_t at = i == MIN_AT ? row.Statistics.MinAt : row.Statistics.MaxAt;
+    OnGoToSample(this, at >= row.Offset ? at - row.Offset : 0);
+    return;
   }
 }

@@ -16,6 +16,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -59,6 +60,11 @@ class TFormStatistics : public TForm {
   void FormShow(TObject* Sender);
   void FormResize(TObject* Sender);
   void PaintBoxStatisticsKeyDown(TObject* Sender, std::uint16_t& Key, TShiftState Shift);
+  // A double-click on a "Min at" or "Max at" cell asks OnGoToSample for the
+  // sample whose column draws that value (a delay-corrected row's sample
+  // less its offset).
+  void PaintBoxStatisticsMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y);
+  std::function<void(TObject* Sender, std::uint64_t Sample)> OnGoToSample;
   void TimerResultsTimer(TObject* Sender);
 
   // Starts the statistics of every trace over the samples first ... last - 1
@@ -90,6 +96,7 @@ class TFormStatistics : public TForm {
     String Caption;
     std::uint64_t First = 0;
     std::uint64_t Last = 0;  // one past the last sample
+    std::uint64_t Offset = 0;
     TTraceStatistics Statistics;
   };
   // Each trace's values at A and at B, as the worker reads them.
@@ -117,6 +124,14 @@ class TFormStatistics : public TForm {
   // their count changed or the window opens.
   void SizeToRows(std::size_t rows);
   void Draw();
+  // Where the cells lie: each column's left edge and width, and a line's
+  // height.
+  struct TCellLayout {
+    std::vector<int> Lefts;
+    std::vector<int> Widths;
+    int LineHeight = 0;
+  };
+  TCellLayout CellLayout(const std::vector<std::vector<String>>& cells);
   // Takes a finished computation's rows and shows them.
   void ShowResult();
 

@@ -38,6 +38,7 @@ void BuildOnCores(const Summary& summary, const std::atomic<bool>& cancel, std::
 }  // namespace
 
 void TLoadedSignal::DropSummaries() {
+  m_Exact.Clear();  // it borrows both summaries
   m_Summary = CSignalSummary();
   m_SummaryStorage.reset();
   m_DifferenceSummary = CDifferenceSummary();
@@ -79,7 +80,10 @@ void TLoadedSignal::BuildSummary(const std::atomic<bool>& cancel, std::atomic<st
 
 void TLoadedSignal::FinishSummary(std::uint32_t built) {
   if (m_SummaryStorage && built == m_Summary.BlockCount()) m_Summary.MarkBuilt(m_Summary.BlockCount());
-  if (m_Summary.Complete()) return;
+  if (m_Summary.Complete()) {
+    LendExact();
+    return;
+  }
   m_Summary = CSignalSummary();
   m_SummaryStorage.reset();
 }
@@ -95,4 +99,11 @@ void TLoadedSignal::SummariseDifferences() {
   std::atomic<std::uint32_t> built{0};
   BuildOnCores(m_DifferenceSummary, never, built, nullptr);
   m_DifferenceSummary.MarkBuilt(m_DifferenceSummary.BlockCount());
+  LendExact();
+}
+
+// Without memory for the coarse levels nothing is held, and the queries
+// measure from the samples.
+void TLoadedSignal::LendExact() {
+  if (!m_Exact.Lend(TraceSignal(), Summary(), DifferenceSummary())) m_Exact.Clear();
 }

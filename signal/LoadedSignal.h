@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/ExactSummaries.h"
 #include "analysis/TraceSignal.h"
 #include "engine/DifferenceSummary.h"
 #include "engine/SignalSummary.h"
@@ -86,6 +87,12 @@ class TLoadedSignal {
   }
   bool HasDifferenceSummaryStorage() const { return m_DifferenceSummaryStorage != nullptr; }
 
+  // The exact summaries over both engine summaries, for the true ranges of
+  // the columns and the searches: lent each time a summary is completed,
+  // holding nothing while neither is (the queries then measure from the
+  // samples, with the same results).
+  const TExactSummaries& ExactSummaries() const { return m_Exact; }
+
  private:
   TSampleArray m_Samples;
   int m_Count = 0;
@@ -97,4 +104,7 @@ class TLoadedSignal {
   CSignalSummary m_Summary;
   std::unique_ptr<std::int32_t[]> m_DifferenceSummaryStorage;
   CDifferenceSummary m_DifferenceSummary;
+  TExactSummaries m_Exact;
+
+  void LendExact();
 };

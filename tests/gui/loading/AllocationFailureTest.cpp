@@ -210,8 +210,13 @@ TEST_F(AllocationFailureTest, EveryAllocationOfTheLoadFailsInTurn) {
     EXPECT_EQ(Form->FileName, path);
     // Inside the load the previous array went and at most the new one, its
     // summaries' storage and the words that say it ended early stayed.
+    // The exact summaries' coarse levels, one array each, are lent with the
+    // summaries.
+    int coarse = 0;
+    for (const TFilterRow& row : FILTERS)
+      coarse += Form->Signal.ExactSummaries().FilterLevels(row.Selector).Coarse.Present() ? 1 : 0;
     EXPECT_EQ(LiveInLoad, (Form->SignalData ? 1 : 0) + (Form->Signal.HasSummaryStorage() ? 1 : 0) +
-                              (Form->LoadStopped.empty() ? 0 : 1) - 1)
+                              (Form->LoadStopped.empty() ? 0 : 1) + coarse - 1)
         << "allocations of the load were not released";
 
     const std::vector<short> samples = Samples();
