@@ -71,12 +71,14 @@ void TGraphPainter::DrawTrueExtremes(const TGraphRequest& request) {
     ranges.resize(shown);
     TrueColumnExtremes(signal, summaries, trace.Trace, first, resolution, shown, ranges.data());
     canvas->Pen()->SetColor(LighterTint(trace.Color));
+    barEnds_.resize(2 * shown);
     for (std::size_t c = 0; c < shown; ++c) {
       const int x = ColumnX(width, static_cast<int>(c));
       // From the top pixel down to the bottom one, both drawn.
-      canvas->MoveTo(x, state_.Scale.SampleY(height, ranges[c].Max));
-      canvas->LineTo(x, state_.Scale.SampleY(height, ranges[c].Min) + 1);
+      barEnds_[2 * c] = Point(x, state_.Scale.SampleY(height, ranges[c].Max));
+      barEnds_[2 * c + 1] = Point(x, state_.Scale.SampleY(height, ranges[c].Min) + 1);
     }
+    canvas->Segments(barEnds_.data(), static_cast<int>(shown));
   }
 }
 

@@ -90,6 +90,7 @@ class TGraphPainter {
   CMeasureDifference difference_;
   std::vector<TTraceColumn> differenceColumns_;
   std::vector<TPoint> points_;
+  std::vector<TPoint> barEnds_;  // the True Extremes bars' ends, two per column
 };
 
 template <typename Measurer>

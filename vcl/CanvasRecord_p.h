@@ -15,7 +15,8 @@
 namespace vcl {
 
 // One operation with what it was drawn with. Points: FillRect and Rectangle
-// their two corners, LineTo the pen position and the end, Polyline every
+// their two corners, LineTo the pen position and the end, Segments each
+// segment's two ends, Polyline every
 // point, TextOut its top-left corner.
 struct RecordedOperation {
   TCanvasOperation::Kind kind = TCanvasOperation::FillRect;

@@ -124,6 +124,15 @@ void TCanvas::Polyline(const TPoint* Points, int lastIndex) {
   Changed();
 }
 
+void TCanvas::Segments(const TPoint* Points, int count) {
+  if (count <= 0) return;
+  if (hook_) Report(TCanvasOperation::Segments, std::vector<TPoint>(Points, Points + 2 * count));
+  vcl::LinePen line = LinePenOf(*image_, pen_, Clip());
+  for (int i = 0; i < count; ++i) line.Line(Points[2 * i], Points[2 * i + 1]);
+  Record(TCanvasOperation::Segments, Points, Points + 2 * count);
+  Changed();
+}
+
 const vcl::CanvasFont* TCanvas::TextFont() {
   if (!QGuiApplication::instance()) return nullptr;
   if (!textFont_ || !textFont_->Serves(font_)) textFont_ = std::make_unique<vcl::CanvasFont>(font_);

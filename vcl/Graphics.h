@@ -135,10 +135,10 @@ class TFont {
 // One drawing call as the canvas received it, for tests that read what was
 // drawn. Points hold the call's coordinates in the order given (FillRect and
 // Rectangle: the two corners; MoveTo, LineTo, TextOut: one point; Polyline:
-// every point). The pen, brush and text are those in effect for the call,
+// every point; Segments: each segment's two ends). The pen, brush and text are those in effect for the call,
 // and so is the clip rectangle.
 struct TCanvasOperation {
-  enum Kind { FillRect, Rectangle, MoveTo, LineTo, TextOut, Polyline };
+  enum Kind { FillRect, Rectangle, MoveTo, LineTo, TextOut, Polyline, Segments };
   Kind kind;
   std::vector<TPoint> points;
   String text;
@@ -171,6 +171,11 @@ class TCanvas {
   // Draws from Points[0] through Points[lastIndex]: the classic call passes
   // the index of the last point, not the count.
   void Polyline(const TPoint* Points, int lastIndex);
+  // Draws count separate lines, Points[2i] to Points[2i + 1], each as
+  // MoveTo and LineTo would draw it (its end point left out), in one call:
+  // many short lines of one pen, as a trace's bars are. The pen position
+  // stays where it was.
+  void Segments(const TPoint* Points, int count);
 
   // Drawing leaves the pixels outside rect (right column and bottom row
   // excluded) as they are, until RemoveClipRect; without one it reaches the

@@ -160,6 +160,15 @@ void Replay(QPainter& painter, const vcl::RecordedOperation& operation) {
       DrawClippedPolyline(painter, QPolygonF({Centre(p[0], operation.penWidth), last}), operation);
       break;
     }
+    case TCanvasOperation::Segments: {
+      painter.setPen(LinePen(operation.pen, operation.penWidth));
+      for (std::size_t i = 0; i + 1 < p.size(); i += 2) {
+        QPointF last;
+        if (!LastStep(p[i], p[i + 1], operation.penWidth, last)) continue;
+        DrawClippedPolyline(painter, QPolygonF({Centre(p[i], operation.penWidth), last}), operation);
+      }
+      break;
+    }
     case TCanvasOperation::Polyline: {
       const QPolygonF line = PolylinePoints(p, operation.penWidth);
       if (line.size() < 2) break;

@@ -20,6 +20,10 @@
 //   View/differences/1920x1080/r:R/...     the same with the three
 //                                          difference traces drawn too, over
 //                                          their summary
+//   View/true-extremes/1920x1080/r:R/...   the three traces with View >
+//                                          True Extremes ticked: each
+//                                          column's true range drawn under
+//                                          its trace
 //   Readout/1920x1080/r:65535/file         the readout for a pointer moved to
 //                                          another column: the column's
 //                                          samples of three traces measured
@@ -205,7 +209,7 @@ void DrawingStep(benchmark::State& state, int width, int height, bool demo, cons
 // page must cost no more than about the start: positioning a trace takes a
 // filter's length of steps, not the samples before it.
 void RedrawAtView(benchmark::State& state, int samples, const char* resolution, bool lastPage,
-                  bool summarised, bool differences) {
+                  bool summarised, bool differences, bool trueExtremes) {
   LoadSamples(samples);
   const double buildSeconds = LendSummary(summarised);
   if (buildSeconds > 0) SummaryBuildSeconds = buildSeconds;
@@ -216,6 +220,7 @@ void RedrawAtView(benchmark::State& state, int samples, const char* resolution, 
   for (TMenuItem* item :
        {Form->MenuItemViewRawMinusTypeA, Form->MenuItemViewRawMinusTypeB, Form->MenuItemViewTypeAMinusTypeB})
     item->SetChecked(differences);
+  Form->MenuItemViewTrueExtremes->SetChecked(trueExtremes);
   const auto r = static_cast<std::uint16_t>(std::stoi(resolution));
   const int columns = static_cast<int>(GraphGeometry::LastColumn(1920, 0)) + 1;
   TGraphView& view = Form->GraphPlot.View;
@@ -358,7 +363,19 @@ void RegisterRows() {
           const std::string name = std::string(summarised ? "View/" : "View/per-sample/") +
                                    "1920x1080/r:" + resolution + file + (lastPage ? "last" : "start");
           benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, lastPage, summarised,
-                                       false)
+                                       false, false)
+              ->Unit(benchmark::kMillisecond)
+              ->UseRealTime();
+        }
+      }
+      // With True Extremes each column's true range is drawn under its
+      // trace: what that adds to the three traces' redraw.
+      if (summarised) {
+        for (const char* resolution : {"1", "100", "4096", "65535"}) {
+          const std::string name =
+              "View/true-extremes/1920x1080/r:" + std::string(resolution) + file + "start";
+          benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, false, true, false,
+                                       true)
               ->Unit(benchmark::kMillisecond)
               ->UseRealTime();
         }
@@ -368,7 +385,8 @@ void RegisterRows() {
       if (samples != kLongFileSamples || !summarised) continue;
       for (const char* resolution : {"1", "100", "4096", "65535"}) {
         const std::string name = "View/differences/1920x1080/r:" + std::string(resolution) + file + "start";
-        benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, false, summarised, true)
+        benchmark::RegisterBenchmark(name.c_str(), RedrawAtView, samples, resolution, false, summarised, true,
+                                     false)
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime();
       }

@@ -175,18 +175,21 @@ TEST_F(TrueExtremesTest, BarsAreTheColumnsTrueRanges) {
       SCOPED_TRACE(trace.Caption);
       const std::vector<TTrueRange> expected = Reference(trace.Trace, first, c.resolution);
       EXPECT_EQ(Form->GraphPlot.DrawnGraph.Traces[index].TrueColumns, expected);
-      ASSERT_GE(bars.size(), k + 2 * expected.size());
-      for (std::size_t column = 0; column < expected.size(); ++column, k += 2) {
+      // One call a trace: a segment a column.
+      ASSERT_GT(bars.size(), k);
+      const TCanvasOperation& segments = bars[k++];
+      ASSERT_EQ(segments.kind, TCanvasOperation::Segments);
+      ASSERT_EQ(segments.points.size(), 2 * expected.size());
+      EXPECT_NE(segments.penColor, trace.Color) << "a lighter tint";
+      for (std::size_t column = 0; column < expected.size(); ++column) {
         const int x = GraphGeometry::ColumnX(402, static_cast<int>(column));
         const TValueScale& scale = Form->GraphPlot.Scale;
-        ASSERT_EQ(bars[k].kind, TCanvasOperation::MoveTo);
-        ASSERT_EQ(bars[k + 1].kind, TCanvasOperation::LineTo);
-        EXPECT_EQ(bars[k].points[0], Point(x, scale.SampleY(378, expected[column].Max))) << column;
-        EXPECT_EQ(bars[k + 1].points[0], Point(x, scale.SampleY(378, expected[column].Min) + 1)) << column;
-        EXPECT_NE(bars[k + 1].penColor, trace.Color) << "a lighter tint";
+        EXPECT_EQ(segments.points[2 * column], Point(x, scale.SampleY(378, expected[column].Max))) << column;
+        EXPECT_EQ(segments.points[2 * column + 1], Point(x, scale.SampleY(378, expected[column].Min) + 1))
+            << column;
       }
     }
-    EXPECT_EQ(k, bars.size()) << "a bar for each shown column, nothing else";
+    EXPECT_EQ(k, bars.size()) << "the bars of each shown trace, nothing else";
   }
 }
 
@@ -200,10 +203,10 @@ TEST_F(TrueExtremesTest, BarsAreALighterTintOfTheirTrace) {
   const std::vector<TCanvasOperation> bars = Bars();
   ASSERT_FALSE(bars.empty());
   const TColor colors[] = {clBlack, Frame(1)->PanelColor->Color(), Frame(2)->PanelColor->Color()};
-  const std::size_t perTrace = bars.size() / 3;
+  ASSERT_EQ(bars.size(), 3u) << "one call a trace";
   for (std::size_t t = 0; t < 3; ++t) {
     SCOPED_TRACE(t);
-    const auto tint = static_cast<std::uint32_t>(bars[t * perTrace + 1].penColor);
+    const auto tint = static_cast<std::uint32_t>(bars[t].penColor);
     const auto trace = static_cast<std::uint32_t>(colors[t]);
     EXPECT_NE(tint, static_cast<std::uint32_t>(clGray));
     for (int shift = 0; shift < 24; shift += 8) {
