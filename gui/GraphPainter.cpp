@@ -71,15 +71,52 @@ void TGraphPainter::DrawTrueExtremes(const TGraphRequest& request) {
     ranges.resize(shown);
     TrueColumnExtremes(signal, summaries, trace.Trace, first, resolution, shown, ranges.data());
     canvas->Pen()->SetColor(LighterTint(trace.Color));
-    barEnds_.resize(2 * shown);
+    // Each bar from its top pixel down to its bottom one, both drawn, less
+    // the rows the trace's own column covers from its Max down to its Min
+    // (all but the last column, whose Max is the polyline's last point,
+    // which it leaves out): the trace is drawn over them.
+    const std::vector<TTraceColumn>& drawnColumns = state_.DrawnGraph.Traces[index].Columns;
+    barEnds_.clear();
     for (std::size_t c = 0; c < shown; ++c) {
       const int x = ColumnX(width, static_cast<int>(c));
-      // From the top pixel down to the bottom one, both drawn.
-      barEnds_[2 * c] = Point(x, state_.Scale.SampleY(height, ranges[c].Max));
-      barEnds_[2 * c + 1] = Point(x, state_.Scale.SampleY(height, ranges[c].Min) + 1);
+      const int top = state_.Scale.SampleY(height, ranges[c].Max);
+      const int end = state_.Scale.SampleY(height, ranges[c].Min) + 1;
+      if (c + 1 >= shown || c >= drawnColumns.size()) {
+        barEnds_.push_back(Point(x, top));
+        barEnds_.push_back(Point(x, end));
+        continue;
+      }
+      const int coveredTop = state_.Scale.SampleY(height, drawnColumns[c].Max);
+      const int coveredEnd = state_.Scale.SampleY(height, drawnColumns[c].Min) + 1;
+      if (top < coveredTop) {
+        barEnds_.push_back(Point(x, top));
+        barEnds_.push_back(Point(x, std::min(end, coveredTop)));
+      }
+      if (end > coveredEnd) {
+        barEnds_.push_back(Point(x, std::max(top, coveredEnd)));
+        barEnds_.push_back(Point(x, end));
+      }
     }
-    canvas->Segments(barEnds_.data(), static_cast<int>(shown));
+    canvas->Segments(barEnds_.data(), static_cast<int>(barEnds_.size() / 2));
   }
+}
+
+void TGraphPainter::PaintTrace(std::size_t index, const TTraceRequest& trace) {
+  using namespace GraphGeometry;
+  const int width = state_.Box->Width();
+  const int height = state_.Box->Height();
+  const std::vector<TTraceColumn>& columns = state_.DrawnGraph.Traces[index].Columns;
+  // Two points per column: its Min, then its Max; the segment from one
+  // column's Max to the next column's Min joins them.
+  points_.resize(2 * columns.size());
+  for (std::size_t c = 0; c < columns.size(); ++c) {
+    const int x = ColumnX(width, static_cast<int>(c));
+    points_[2 * c] = Point(x, state_.Scale.SampleY(height, columns[c].Min));
+    points_[2 * c + 1] = Point(x, state_.Scale.SampleY(height, columns[c].Max));
+  }
+  TCanvas* canvas = state_.Box->Canvas();
+  canvas->Pen()->SetColor(trace.Color);
+  canvas->Polyline(points_.data(), static_cast<int>(points_.size()) - 1);
 }
 
 void TGraphPainter::DrawMark(const TGraphRequest& request) {

@@ -50,11 +50,12 @@ class TGraphPainter {
   std::uint16_t MeasureTrace(const TGraphRequest& request, const TTrace& trace, std::uint32_t& firstSample,
                              std::uint16_t& resolution, Measurer& measure, T_DATASET_FOR_DISPLAY& displayData,
                              std::vector<T_DATASET_FOR_DISPLAY>& displayDataList);
-  // Draws one measured trace's columns from `delay` on as a polyline of two
-  // points per column, and records them.
+  // Records one measured trace's columns from `delay` on as drawn.
   template <typename Column>
-  void DrawTrace(std::size_t index, const TTraceRequest& trace, const std::vector<Column>& columns,
-                 std::uint16_t delay, std::uint32_t firstSample, std::uint16_t resolution);
+  void RecordTrace(std::size_t index, const TTraceRequest& trace, const std::vector<Column>& columns,
+                   std::uint16_t delay, std::uint32_t firstSample, std::uint16_t resolution);
+  // Draws a recorded trace as a polyline of two points per column.
+  void PaintTrace(std::size_t index, const TTraceRequest& trace);
   // The band of the selection under the traces, in the columns of the view.
   void DrawSelection(const TGraphRequest& request);
   // The cursors' lines over the traces, each labelled above the plot, where
@@ -110,8 +111,10 @@ void TGraphPainter::DrawWaves(const TGraphRequest& request, Measurer& measure,
   DrawSelection(request);
   const TPlotClip clip(state_);
   for (TDrawnTrace& trace : drawn.Traces) trace.TrueColumns.clear();
-  if (request.TrueExtremes) DrawTrueExtremes(request);
 
+  // With True Extremes every trace is measured first, so that each bar is
+  // drawn only where its trace's column does not cover it; the traces are
+  // then drawn over the bars in their order, as they are without them.
   for (std::size_t index = 0; index < request.Traces.size(); ++index) {
     const TTraceRequest& trace = request.Traces[index];
     drawn.Traces[index].Shown = false;
@@ -121,9 +124,15 @@ void TGraphPainter::DrawWaves(const TGraphRequest& request, Measurer& measure,
     const std::uint16_t delay =
         MeasureTrace(request, trace.Trace, firstSample, resolution, measure, displayData, displayDataList);
     if (trace.Trace.IsDifference())
-      DrawTrace(index, trace, differenceColumns_, 0, firstSample, resolution);
+      RecordTrace(index, trace, differenceColumns_, 0, firstSample, resolution);
     else
-      DrawTrace(index, trace, displayDataList, delay, firstSample, resolution);
+      RecordTrace(index, trace, displayDataList, delay, firstSample, resolution);
+    if (!request.TrueExtremes) PaintTrace(index, trace);
+  }
+  if (request.TrueExtremes) {
+    DrawTrueExtremes(request);
+    for (std::size_t index = 0; index < request.Traces.size(); ++index)
+      if (request.Traces[index].Show) PaintTrace(index, request.Traces[index]);
   }
   DrawMark(request);
   DrawCursors(request);
@@ -166,29 +175,16 @@ std::uint16_t TGraphPainter::MeasureTrace(const TGraphRequest& request, const TT
 }
 
 template <typename Column>
-void TGraphPainter::DrawTrace(std::size_t index, const TTraceRequest& trace,
-                              const std::vector<Column>& columns, std::uint16_t delay,
-                              std::uint32_t firstSample, std::uint16_t resolution) {
-  using namespace GraphGeometry;
-  const int width = state_.Box->Width();
-  const int height = state_.Box->Height();
-  // Two points per column: its Min, then its Max; the segment from one
-  // column's Max to the next column's Min joins them.
+void TGraphPainter::RecordTrace(std::size_t index, const TTraceRequest& trace,
+                                const std::vector<Column>& columns, std::uint16_t delay,
+                                std::uint32_t firstSample, std::uint16_t resolution) {
   const std::size_t shown = columns.size() - delay;
-  points_.resize(2 * shown);
   TDrawnTrace& drawn = state_.DrawnGraph.Traces[index];
   drawn.Columns.resize(shown);
   for (std::size_t c = 0; c < shown; ++c) {
     const Column& column = columns[delay + c];
-    const int x = ColumnX(width, static_cast<int>(c));
-    points_[2 * c] = Point(x, state_.Scale.SampleY(height, column.Min));
-    points_[2 * c + 1] = Point(x, state_.Scale.SampleY(height, column.Max));
     drawn.Columns[c] = TTraceColumn{column.Min, column.Max};
   }
-  TCanvas* canvas = state_.Box->Canvas();
-  canvas->Pen()->SetColor(trace.Color);
-  canvas->Polyline(points_.data(), static_cast<int>(points_.size()) - 1);
-
   drawn.Caption = trace.Caption;
   drawn.Trace = trace.Trace;
   drawn.Delay = delay;

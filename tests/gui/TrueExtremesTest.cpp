@@ -9,7 +9,9 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -175,18 +177,40 @@ TEST_F(TrueExtremesTest, BarsAreTheColumnsTrueRanges) {
       SCOPED_TRACE(trace.Caption);
       const std::vector<TTrueRange> expected = Reference(trace.Trace, first, c.resolution);
       EXPECT_EQ(Form->GraphPlot.DrawnGraph.Traces[index].TrueColumns, expected);
-      // One call a trace: a segment a column.
+      // One call a trace. Each column's bar runs from its true Max down to
+      // its true Min, both drawn, but for the rows its trace's own column
+      // covers from its drawn Max to its drawn Min (the last column's bar
+      // whole): the rows the bar and the trace give together are the
+      // bar's and the column's.
       ASSERT_GT(bars.size(), k);
       const TCanvasOperation& segments = bars[k++];
       ASSERT_EQ(segments.kind, TCanvasOperation::Segments);
-      ASSERT_EQ(segments.points.size(), 2 * expected.size());
       EXPECT_NE(segments.penColor, trace.Color) << "a lighter tint";
+      const TValueScale& scale = Form->GraphPlot.Scale;
+      const std::vector<TTraceColumn>& drawn = Form->GraphPlot.DrawnGraph.Traces[index].Columns;
+      ASSERT_EQ(drawn.size(), expected.size());
+      std::map<int, std::set<int>> barRows;
+      for (std::size_t p = 0; p + 1 < segments.points.size(); p += 2) {
+        ASSERT_EQ(segments.points[p].x, segments.points[p + 1].x) << "a bar is vertical";
+        for (int y = segments.points[p].y; y < segments.points[p + 1].y; ++y)
+          barRows[segments.points[p].x].insert(y);
+      }
       for (std::size_t column = 0; column < expected.size(); ++column) {
+        SCOPED_TRACE("column " + std::to_string(column));
         const int x = GraphGeometry::ColumnX(402, static_cast<int>(column));
-        const TValueScale& scale = Form->GraphPlot.Scale;
-        EXPECT_EQ(segments.points[2 * column], Point(x, scale.SampleY(378, expected[column].Max))) << column;
-        EXPECT_EQ(segments.points[2 * column + 1], Point(x, scale.SampleY(378, expected[column].Min) + 1))
-            << column;
+        std::set<int> bar;
+        for (int y = scale.SampleY(378, expected[column].Max); y <= scale.SampleY(378, expected[column].Min);
+             ++y)
+          bar.insert(y);
+        std::set<int> covered;
+        if (column + 1 < expected.size())
+          for (int y = scale.SampleY(378, drawn[column].Max); y <= scale.SampleY(378, drawn[column].Min); ++y)
+            covered.insert(y);
+        std::set<int> given = barRows[x], wanted = bar;
+        for (int y : covered) EXPECT_EQ(given.count(y), 0u) << "row " << y << " is the trace's";
+        given.insert(covered.begin(), covered.end());
+        wanted.insert(covered.begin(), covered.end());
+        EXPECT_EQ(given, wanted);
       }
     }
     EXPECT_EQ(k, bars.size()) << "the bars of each shown trace, nothing else";
