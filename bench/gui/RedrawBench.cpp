@@ -24,6 +24,8 @@
 //                                          True Extremes ticked: each
 //                                          column's true range drawn under
 //                                          its trace
+//   FindNext/1920x1080/file:1e8/to-the-end F3 until the window has the
+//                                          answer, over the whole file
 //   Readout/1920x1080/r:65535/file         the readout for a pointer moved to
 //                                          another column: the column's
 //                                          samples of three traces measured
@@ -246,6 +248,38 @@ void RedrawAtView(benchmark::State& state, int samples, const char* resolution, 
   state.SetItemsProcessed(state.iterations() * SamplesPerRedraw(1920, resolution));
 }
 
+// F3 over a whole long file: Find Next from the view's start, through the
+// exact summaries on the worker, until the window has the answer. The band
+// holds every 16-bit value, so the search runs to the file's end: the
+// longest a search takes.
+void FindNextToAnswer(benchmark::State& state, int samples) {
+  LoadSamples(samples);
+  LendSummary(true);
+  if (!Prepare(1920, 1080, false, "1")) {
+    state.SkipWithError("the window could not be brought to this size, mode or resolution");
+    return;
+  }
+  Form->GraphPlot.View.Reset();
+  const TGraphRequest request = Form->GraphRequest();
+  for (auto _ : state) {
+    Form->Find = TFormMainWindow::TFindSetup();
+    Form->Find.Set = true;
+    Form->Find.Caption = request.Traces[0].Caption;
+    Form->Find.Read = TTrace::Filtered(FILTER_NONE);
+    Form->Find.Bounds.HasBelow = true;
+    Form->Find.Bounds.Below = -32768;
+    Form->Find.BandText = "-32768 ...";
+    Form->Find.Generation = request.Signal.Generation;
+    Form->FindNote.clear();
+    QElapsedTimer timer;
+    timer.start();
+    Form->MenuItemViewFindNextClick(Form);
+    while (Form->FindNote.empty()) QApplication::processEvents(QEventLoop::AllEvents, 1);
+    state.SetIterationTime(static_cast<double>(timer.nsecsElapsed()) * 1e-9);
+  }
+  if (Form->FindNote.find("no value") == String::npos) state.SkipWithError(Form->FindNote.c_str());
+}
+
 // Sees the paint of the graph that shows a view other than the one before a
 // key was pressed.
 class PaintProbe : public QObject {
@@ -391,6 +425,11 @@ void RegisterRows() {
             ->UseRealTime();
       }
     }
+    benchmark::RegisterBenchmark((std::string("FindNext/1920x1080") + file + "to-the-end").c_str(),
+                                 FindNextToAnswer, samples)
+        ->Unit(benchmark::kMillisecond)
+        ->UseManualTime()
+        ->Iterations(10);
     // A page at r = 65535 is about 10^8 samples: the key moves it on the
     // longer file only.
     struct KeyRow {
