@@ -25,7 +25,7 @@ void TFormMainWindow::UpdateOverview() {
   if (signal.Demo)
     FormOverview->SetSignal(TTraceSignal::DemoSine(), 0, nullptr);
   else
-    FormOverview->SetSignal(Signal.TraceSignal(), Signal.Generation(), Signal.Summary());
+    FormOverview->SetSignal(Signal.TraceSignal(), Signal.Generation(), &Signal.ExactSummaries());
   const std::uint16_t resolution = request.Resolution.Resolution();
   std::uint64_t first = 0, end = 0;
   if (resolution != 0 && signal.Present()) {

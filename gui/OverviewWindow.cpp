@@ -33,27 +33,24 @@ void TFormOverview::FormShow(TObject* /*Sender*/) { Draw(); }
 void TFormOverview::FormResize(TObject* /*Sender*/) { Draw(); }
 
 void TFormOverview::SetSignal(const TTraceSignal& signal, std::uint64_t generation,
-                              const CSignalSummary* summary) {
+                              const TExactSummaries* summaries) {
   if (signal.Demo == demo_ && signal.Data == signal_.Data && signal.Length == signal_.Length &&
-      generation == generation_ && summary == summary_)
+      generation == generation_ && summaries == summaries_)
     return;
   signal_ = signal;
   demo_ = signal.Demo;
   generation_ = generation;
-  summary_ = summary;
-  summaries_.Clear();
-  // Without the coarse level (no memory) the columns are measured from the
+  // Without them (no memory, a Cancel) the columns are measured from the
   // samples: the same columns, slower.
-  if (summary && !signal.Demo) summaries_.Lend(signal, summary, nullptr);
+  summaries_ = summaries;
   length_ = signal.Demo ? DEMO_OVERVIEW_LENGTH : (signal.Data ? signal.Length : 0);
   stale_ = true;
 }
 
 void TFormOverview::ReleaseSignal() {
-  summaries_.Clear();
   signal_ = TTraceSignal::Buffer(nullptr, 0);
   demo_ = false;
-  summary_ = nullptr;
+  summaries_ = nullptr;
   length_ = 0;
   stale_ = true;
 }
@@ -88,7 +85,8 @@ void TFormOverview::Draw() {
   }
   if (stale_ || measuredWidth_ != width) {
     columns_.resize(static_cast<std::size_t>(width));
-    OverviewColumns(signal_, summaries_, columns_.size(), columns_.data());
+    static const TExactSummaries none;
+    OverviewColumns(signal_, summaries_ ? *summaries_ : none, columns_.size(), columns_.data());
     measuredWidth_ = width;
     stale_ = false;
     ++measurings_;

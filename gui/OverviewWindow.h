@@ -40,10 +40,10 @@ class TFormOverview : public TForm {
 
   // The signal to show (the demo sine, a buffer, or an empty buffer for
   // none), its generation (a new one measures the columns again) and the
-  // samples' summary that the window built (null: the columns are measured
-  // from the samples). The signal and the summary stay until the next
-  // SetSignal or ReleaseSignal.
-  void SetSignal(const TTraceSignal& signal, std::uint64_t generation, const CSignalSummary* summary);
+  // signal's exact summaries (null: the columns are measured from the
+  // samples). The signal and the summaries stay until the next SetSignal or
+  // ReleaseSignal.
+  void SetSignal(const TTraceSignal& signal, std::uint64_t generation, const TExactSummaries* summaries);
   // Lets go of the signal and its summary before they go: nothing is shown.
   void ReleaseSignal();
   // The main view's samples first ... end - 1, and the cursors' samples
@@ -84,9 +84,7 @@ class TFormOverview : public TForm {
   TTraceSignal signal_;
   std::uint64_t generation_ = 0;
   bool demo_ = false;
-  const CSignalSummary* summary_ = nullptr;
-  // The summary lent, with its coarse level.
-  TExactSummaries summaries_;
+  const TExactSummaries* summaries_ = nullptr;  // the signal's, borrowed
   std::uint64_t length_ = 0;
   bool stale_ = true;
   int measuredWidth_ = -1;

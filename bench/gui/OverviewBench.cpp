@@ -74,12 +74,12 @@ void BM_Overview(benchmark::State& state) {
     return;
   }
   const TTraceSignal samples = TTraceSignal::Buffer(signal.Samples.get(), LENGTH);
-  overview.SetSignal(samples, 1, signal.Held.Filters());
+  overview.SetSignal(samples, 1, &signal.Held);
   overview.SetCursors({true, true}, {LENGTH / 3, LENGTH / 2});
   std::uint64_t generation = 1, first = 0;
   overview.Draw();
   for (auto _ : state) {
-    if (measure) overview.SetSignal(samples, ++generation, signal.Held.Filters());
+    if (measure) overview.SetSignal(samples, ++generation, &signal.Held);
     first = (first + 7777777) % (LENGTH - 1000000);
     overview.SetView(first, first + 1000000);
     overview.Draw();
