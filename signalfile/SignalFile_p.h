@@ -91,9 +91,12 @@ String CutLine(const char* first, const char* last, size_t characters);
 
 // Reads the start of a text into head (grown as needed, up to PlanBytes)
 // with readAt(to, most, offset) -> bytes (0 at the end, -1 on an error) and
-// plans its delimited reading; an Error of "\x01" is a read that failed.
-TDelimitedPlan PlanDelimitedText(const std::function<ssize_t(char*, size_t, std::uint64_t)>& readAt,
-                                 const TSignalLayout& layout, std::string& head);
+// plans its delimited reading by options' layout into plan. False, with the
+// reading's end reported (memory ran out, a read failed, the layout does
+// not fit the text), when there is nothing to read.
+bool PlanDelimitedReading(const std::function<ssize_t(char*, size_t, std::uint64_t)>& readAt,
+                          const TSignalFileOptions& options, std::string& head,
+                          TDelimitedPlan& plan) noexcept;
 
 // The text reading of the stream fd as ReadSignalStream describes it.
 void ReadTextStream(int fd, TSignalSamples& samples, const TSignalFileOptions& options) noexcept;

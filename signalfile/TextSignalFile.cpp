@@ -937,33 +937,43 @@ TCellLines CellLinesOf(const TDelimitedPlan& plan, const TSignalLayout& layout) 
 
 }  // namespace
 
-TDelimitedPlan PlanDelimitedText(const std::function<ssize_t(char*, size_t, std::uint64_t)>& readAt,
-                                 const TSignalLayout& layout, std::string& head) {
-  // A little first, more only for long skipped lines or a long header.
-  TDelimitedPlan plan;
-  for (size_t want = 64 << 10;; want *= 16) {
-    want = std::min(want, PlanBytes);
-    const size_t had = head.size();
-    bool complete = false;
-    if (had < want) {
-      head.resize(want);
-      size_t got = had;
-      while (got < want) {
-        const ssize_t read = readAt(head.data() + got, want - got, got);
-        if (read < 0) {
-          head.resize(got);
-          plan.Error = "\x01";  // a failed read, told by the caller
-          return plan;
+bool PlanDelimitedReading(const std::function<ssize_t(char*, size_t, std::uint64_t)>& readAt,
+                          const TSignalFileOptions& options, std::string& head,
+                          TDelimitedPlan& plan) noexcept {
+  try {
+    // A little first, more only for long skipped lines or a long header.
+    for (size_t want = 64 << 10;; want *= 16) {
+      want = std::min(want, PlanBytes);
+      const size_t had = head.size();
+      bool complete = false;
+      if (had < want) {
+        head.resize(want);
+        size_t got = had;
+        while (got < want) {
+          const ssize_t read = readAt(head.data() + got, want - got, got);
+          if (read < 0) {
+            ReportReadError(options.Progress, errno);
+            ReportEnd(options.Progress, TSignalReadEnd::ReadFailed, 0);
+            return false;
+          }
+          if (read == 0) break;
+          got += static_cast<size_t>(read);
         }
-        if (read == 0) break;
-        got += static_cast<size_t>(read);
+        complete = got < want;
+        head.resize(got);
       }
-      complete = got < want;
-      head.resize(got);
+      plan = PlanDelimited(head.data(), head.data() + head.size(), complete, options.Layout);
+      if (plan.Error.empty() || complete || want == PlanBytes) break;
     }
-    plan = PlanDelimited(head.data(), head.data() + head.size(), complete, layout);
-    if (plan.Error.empty() || complete || want == PlanBytes) return plan;
+  } catch (const std::bad_alloc&) {
+    ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, 0);
+    return false;
   }
+  if (!plan.Error.empty()) {
+    LayoutDoesNotFit(options.Progress, plan.Error);
+    return false;
+  }
+  return true;
 }
 
 void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
@@ -975,28 +985,12 @@ void ReadTextSignalFile(int fd, std::uint64_t size, TSignalSamples& samples,
     return;
   }
   TDelimitedPlan plan;
-  try {
-    std::string head;
-    plan = PlanDelimitedText(
-        [&](char* to, size_t want, std::uint64_t at) {
-          const ssize_t read = ReadFullAt(fd, to, want, at);
-          return read < 0 ? read
-                          : static_cast<ssize_t>(std::min<std::uint64_t>(read, size - std::min(at, size)));
-        },
-        layout, head);
-  } catch (const std::bad_alloc&) {
-    ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, 0);
-    return;
-  }
-  if (plan.Error == "\x01") {
-    ReportReadError(options.Progress, errno);
-    ReportEnd(options.Progress, TSignalReadEnd::ReadFailed, 0);
-    return;
-  }
-  if (!plan.Error.empty()) {
-    LayoutDoesNotFit(options.Progress, plan.Error);
-    return;
-  }
+  std::string head;
+  const auto readAt = [&](char* to, size_t want, std::uint64_t at) {
+    const ssize_t read = ReadFullAt(fd, to, want, at);
+    return read < 0 ? read : static_cast<ssize_t>(std::min<std::uint64_t>(read, size - std::min(at, size)));
+  };
+  if (!PlanDelimitedReading(readAt, options, head, plan)) return;
   ReadLinesFrom(fd, size, plan.DataStart, plan.LinesBefore, CellLinesOf(plan, layout), samples, options);
 }
 
@@ -1051,22 +1045,8 @@ void ReadTextStream(int fd, TSignalSamples& samples, const TSignalFileOptions& o
   samples.Clear();
   std::string head;
   TDelimitedPlan plan;
-  try {
-    plan = PlanDelimitedText(
-        [&](char* to, size_t want, std::uint64_t) { return ReadFromStream(fd, to, want); }, layout, head);
-  } catch (const std::bad_alloc&) {
-    ReportEnd(options.Progress, TSignalReadEnd::MemoryRanOut, 0);
-    return;
-  }
-  if (plan.Error == "\x01") {
-    ReportReadError(options.Progress, errno);
-    ReportEnd(options.Progress, TSignalReadEnd::ReadFailed, 0);
-    return;
-  }
-  if (!plan.Error.empty()) {
-    LayoutDoesNotFit(options.Progress, plan.Error);
-    return;
-  }
+  const auto readAt = [&](char* to, size_t want, std::uint64_t) { return ReadFromStream(fd, to, want); };
+  if (!PlanDelimitedReading(readAt, options, head, plan)) return;
   ReadStreamText(fd, head, plan.DataStart, plan.LinesBefore, CellLinesOf(plan, layout), samples, options);
 }
 
