@@ -284,6 +284,21 @@ bool StreamSignal(const TCommandLine& line, const std::string& name, const TSign
   return false;
 }
 
+// The empty range from ... to - 1 of the values of FILE, which holds
+// samples samples and has values for the first length of them (shift: the
+// delay that takes the rest): the report of why it is empty.
+int ReportEmptyRange(const TReporter& report, const std::string& name, std::uint64_t samples,
+                     std::uint64_t length, std::uint16_t shift, std::uint64_t from, std::uint64_t to) {
+  if (samples == 0) return report.EmptyRange(InputName(name) + " holds no samples");
+  if (length == 0) {
+    return report.EmptyRange("the " + std::to_string(samples) + " samples of " + InputName(name) +
+                             " are no more than the filter's delay of " + std::to_string(shift));
+  }
+  return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
+                           InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
+                           ")");
+}
+
 int RunColumns(const TCommandLine& line, TOutput& output, const TReporter& report) {
   const TTrace trace = line.Trace();
   const auto resolution = static_cast<std::uint16_t>(line.Integer("resolution", 1, MAX_RESOLUTION, 1));
@@ -355,16 +370,7 @@ int RunStats(const TCommandLine& line, TOutput& output, const TReporter& report)
   const std::uint64_t samples = streamed.Samples();
   const std::uint64_t length = streamed.Length();
   to = std::min(to, length);
-  if (from >= to) {
-    if (samples == 0) return report.EmptyRange(InputName(name) + " holds no samples");
-    if (length == 0) {
-      return report.EmptyRange("the " + std::to_string(samples) + " samples of " + InputName(name) +
-                               " are no more than the filter's delay of " + std::to_string(streamed.Shift()));
-    }
-    return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
-                             InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
-                             ")");
-  }
+  if (from >= to) return ReportEmptyRange(report, name, samples, length, streamed.Shift(), from, to);
   const TTraceStatistics& s = streamed.Statistics();
   std::string text;
   if (json) {
@@ -402,16 +408,7 @@ int RunFind(const TCommandLine& line, TOutput& output, const TReporter& report) 
   const TTraceValues values(loaded.TraceSignal(), trace);
   const std::uint64_t length = values.Length();
   to = std::min(to, length);
-  if (from >= to) {
-    if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
-    if (length == 0) {
-      return report.EmptyRange("the " + std::to_string(loaded.Length()) + " samples of " + InputName(name) +
-                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
-    }
-    return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
-                             InputName(name) + " has values for samples 0 to " + std::to_string(length - 1) +
-                             ")");
-  }
+  if (from >= to) return ReportEmptyRange(report, name, loaded.Length(), length, values.Shift(), from, to);
   // Without the memory for summaries the runs are found from the samples,
   // the same runs, only slower.
   TExactSummaries summaries;
@@ -466,17 +463,8 @@ int RunSpectrum(const TCommandLine& line, TOutput& output, const TReporter& repo
   const TTraceValues values(loaded.TraceSignal(), trace);
   const std::uint64_t length = values.Length();
   to = std::min(to, length);
-  if (from >= to || to - from < segment) {
-    if (loaded.Length() == 0) return report.EmptyRange(InputName(name) + " holds no samples");
-    if (length == 0) {
-      return report.EmptyRange("the " + std::to_string(loaded.Length()) + " samples of " + InputName(name) +
-                               " are no more than the filter's delay of " + std::to_string(values.Shift()));
-    }
-    if (from >= to) {
-      return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " (" +
-                               InputName(name) + " has values for samples 0 to " +
-                               std::to_string(length - 1) + ")");
-    }
+  if (from >= to) return ReportEmptyRange(report, name, loaded.Length(), length, values.Shift(), from, to);
+  if (to - from < segment) {
     return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " holds " +
                              std::to_string(to - from) + " samples, fewer than a segment of " +
                              std::to_string(segment));
