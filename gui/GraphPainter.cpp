@@ -57,11 +57,22 @@ void TGraphPainter::DrawTrueExtremes(const TGraphRequest& request) {
   const TTraceSignal signal = request.Signal.Analysed();
   const TExactSummaries none;
   const TExactSummaries& summaries = request.Signal.Exact ? *request.Signal.Exact : none;
-  for (std::size_t index = 0; index < request.Traces.size(); ++index) {
+  const std::uint16_t resolution = ResolutionOf(request.Resolution);
+  const std::uint32_t first = RequestFirstSample(request);
+  const std::size_t traces = request.Traces.size();
+
+  // Every trace's bars, and the rows its own column covers from its Max
+  // down to its Min (all but the last column, whose Max is the polyline's
+  // last point, which it leaves out), both as rows [Top, End) of each
+  // column. Column c lies at the same x for every trace.
+  bars_.resize(traces);
+  covered_.resize(traces);
+  std::size_t columns = 0;
+  for (std::size_t index = 0; index < traces; ++index) {
+    bars_[index].clear();
+    covered_[index].clear();
     const TTraceRequest& trace = request.Traces[index];
     if (!trace.Show) continue;
-    const std::uint16_t resolution = ResolutionOf(request.Resolution);
-    const std::uint32_t first = RequestFirstSample(request);
     // The columns the trace draws: those its loop measures less the ones
     // the delay correction drops.
     const std::uint16_t delay =
@@ -70,31 +81,48 @@ void TGraphPainter::DrawTrueExtremes(const TGraphRequest& request) {
     std::vector<TTrueRange>& ranges = state_.DrawnGraph.Traces[index].TrueColumns;
     ranges.resize(shown);
     TrueColumnExtremes(signal, summaries, trace.Trace, first, resolution, shown, ranges.data());
-    canvas->Pen()->SetColor(LighterTint(trace.Color));
-    // Each bar from its top pixel down to its bottom one, both drawn, less
-    // the rows the trace's own column covers from its Max down to its Min
-    // (all but the last column, whose Max is the polyline's last point,
-    // which it leaves out): the trace is drawn over them.
     const std::vector<TTraceColumn>& drawnColumns = state_.DrawnGraph.Traces[index].Columns;
-    barEnds_.clear();
     for (std::size_t c = 0; c < shown; ++c) {
+      bars_[index].push_back(TRows{state_.Scale.SampleY(height, ranges[c].Max),
+                                   state_.Scale.SampleY(height, ranges[c].Min) + 1});
+      covered_[index].push_back(c + 1 < shown && c < drawnColumns.size()
+                                    ? TRows{state_.Scale.SampleY(height, drawnColumns[c].Max),
+                                            state_.Scale.SampleY(height, drawnColumns[c].Min) + 1}
+                                    : TRows{});
+    }
+    columns = std::max(columns, shown);
+  }
+
+  // The traces are drawn over all bars, and a later trace's bar over an
+  // earlier one's, so a bar is drawn only where none of those covers it:
+  // the picture is the same, and each of its pixels is written once.
+  std::array<TRows, 2 * TRACE_COUNT> over;
+  for (std::size_t index = 0; index < traces; ++index) {
+    if (!request.Traces[index].Show) continue;
+    canvas->Pen()->SetColor(LighterTint(request.Traces[index].Color));
+    barEnds_.clear();
+    for (std::size_t c = 0; c < bars_[index].size(); ++c) {
+      std::size_t count = 0;
+      for (std::size_t other = 0; other < traces; ++other) {
+        if (c < covered_[other].size()) over[count++] = covered_[other][c];
+        if (other > index && c < bars_[other].size()) over[count++] = bars_[other][c];
+      }
+      std::sort(over.begin(), over.begin() + static_cast<std::ptrdiff_t>(count),
+                [](const TRows& a, const TRows& b) { return a.Top < b.Top; });
       const int x = ColumnX(width, static_cast<int>(c));
-      const int top = state_.Scale.SampleY(height, ranges[c].Max);
-      const int end = state_.Scale.SampleY(height, ranges[c].Min) + 1;
-      if (c + 1 >= shown || c >= drawnColumns.size()) {
-        barEnds_.push_back(Point(x, top));
-        barEnds_.push_back(Point(x, end));
-        continue;
+      const TRows bar = bars_[index][c];
+      int row = bar.Top;
+      for (std::size_t k = 0; k < count && row < bar.End; ++k) {
+        if (over[k].End <= over[k].Top) continue;
+        if (over[k].Top > row) {
+          barEnds_.push_back(Point(x, row));
+          barEnds_.push_back(Point(x, std::min(over[k].Top, bar.End)));
+        }
+        row = std::max(row, over[k].End);
       }
-      const int coveredTop = state_.Scale.SampleY(height, drawnColumns[c].Max);
-      const int coveredEnd = state_.Scale.SampleY(height, drawnColumns[c].Min) + 1;
-      if (top < coveredTop) {
-        barEnds_.push_back(Point(x, top));
-        barEnds_.push_back(Point(x, std::min(end, coveredTop)));
-      }
-      if (end > coveredEnd) {
-        barEnds_.push_back(Point(x, std::max(top, coveredEnd)));
-        barEnds_.push_back(Point(x, end));
+      if (row < bar.End) {
+        barEnds_.push_back(Point(x, row));
+        barEnds_.push_back(Point(x, bar.End));
       }
     }
     canvas->Segments(barEnds_.data(), static_cast<int>(barEnds_.size() / 2));

@@ -91,7 +91,13 @@ class TGraphPainter {
   CMeasureDifference difference_;
   std::vector<TTraceColumn> differenceColumns_;
   std::vector<TPoint> points_;
-  std::vector<TPoint> barEnds_;  // the True Extremes bars' ends, two per column
+  // The True Extremes bars: each trace's rows of each column, those its
+  // own column covers, and the ends of the pieces drawn.
+  struct TRows {
+    int Top = 0, End = 0;  // rows Top ... End - 1
+  };
+  std::vector<std::vector<TRows>> bars_, covered_;
+  std::vector<TPoint> barEnds_;
 };
 
 template <typename Measurer>

@@ -32,10 +32,23 @@ void vcl::Surface::FillDevice(long long left, long long top, long long right, lo
   top = std::max(top, top_);
   right = std::min(right, right_);
   bottom = std::min(bottom, bottom_);
-  if (left >= right) return;
-  for (long long y = top; y < bottom; ++y) {
-    auto* line = reinterpret_cast<QRgb*>(bits_ + y * stride_);
-    std::fill(line + left, line + right, rgb);
+  if (left >= right || top >= bottom) return;
+  auto* pixel = reinterpret_cast<QRgb*>(bits_ + top * stride_) + left;
+  const long long rows = bottom - top;
+  // A trace is mostly runs one or two device pixels wide and many rows
+  // tall: those are written down the column, without a fill per row.
+  if (stride_ % static_cast<qsizetype>(sizeof(QRgb)) == 0 && right - left <= 2) {
+    const qsizetype step = stride_ / static_cast<qsizetype>(sizeof(QRgb));
+    if (right - left == 1) {
+      for (long long y = 0; y < rows; ++y, pixel += step) pixel[0] = rgb;
+    } else {
+      for (long long y = 0; y < rows; ++y, pixel += step) pixel[0] = pixel[1] = rgb;
+    }
+    return;
+  }
+  for (long long y = 0; y < rows; ++y) {
+    std::fill(pixel, pixel + (right - left), rgb);
+    pixel = reinterpret_cast<QRgb*>(reinterpret_cast<uchar*>(pixel) + stride_);
   }
 }
 

@@ -169,49 +169,69 @@ TEST_F(TrueExtremesTest, BarsAreTheColumnsTrueRanges) {
 
     const TGraphRequest request = Form->GraphRequest();
     const std::uint64_t first = Form->GraphPlot.DrawnGraph.FirstSample;
+    const TValueScale& scale = Form->GraphPlot.Scale;
     const std::vector<TCanvasOperation> bars = Bars();
-    std::size_t k = 0;
+    // Each shown trace's rows of each column x: its whole bar, from its
+    // true Max down to its true Min, both drawn; and those its own column
+    // covers from its drawn Max down to its drawn Min (but for the last
+    // column, whose Max the polyline leaves out).
+    std::map<std::size_t, std::map<int, std::set<int>>> wholeBars, covered;
     for (std::size_t index = 0; index < TRACE_COUNT; ++index) {
       const TTraceRequest& trace = request.Traces[index];
       if (!trace.Show) continue;
       SCOPED_TRACE(trace.Caption);
       const std::vector<TTrueRange> expected = Reference(trace.Trace, first, c.resolution);
       EXPECT_EQ(Form->GraphPlot.DrawnGraph.Traces[index].TrueColumns, expected);
-      // One call a trace. Each column's bar runs from its true Max down to
-      // its true Min, both drawn, but for the rows its trace's own column
-      // covers from its drawn Max to its drawn Min (the last column's bar
-      // whole): the rows the bar and the trace give together are the
-      // bar's and the column's.
+      const std::vector<TTraceColumn>& drawn = Form->GraphPlot.DrawnGraph.Traces[index].Columns;
+      ASSERT_EQ(drawn.size(), expected.size());
+      for (std::size_t column = 0; column < expected.size(); ++column) {
+        const int x = GraphGeometry::ColumnX(402, static_cast<int>(column));
+        for (int y = scale.SampleY(378, expected[column].Max); y <= scale.SampleY(378, expected[column].Min);
+             ++y)
+          wholeBars[index][x].insert(y);
+        if (column + 1 < expected.size())
+          for (int y = scale.SampleY(378, drawn[column].Max); y <= scale.SampleY(378, drawn[column].Min); ++y)
+            covered[index][x].insert(y);
+      }
+    }
+    // At most one call a trace, in their order, in its tint. A bar is drawn
+    // but for the rows that something drawn after it covers: any trace's
+    // column (the traces are drawn over all bars) or a later trace's bar.
+    // So the picture is that of every whole bar drawn under the traces in
+    // their order, and no pixel of it is written twice.
+    std::size_t k = 0;
+    for (std::size_t index = 0; index < TRACE_COUNT; ++index) {
+      const TTraceRequest& trace = request.Traces[index];
+      if (!trace.Show) continue;
+      SCOPED_TRACE(trace.Caption);
+      // The rows of each column that nothing drawn later covers.
+      std::map<int, std::set<int>> over, needed;
+      for (const auto& [x, rows] : wholeBars[index]) {
+        for (const auto& [other, columns] : covered) {
+          const auto at = columns.find(x);
+          if (at != columns.end()) over[x].insert(at->second.begin(), at->second.end());
+        }
+        for (const auto& [other, columns] : wholeBars) {
+          const auto at = columns.find(x);
+          if (other > index && at != columns.end()) over[x].insert(at->second.begin(), at->second.end());
+        }
+        for (int y : rows)
+          if (over[x].count(y) == 0) needed[x].insert(y);
+      }
+      if (needed.empty()) continue;  // nothing of its bars would show: no call
       ASSERT_GT(bars.size(), k);
       const TCanvasOperation& segments = bars[k++];
       ASSERT_EQ(segments.kind, TCanvasOperation::Segments);
       EXPECT_NE(segments.penColor, trace.Color) << "a lighter tint";
-      const TValueScale& scale = Form->GraphPlot.Scale;
-      const std::vector<TTraceColumn>& drawn = Form->GraphPlot.DrawnGraph.Traces[index].Columns;
-      ASSERT_EQ(drawn.size(), expected.size());
-      std::map<int, std::set<int>> barRows;
+      std::map<int, std::set<int>> given;
       for (std::size_t p = 0; p + 1 < segments.points.size(); p += 2) {
         ASSERT_EQ(segments.points[p].x, segments.points[p + 1].x) << "a bar is vertical";
-        for (int y = segments.points[p].y; y < segments.points[p + 1].y; ++y)
-          barRows[segments.points[p].x].insert(y);
+        for (int y = segments.points[p].y; y < segments.points[p + 1].y; ++y) {
+          EXPECT_EQ(given[segments.points[p].x].count(y), 0u) << "a row drawn twice";
+          given[segments.points[p].x].insert(y);
+        }
       }
-      for (std::size_t column = 0; column < expected.size(); ++column) {
-        SCOPED_TRACE("column " + std::to_string(column));
-        const int x = GraphGeometry::ColumnX(402, static_cast<int>(column));
-        std::set<int> bar;
-        for (int y = scale.SampleY(378, expected[column].Max); y <= scale.SampleY(378, expected[column].Min);
-             ++y)
-          bar.insert(y);
-        std::set<int> covered;
-        if (column + 1 < expected.size())
-          for (int y = scale.SampleY(378, drawn[column].Max); y <= scale.SampleY(378, drawn[column].Min); ++y)
-            covered.insert(y);
-        std::set<int> given = barRows[x], wanted = bar;
-        for (int y : covered) EXPECT_EQ(given.count(y), 0u) << "row " << y << " is the trace's";
-        given.insert(covered.begin(), covered.end());
-        wanted.insert(covered.begin(), covered.end());
-        EXPECT_EQ(given, wanted);
-      }
+      EXPECT_EQ(given, needed);
     }
     EXPECT_EQ(k, bars.size()) << "the bars of each shown trace, nothing else";
   }
