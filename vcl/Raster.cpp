@@ -140,11 +140,28 @@ vcl::LinePen::~LinePen() {
     for (const Run& run : runs_) surface_.FillDevice(run.left, run.top, run.right, run.bottom, rgb_);
     return;
   }
-  for (long long band = 0; band < surface_.DeviceHeight(); band += kBand) {
-    const long long end = band + kBand;
-    for (const Run& run : runs_)
-      if (run.top < end && run.bottom > band)
-        surface_.FillDevice(run.left, std::max(run.top, band), run.right, std::min(run.bottom, end), rgb_);
+  // The runs in the order of the band they start in (a counting sort), so
+  // that each band visits only the runs that reach into it: those that
+  // start there and those still open from the bands above.
+  const long long bands = (surface_.DeviceHeight() + kBand - 1) / kBand;
+  std::vector<std::size_t> starts(static_cast<std::size_t>(bands) + 1, 0);
+  for (const Run& run : runs_) ++starts[static_cast<std::size_t>(run.top / kBand) + 1];
+  for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
+  std::vector<const Run*> byBand(runs_.size());
+  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
+  for (const Run& run : runs_) byBand[next[static_cast<std::size_t>(run.top / kBand)]++] = &run;
+  std::vector<const Run*> open;
+  for (long long band = 0; band < bands; ++band) {
+    const long long top = band * kBand, end = top + kBand;
+    const auto b = static_cast<std::size_t>(band);
+    open.insert(open.end(), byBand.begin() + static_cast<std::ptrdiff_t>(starts[b]),
+                byBand.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]));
+    std::size_t kept = 0;
+    for (const Run* run : open) {
+      surface_.FillDevice(run->left, std::max(run->top, top), run->right, std::min(run->bottom, end), rgb_);
+      if (run->bottom > end) open[kept++] = run;
+    }
+    open.resize(kept);
   }
 }
 
