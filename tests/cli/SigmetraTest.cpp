@@ -472,7 +472,8 @@ TEST_F(SigmetraFiles, UnreadableInputEndsWithStatusOne) {
 TEST_F(SigmetraFiles, UnwritableOutputEndsWithStatusOne) {
   const std::string file = WriteSamples("random.txt", RandomSamples(200000, 1));
   const Arguments commands[] = {
-      {"columns", file}, {"stats", file}, {"response", "--filter", "B"}, {"--help"}, {"--version"}};
+      {"columns", file}, {"stats", file}, {"find", "--above", "0", file}, {"response", "--filter", "B"},
+      {"--help"},        {"--version"}};
   for (const Arguments& arguments : commands) {
     for (ChildProcess::OutputTo output :
          {ChildProcess::OutputTo::FullDevice, ChildProcess::OutputTo::BrokenPipe,
