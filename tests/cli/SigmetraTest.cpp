@@ -456,6 +456,8 @@ TEST_F(SigmetraFiles, UnreadableInputEndsWithStatusOne) {
       {{"stats", "-"}, ChildProcess::Input::File},
       // A regular file whose read fails (EIO): an error, not an empty file.
       {{"columns", "/proc/self/mem"}, ChildProcess::Input::Closed},
+      {{"find", "--above", "0", "/proc/self/mem"}, ChildProcess::Input::Closed},
+      {{"find", "--above", "0", fifo}, ChildProcess::Input::Closed},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
