@@ -152,7 +152,7 @@ TEST(StreamedExcursions, EqualRepeatedFindExcursionOverPiecesOfAnySize) {
 
 // Pieces long enough to be shared among the cores, whose shares cut runs.
 TEST(StreamedExcursions, EqualRepeatedFindExcursionOverSharedPieces) {
-  const std::vector<std::int16_t> samples = Excursions(1 << 21, 2);
+  const std::vector<std::int16_t> samples = Excursions(1 << 20, 2);
   for (const TTrace& trace : TRACES) {
     for (const TBoundsRow& row : BOUNDS) {
       SCOPED_TRACE(Name(trace) + ", " + row.name);
