@@ -12,6 +12,7 @@
 #include "analysis/ExcursionSearch.h"
 #include "analysis/FilterResponse.h"
 #include "analysis/Spectrum.h"
+#include "analysis/StreamedExcursions.h"
 #include "analysis/StreamedStatistics.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
@@ -210,6 +211,7 @@ class TLineBuffer {
   void Char(char c) { *m_End++ = c; }
   // Writes the buffer when it is nearly full; false once writing failed.
   bool LineDone() { return m_End - m_Text < FLUSH_AT || Flush(); }
+  bool Empty() const { return m_End == m_Text; }
   bool Flush() {
     const bool written = m_Output.Write(m_Text, static_cast<std::size_t>(m_End - m_Text));
     m_End = m_Text;
@@ -403,31 +405,37 @@ int RunFind(const TCommandLine& line, TOutput& output, const TReporter& report) 
   const std::string& name = line.File();
 
   int status = 0;
-  TLoadedSignal loaded;
-  if (!LoadSignal(line, name, loaded, report, status)) return status;
-  const TTraceValues values(loaded.TraceSignal(), trace);
-  const std::uint64_t length = values.Length();
-  to = std::min(to, length);
-  if (from >= to) return ReportEmptyRange(report, name, loaded.Length(), length, values.Shift(), from, to);
-  // Without the memory for summaries the runs are found from the samples,
-  // the same runs, only slower.
-  TExactSummaries summaries;
-  summaries.Build(loaded.TraceSignal(), trace);
   TLineBuffer text(output);
-  std::uint64_t start = from;
-  for (std::uint64_t printed = 0; printed < most; ++printed) {
-    const TExcursion run =
-        FindExcursion(values, summaries, bounds, start, TSearchDirection::Forward, from, to);
-    if (!run.Found) break;
+  bool written = true;
+  TStreamedExcursions streamed(trace, bounds, from, to, most, [&](const TExcursionRun& run) {
+    if (!written) return false;
     text.Number(static_cast<std::int64_t>(run.First));
     text.Char('\t');
     text.Number(static_cast<std::int64_t>(run.Last));
     text.Char('\t');
     text.Number(run.Extreme);
     text.Char('\n');
-    if (!text.LineDone()) return report.WriteFailed(output);
-    start = run.Last + 1;
-  }
+    written = text.LineDone();
+    return written;
+  });
+  if (streamed.History() > TSignalPiece::MaxHistory)
+    throw std::logic_error("a trace reads more samples before a piece than the reader keeps");
+  // The runs go out as they are found; once --max of them have (or the
+  // output failed), the rest of the file is only counted, not searched.
+  const TSignalPieceConsumer consumer = [&](const TSignalPiece* pieces, std::size_t count) {
+    TSamplePiece taken[64];
+    for (std::size_t i = 0; i < count; ++i)
+      taken[i] = TSamplePiece{pieces[i].First, pieces[i].Samples, pieces[i].Count, pieces[i].History};
+    streamed.Take(taken, count);
+    if (written && !text.Empty()) written = text.Flush() && output.Finish();
+  };
+  if (!StreamSignal(line, name, consumer, report, status)) return status;
+  streamed.Finish();
+  if (!written) return report.WriteFailed(output);
+  const std::uint64_t length = streamed.Length();
+  to = std::min(to, length);
+  if (from >= to)
+    return ReportEmptyRange(report, name, streamed.Samples(), length, streamed.Shift(), from, to);
   if (!text.Flush()) return report.WriteFailed(output);
   return 0;
 }

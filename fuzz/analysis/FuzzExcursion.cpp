@@ -3,7 +3,8 @@
 // the trace, the band, the range and the start; the rest lay out runs of
 // samples (a level and a length each, up to a few coarse units long), so
 // that whole blocks and coarse units lie inside, outside and across the
-// band.
+// band. The runs that the streamed search finds over pieces of a size the
+// input chooses are those FindExcursion finds one after another.
 
 #include <algorithm>
 #include <cstddef>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "analysis/ExcursionSearch.h"
+#include "analysis/StreamedExcursions.h"
 #include "tests/support/ExcursionReference.h"
 
 namespace {
@@ -52,6 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::uint64_t start = bytes.Take(3);
   std::uint64_t from = (which & 16) != 0 ? bytes.Take(3) : 0;
   std::uint64_t to = (which & 32) != 0 ? bytes.Take(3) : UINT64_MAX;
+  const std::size_t pieceSamples = 1 + static_cast<std::size_t>((start * 2654435761u) >> 7) % 70000;
+  const std::size_t group = 1 + (which >> 6);
 
   std::vector<std::int16_t> samples;
   constexpr std::size_t MOST = 1 << 18;
@@ -78,5 +82,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const TExcursion expected = excursion_reference::Find(all, bounds, start, direction, from, to);
   const TExcursion found = FindExcursion(values, summaries, bounds, start, direction, from, to);
   if (!excursion_reference::Same(found, expected)) std::abort();
+
+  std::vector<TExcursionRun> streamedRuns;
+  TStreamedExcursions streamed(trace, bounds, from, to, UINT64_MAX, [&](const TExcursionRun& run) {
+    streamedRuns.push_back(run);
+    return true;
+  });
+  std::vector<TSamplePiece> pieces;
+  for (std::size_t first = 0; first < samples.size(); first += pieceSamples) {
+    pieces.push_back(TSamplePiece{first, samples.data() + first,
+                                  std::min(pieceSamples, samples.size() - first),
+                                  std::min<std::size_t>(first, 32)});
+  }
+  for (std::size_t i = 0; i < pieces.size(); i += group)
+    streamed.Take(pieces.data() + i, std::min(group, pieces.size() - i));
+  streamed.Finish();
+  std::size_t k = 0;
+  for (std::uint64_t next = from;; ++k) {
+    const TExcursion run =
+        FindExcursion(values, summaries, bounds, next, TSearchDirection::Forward, from, to);
+    if (!run.Found) break;
+    if (k >= streamedRuns.size() || streamedRuns[k].First != run.First || streamedRuns[k].Last != run.Last ||
+        streamedRuns[k].Extreme != run.Extreme)
+      std::abort();
+    next = run.Last + 1;
+  }
+  if (k != streamedRuns.size()) std::abort();
   return 0;
 }

@@ -456,6 +456,8 @@ TEST_F(SigmetraFiles, UnreadableInputEndsWithStatusOne) {
       {{"stats", "-"}, ChildProcess::Input::File},
       // A regular file whose read fails (EIO): an error, not an empty file.
       {{"columns", "/proc/self/mem"}, ChildProcess::Input::Closed},
+      {{"find", "--above", "0", "/proc/self/mem"}, ChildProcess::Input::Closed},
+      {{"find", "--above", "0", fifo}, ChildProcess::Input::Closed},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
@@ -472,7 +474,8 @@ TEST_F(SigmetraFiles, UnreadableInputEndsWithStatusOne) {
 TEST_F(SigmetraFiles, UnwritableOutputEndsWithStatusOne) {
   const std::string file = WriteSamples("random.txt", RandomSamples(200000, 1));
   const Arguments commands[] = {
-      {"columns", file}, {"stats", file}, {"response", "--filter", "B"}, {"--help"}, {"--version"}};
+      {"columns", file}, {"stats", file}, {"find", "--above", "0", file}, {"response", "--filter", "B"},
+      {"--help"},        {"--version"}};
   for (const Arguments& arguments : commands) {
     for (ChildProcess::OutputTo output :
          {ChildProcess::OutputTo::FullDevice, ChildProcess::OutputTo::BrokenPipe,

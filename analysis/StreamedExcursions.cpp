@@ -1,0 +1,212 @@
+#include "analysis/StreamedExcursions.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <utility>
+
+#include "analysis/TraceValues.h"
+#include "parallel/Cores.h"
+
+namespace {
+
+// Values read at a time; a chunk wholly inside the band is passed over
+// after one pass for its extremes.
+constexpr std::size_t CHUNK = 4096;
+// The fewest values worth a thread of their own.
+constexpr std::uint64_t MIN_SHARE = std::uint64_t{1} << 16;
+
+}  // namespace
+
+// A piece of the batch as the values it measures, Begin ... End - 1 (those
+// whose last sample it brings): the value at n is Values's at n - Base.
+struct TStreamedExcursions::TPieceValues {
+  TTraceValues Values;
+  std::uint64_t Base = 0;
+  std::uint64_t Begin = 0;
+  std::uint64_t End = 0;
+};
+
+// The values Next ... End - 1 still to search, and the runs found so far.
+struct TStreamedExcursions::TShare {
+  std::uint64_t Next = 0;
+  std::uint64_t End = 0;
+  TExcursionRun* Runs = nullptr;
+  std::size_t Count = 0;
+};
+
+TStreamedExcursions::TStreamedExcursions(const TTrace& trace, const TExcursionBounds& bounds,
+                                         std::uint64_t from, std::uint64_t to, std::uint64_t most,
+                                         TRunTaker taker)
+    : m_Trace(trace),
+      m_Bounds(bounds),
+      m_Low(bounds.HasBelow ? bounds.Below : -(std::int64_t{1} << 40)),
+      m_High(bounds.HasAbove ? bounds.Above : std::int64_t{1} << 40),
+      m_From(from),
+      m_To(to),
+      m_Most(most),
+      m_Taker(std::move(taker)),
+      m_Done(most == 0 || (!bounds.HasBelow && !bounds.HasAbove)),
+      m_Pieces(new TPieceValues[sigmetra::parallel::MaxShares]) {
+  const TTraceValues values(TTraceSignal(), trace);  // refuses a selector without a row
+  m_Shift = values.Shift();
+  // The value at n reads the samples n + d - older ... n + d of each
+  // operand; the first value a piece measures is at First - Shift().
+  std::uint32_t older = 0;
+  for (std::size_t k = 0; k < (trace.IsDifference() ? 2 : 1); ++k)
+    older = std::max(older, FilterOlderInputs(values.Operand(k).Filter));
+  m_History = m_Shift + older;
+}
+
+TStreamedExcursions::~TStreamedExcursions() = default;
+
+void TStreamedExcursions::Widen(std::int32_t& extreme, std::int32_t value) const {
+  const std::int64_t d = std::max(m_Low - value, value - m_High);
+  const std::int64_t e = std::max(m_Low - extreme, extreme - m_High);
+  if (d > e || (d == e && value < extreme)) extreme = value;
+}
+
+std::uint64_t TStreamedExcursions::Search(std::uint64_t n, std::uint64_t end, TShare& share) const noexcept {
+  std::int32_t values[CHUNK];
+  std::size_t p = 0;
+  bool inRun = false;
+  TExcursionRun run;
+  while (n < end) {
+    while (m_Pieces[p].End <= n) ++p;
+    const TPieceValues& piece = m_Pieces[p];
+    const std::uint64_t stop = std::min({end, piece.End, n + CHUNK});
+    const auto count = static_cast<std::size_t>(stop - n);
+    piece.Values.Read(n - piece.Base, count, values);
+    if (!inRun) {
+      std::int32_t low = values[0], high = values[0];
+      for (std::size_t i = 1; i < count; ++i) {
+        low = std::min(low, values[i]);
+        high = std::max(high, values[i]);
+      }
+      if ((!m_Bounds.HasBelow || low >= m_Bounds.Below) && (!m_Bounds.HasAbove || high <= m_Bounds.Above)) {
+        n = stop;
+        continue;
+      }
+    }
+    for (std::size_t i = 0; i < count; ++i) {
+      const std::int32_t value = values[i];
+      if (m_Bounds.Outside(value)) {
+        if (inRun) {
+          run.Last = n + i;
+          Widen(run.Extreme, value);
+        } else {
+          inRun = true;
+          run = TExcursionRun{n + i, n + i, value};
+        }
+      } else if (inRun) {
+        inRun = false;
+        share.Runs[share.Count++] = run;
+        // Full: the search goes on from this value, which lies inside.
+        if (share.Count == ShareRuns) return n + i;
+      }
+    }
+    n = stop;
+  }
+  if (inRun) share.Runs[share.Count++] = run;
+  return end;
+}
+
+void TStreamedExcursions::Report(const TExcursionRun& run) {
+  ++m_Reported;
+  if (!m_Taker(run) || m_Reported >= m_Most) m_Done = true;
+}
+
+void TStreamedExcursions::Join(const TExcursionRun& run) {
+  if (m_Done) return;
+  // Two runs that touch are one, cut where a share or a piece ended.
+  if (m_HasPending && run.First == m_Pending.Last + 1) {
+    m_Pending.Last = run.Last;
+    Widen(m_Pending.Extreme, run.Extreme);
+    return;
+  }
+  if (m_HasPending) {
+    m_HasPending = false;
+    Report(m_Pending);
+    if (m_Done) return;
+  }
+  m_Pending = run;
+  m_HasPending = true;
+}
+
+void TStreamedExcursions::TakeBatch(const TSamplePiece* pieces, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const TSamplePiece& piece = pieces[i];
+    const std::uint64_t end = piece.First + piece.Count;
+    // A buffer that starts History samples early gives exact values from
+    // its History - d'th on; one that starts at sample 0 is the signal's
+    // start.
+    m_Pieces[i] = TPieceValues{
+        TTraceValues(TTraceSignal::Buffer(piece.Samples - piece.History, piece.History + piece.Count),
+                     m_Trace),
+        piece.First - piece.History, piece.First > m_Shift ? piece.First - m_Shift : 0,
+        end > m_Shift ? end - m_Shift : 0};
+  }
+  const std::uint64_t measured = m_Pieces[count - 1].End;
+  const std::uint64_t begin = std::max(m_From, m_Pieces[0].Begin);
+  const std::uint64_t end = std::min(m_To, measured);
+  if (begin < end) {
+    const std::size_t shares = sigmetra::parallel::SharesFor(end - begin, MIN_SHARE);
+    if (m_Shares.size() < shares) {
+      m_Room.resize(shares * ShareRuns);
+      m_Shares.resize(shares);
+    }
+    const std::uint64_t span = (end - begin) / shares;
+    for (std::size_t k = 0; k < shares; ++k) {
+      m_Shares[k].Next = begin + k * span;
+      m_Shares[k].End = k + 1 == shares ? end : begin + (k + 1) * span;
+      m_Shares[k].Runs = m_Room.data() + k * ShareRuns;
+      m_Shares[k].Count = 0;
+    }
+    if (shares > 1) {
+      sigmetra::parallel::RunShares(shares, [&](std::size_t k) {
+        TShare& share = m_Shares[k];
+        share.Next = Search(share.Next, share.End, share);
+      });
+    } else {
+      m_Shares[0].Next = Search(m_Shares[0].Next, m_Shares[0].End, m_Shares[0]);
+    }
+    for (std::size_t k = 0; k < shares && !m_Done; ++k) {
+      TShare& share = m_Shares[k];
+      for (;;) {
+        for (std::size_t r = 0; r < share.Count && !m_Done; ++r) Join(share.Runs[r]);
+        if (m_Done || share.Next >= share.End) break;
+        // A share that filled its room goes on here, one room at a time.
+        share.Count = 0;
+        share.Next = Search(share.Next, share.End, share);
+      }
+    }
+  }
+  // The open run is complete once the value after it lies inside or past
+  // the range.
+  if (!m_Done && m_HasPending && (m_Pending.Last + 1 < measured || m_Pending.Last + 1 >= m_To)) {
+    m_HasPending = false;
+    Report(m_Pending);
+  }
+}
+
+void TStreamedExcursions::Take(const TSamplePiece* pieces, std::size_t count) {
+  std::uint64_t next = m_Samples;
+  for (std::size_t i = 0; i < count; ++i) {
+    const TSamplePiece& piece = pieces[i];
+    if (piece.First != next || piece.History < std::min<std::uint64_t>(piece.First, m_History))
+      throw std::logic_error("a piece of the signal out of order or without the samples before it");
+    next += piece.Count;
+  }
+  for (std::size_t done = 0; done < count && !m_Done;) {
+    const std::size_t batch = std::min(count - done, sigmetra::parallel::MaxShares);
+    TakeBatch(pieces + done, batch);
+    done += batch;
+  }
+  m_Samples = next;
+}
+
+void TStreamedExcursions::Finish() {
+  if (!m_Done && m_HasPending) {
+    m_HasPending = false;
+    Report(m_Pending);
+  }
+}
