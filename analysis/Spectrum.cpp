@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
@@ -24,12 +23,11 @@ constexpr std::size_t MAX_BATCH_PARTS = 512;
 }  // namespace
 
 // A share's own room: the values of two segments (which overlap by half),
-// the two windowed, and their transform.
+// and the two windowed as the real and imaginary parts of one transform.
 struct TWelchSum::TScratch {
-  explicit TScratch(std::uint32_t n) : Values(n + n / 2), Windowed(n), Transform(n) {}
+  explicit TScratch(std::uint32_t n) : Values(n + n / 2), Re(n), Im(n) {}
   std::vector<std::int32_t> Values;
-  std::vector<std::complex<double>> Windowed;
-  std::vector<std::complex<double>> Transform;
+  std::vector<double> Re, Im;
 };
 
 TWelchSum::TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, const std::atomic<bool>* cancel)
@@ -40,7 +38,7 @@ TWelchSum::TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, con
       m_Shares(sigmetra::parallel::SharesFor(UINT64_MAX, 1, threads)),
       m_BatchParts(std::clamp<std::size_t>(PART_SUMS_BUDGET / (n / 2 + 1), m_Shares, MAX_BATCH_PARTS)),
       m_Window(n),
-      m_Transform(SpectrumKernelVariants().Chosen().MakeTransform(n)),
+      m_Transform(SpectrumKernelVariants().Chosen().MakeSplitTransform(n)),
       m_Scratch(m_Shares, TScratch(n)),
       m_PartSums(m_BatchParts * (n / 2 + 1)),
       m_Total(n / 2 + 1, 0.0) {
@@ -60,9 +58,10 @@ bool TWelchSum::AddSegments(const TSpectrumValueReader& read, std::uint64_t from
   const std::uint32_t n = m_N;
   const std::uint32_t half = n / 2;
   std::int32_t* const values = scratch.Values.data();
-  std::complex<double>* const windowed = scratch.Windowed.data();
-  std::complex<double>* const transform = scratch.Transform.data();
+  double* const re = scratch.Re.data();
+  double* const im = scratch.Im.data();
   const double* const window = m_Window.data();
+  const std::uint32_t* const positions = m_Transform->Positions();
   for (std::uint64_t s = from; s < to; s += 2) {
     if (m_Cancel != nullptr && m_Cancel->load(std::memory_order_relaxed)) return false;
     const bool pair = s + 1 < to;
@@ -75,16 +74,17 @@ bool TWelchSum::AddSegments(const TSpectrumValueReader& read, std::uint64_t from
       std::memcpy(values, values + n, half * sizeof *values);
       read(start + half, pair ? n : half, values + half);
     }
+    for (std::uint32_t i = 0; i < n; ++i) re[i] = values[i] * window[i];
     if (pair) {
-      for (std::uint32_t i = 0; i < n; ++i)
-        windowed[i] = std::complex<double>(values[i] * window[i], values[half + i] * window[i]);
+      for (std::uint32_t i = 0; i < n; ++i) im[i] = values[half + i] * window[i];
     } else {
-      for (std::uint32_t i = 0; i < n; ++i) windowed[i] = values[i] * window[i];
+      std::fill(im, im + n, 0.0);
     }
-    m_Transform->Forward(windowed, transform);
-    sums[0] += 2 * std::norm(transform[0]);
-    for (std::uint32_t k = 1; k <= half; ++k)
-      sums[k] += std::norm(transform[k]) + std::norm(transform[n - k]);
+    m_Transform->Forward(re, im);
+    // |Z|^2 in place, then read in order of k through the positions.
+    for (std::uint32_t i = 0; i < n; ++i) re[i] = re[i] * re[i] + im[i] * im[i];
+    sums[0] += 2 * re[positions[0]];
+    for (std::uint32_t k = 1; k <= half; ++k) sums[k] += re[positions[k]] + re[positions[n - k]];
   }
   return true;
 }

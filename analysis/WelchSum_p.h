@@ -9,7 +9,6 @@
 // make it.
 
 #include <atomic>
-#include <complex>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -19,7 +18,7 @@
 
 namespace sigmetra::analysis {
 
-class TSpectrumTransform;
+class TSpectrumSplitTransform;
 
 // Writes the trace's values at first ... first + count - 1 to out; called
 // on several threads at once.
@@ -67,7 +66,7 @@ class TWelchSum {
   std::size_t m_Shares;
   std::size_t m_BatchParts;
   std::vector<double> m_Window;
-  std::unique_ptr<TSpectrumTransform> m_Transform;
+  std::unique_ptr<TSpectrumSplitTransform> m_Transform;
   std::vector<TScratch> m_Scratch;
   std::vector<double> m_PartSums;  // m_BatchParts parts' sums at a time
   std::vector<double> m_Total;     // N/2 + 1
