@@ -1,14 +1,14 @@
 #pragma once
 // Included by the spectrum's transform variants only, each in a namespace
 // of its own (after <cmath>, <cstdint>, <memory>, <vector> and
-// SpectrumTransform_p.h): a radix-2
-// decimation-in-frequency transform in place, of n complex values held as
-// their real and imaginary parts in two arrays of doubles. Plain loops
-// over consecutive values, which the compiler vectorises; a block larger
-// than BASE values takes its first step whole and then each half on its
-// own, so that every other step runs on values that lie in the first-level
-// cache. The result lies in bit-reversed order, which a spectrum that only
-// sums |X[k]|^2 reads through Positions() without reordering it.
+// SpectrumTransform_p.h): a radix-2 decimation-in-frequency transform in
+// place, of n complex values held as their real and imaginary parts in two
+// arrays of doubles. Plain loops over consecutive values, which the
+// compiler vectorises; a block larger than BASE values takes its first step
+// whole and then each half on its own, so that the other steps run on
+// values that lie in the first-level cache, two steps to a pass. The result
+// lies in bit-reversed order, which a spectrum that only sums |X[k]|^2
+// reads through Positions() without reordering it.
 
 class TSplitTransformOf final : public TSpectrumSplitTransform {
  public:
@@ -40,14 +40,11 @@ class TSplitTransformOf final : public TSpectrumSplitTransform {
 
   void Block(double* re, double* im, std::uint32_t len) const noexcept {
     if (len > BASE) {
-      if (len / 2 > BASE) {
-        TwoSteps(re, im, len);
-        for (std::uint32_t b = 0; b < len; b += len / 4) Block(re + b, im + b, len / 4);
-      } else {
-        Step(re, im, len);
-        Block(re, im, len / 2);
-        Block(re + len / 2, im + len / 2, len / 2);
-      }
+      // One step at a time here: the fused steps' fourteen streams, as far
+      // apart as a power of two, would contend for the same cache sets.
+      Step(re, im, len);
+      Block(re, im, len / 2);
+      Block(re + len / 2, im + len / 2, len / 2);
       return;
     }
     for (std::uint32_t l = len; l > 4;) {
