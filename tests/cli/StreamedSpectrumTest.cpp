@@ -1,9 +1,12 @@
 // `sigmetra spectrum` streams its FILE: in this process, with pieces made
 // as small as a sample through the test hook, its output for every trace
 // and range equals that of the spectrum of the whole signal in memory, and
-// an empty range is told as of the whole signal.
+// an empty range is told as of the whole signal; and it measures past the
+// samples a signal holds.
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
@@ -155,6 +158,30 @@ TEST(StreamedSpectrum, EmptyRangesAreToldAsOfTheWholeSignal) {
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, row.message);
   }
+}
+
+// More samples than a signal holds, from a sparse file that costs no disk:
+// 2^31 + 10 signed 8-bit samples, zero but for one beyond sample 2^31, in
+// the last segment of the file; its spectrum is that segment's.
+TEST(StreamedSpectrum, MeasuresPastTheSamplesASignalHolds) {
+  TestFolder folder;
+  const std::string path = folder.PathOf("long.bin");
+  const std::uint64_t count = (std::uint64_t{1} << 31) + 10;
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  const char high = 0x7f;
+  ASSERT_EQ(pwrite(fd, &high, 1, (std::int64_t{1} << 31) + 1), 1);
+  ASSERT_EQ(ftruncate(fd, static_cast<off_t>(count)), 0);
+  close(fd);
+  const std::uint64_t from = count - 65536;
+  const TRun run = InProcess(
+      {"spectrum", "--format", "s8", "--segment", "65536", "--from", std::to_string(from), path}, 0);
+  std::remove(path.c_str());
+  std::vector<std::int16_t> segment(65536, 0);
+  segment[(std::uint64_t{1} << 31) + 1 - from] = 0x7f00;
+  EXPECT_EQ(run.Status, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, Expected(segment, TTrace::Filtered(FILTER_NONE), 0, 65536, 65536, 0));
 }
 
 }  // namespace
