@@ -16,9 +16,17 @@ namespace sigmetra::analysis {
 namespace {
 
 // The parts' sums held at once (doubles): the parts of a batch run on the
-// cores, then their sums are added in part order.
-constexpr std::size_t PART_SUMS_BUDGET = std::size_t{1} << 20;
+// cores, then their sums are added in part order. A batch of many parts
+// keeps the cores busy to its end; at N = 65536 the budget still holds 96.
+constexpr std::size_t PART_SUMS_BUDGET = std::size_t{3} << 20;
 constexpr std::size_t MAX_BATCH_PARTS = 512;
+// The threads' room together (bytes), which bounds the threads at large N
+// on a machine of many cores.
+constexpr std::size_t SCRATCH_BUDGET = std::size_t{24} << 20;
+
+std::size_t ScratchBytes(std::uint32_t n) {
+  return (n + n / 2) * sizeof(std::int32_t) + 2 * n * sizeof(double);
+}
 
 }  // namespace
 
@@ -35,7 +43,8 @@ TWelchSum::TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, con
       m_First(first),
       m_PartSegments(SpectrumPartSegments(n)),
       m_Cancel(cancel),
-      m_Shares(sigmetra::parallel::SharesFor(UINT64_MAX, 1, threads)),
+      m_Shares(std::min(sigmetra::parallel::SharesFor(UINT64_MAX, 1, threads),
+                        std::max<std::size_t>(1, SCRATCH_BUDGET / ScratchBytes(n)))),
       m_BatchParts(std::clamp<std::size_t>(PART_SUMS_BUDGET / (n / 2 + 1), m_Shares, MAX_BATCH_PARTS)),
       m_Window(n),
       m_Transform(SpectrumKernelVariants().Chosen().MakeSplitTransform(n)),
