@@ -38,14 +38,18 @@ struct TWelchSum::TScratch {
   std::vector<double> Re, Im;
 };
 
-TWelchSum::TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, const std::atomic<bool>* cancel)
+TWelchSum::TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, const std::atomic<bool>* cancel,
+                     std::uint64_t parts)
     : m_N(n),
       m_First(first),
       m_PartSegments(SpectrumPartSegments(n)),
       m_Cancel(cancel),
-      m_Shares(std::min(sigmetra::parallel::SharesFor(UINT64_MAX, 1, threads),
-                        std::max<std::size_t>(1, SCRATCH_BUDGET / ScratchBytes(n)))),
-      m_BatchParts(std::clamp<std::size_t>(PART_SUMS_BUDGET / (n / 2 + 1), m_Shares, MAX_BATCH_PARTS)),
+      m_Shares(std::min({sigmetra::parallel::SharesFor(UINT64_MAX, 1, threads),
+                         std::max<std::size_t>(1, SCRATCH_BUDGET / ScratchBytes(n)),
+                         static_cast<std::size_t>(std::clamp<std::uint64_t>(parts, 1, SIZE_MAX))})),
+      m_BatchParts(static_cast<std::size_t>(std::min<std::uint64_t>(
+          std::clamp<std::size_t>(PART_SUMS_BUDGET / (n / 2 + 1), m_Shares, MAX_BATCH_PARTS),
+          std::max<std::uint64_t>(parts, 1)))),
       m_Window(n),
       m_Transform(SpectrumKernelVariants().Chosen().MakeSplitTransform(n)),
       m_Scratch(m_Shares, TScratch(n)),
@@ -148,7 +152,9 @@ TSpectrum ComputeSpectrum(const TTraceValues& values, std::uint64_t first, std::
   const std::uint64_t segments = SpectrumSegmentCount(first, last, segment);
   if (segments == 0) return spectrum;
 
-  sigmetra::analysis::TWelchSum sum(segment, first, threads, cancel);
+  sigmetra::analysis::TWelchSum sum(
+      segment, first, threads, cancel,
+      (segments + SpectrumPartSegments(segment) - 1) / SpectrumPartSegments(segment));
   const sigmetra::analysis::TSpectrumValueReader read =
       [&values](std::uint64_t from, std::size_t count, std::int32_t* out) { values.Read(from, count, out); };
   if (!sum.AddParts(read, 0, sum.PartsOf(segments), segments)) {

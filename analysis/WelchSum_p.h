@@ -27,9 +27,11 @@ using TSpectrumValueReader = std::function<void(std::uint64_t first, std::size_t
 class TWelchSum {
  public:
   // The sum over segments of n samples of a range that starts at sample
-  // first, on up to threads threads (0: one for each core). Allocates all
-  // its room here (std::bad_alloc when memory runs out).
-  TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, const std::atomic<bool>* cancel);
+  // first, on up to threads threads (0: one for each core), of at most
+  // parts parts (the room is made for no more). Allocates all its room
+  // here (std::bad_alloc when memory runs out).
+  TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, const std::atomic<bool>* cancel,
+            std::uint64_t parts = UINT64_MAX);
   ~TWelchSum();
 
   std::uint64_t PartSegments() const { return m_PartSegments; }
