@@ -54,16 +54,25 @@ void TStreamedSpectrum::TakePiece(const TSamplePiece& piece) {
   const std::uint64_t base = piece.First - piece.History;
   const TTraceValues values(TTraceSignal::Buffer(piece.Samples - piece.History, piece.History + piece.Count),
                             m_Trace);
-  const sigmetra::analysis::TSpectrumValueReader read = [&](std::uint64_t from, std::size_t count,
-                                                            std::int32_t* out) {
-    if (from < first) {
-      const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(count, first - from));
-      std::memcpy(out, m_Carry.data() + (from - m_CarryFirst), kept * sizeof *out);
+  // The values a part reads: those before first kept from the pieces
+  // before, the rest from this one. The reader holds one reference, which
+  // std::function keeps without allocating.
+  struct TPieceValues {
+    const TTraceValues& Values;
+    std::uint64_t Base, First;
+    const std::int32_t* Carry;
+    std::uint64_t CarryFirst;
+  } const known{values, base, first, m_Carry.data(), m_CarryFirst};
+  const sigmetra::analysis::TSpectrumValueReader read = [&known](std::uint64_t from, std::size_t count,
+                                                                 std::int32_t* out) {
+    if (from < known.First) {
+      const auto kept = static_cast<std::size_t>(std::min<std::uint64_t>(count, known.First - from));
+      std::memcpy(out, known.Carry + (from - known.CarryFirst), kept * sizeof *out);
       from += kept;
       count -= kept;
       out += kept;
     }
-    if (count > 0) values.Read(from - base, count, out);
+    if (count > 0) known.Values.Read(from - known.Base, count, out);
   };
   const std::uint64_t segments = SpectrumSegmentCount(m_From, last, m_Segment);
   const std::uint64_t whole = segments / m_Sum->PartSegments();
