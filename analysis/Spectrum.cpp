@@ -2,98 +2,145 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
 
 #include "analysis/SpectrumTransform_p.h"
+#include "analysis/WelchSum_p.h"
 #include "parallel/Cores.h"
+
+namespace sigmetra::analysis {
 
 namespace {
 
-// The segments are cut into parts that depend only on the range and N,
-// never on the threads: each part's sum is made in segment order, and the
-// parts' sums are added in part order, so that any number of threads gives
-// the same bits. Threads take the next part that is left, which keeps them
-// all busy on a loaded machine. The parts' sums are held at once; their
-// number is kept to about 16 MiB of them.
-constexpr std::uint64_t MIN_PART_SEGMENTS = 8;
-constexpr std::size_t MAX_PARTS = 256;
-constexpr std::size_t PART_SUMS_BUDGET = std::size_t{2} << 20;  // doubles
+// The parts' sums held at once (doubles): the parts of a batch run on the
+// cores, then their sums are added in part order. A batch of many parts
+// keeps the cores busy to its end; at N = 65536 the budget still holds 96.
+constexpr std::size_t PART_SUMS_BUDGET = std::size_t{3} << 20;
+constexpr std::size_t MAX_BATCH_PARTS = 512;
+// The threads' room together (bytes), which bounds the threads at large N
+// on a machine of many cores.
+constexpr std::size_t SCRATCH_BUDGET = std::size_t{24} << 20;
+
+std::size_t ScratchBytes(std::uint32_t n) {
+  return (n + n / 2) * sizeof(std::int32_t) + 2 * n * sizeof(double);
+}
+
+}  // namespace
 
 // A share's own room: the values of two segments (which overlap by half),
-// the two windowed, and their transform.
-struct TScratch {
-  explicit TScratch(std::uint32_t n) : Values(n + n / 2), Windowed(n), Transform(n) {}
+// and the two windowed as the real and imaginary parts of one transform.
+struct TWelchSum::TScratch {
+  explicit TScratch(std::uint32_t n) : Values(n + n / 2), Re(n), Im(n) {}
   std::vector<std::int32_t> Values;
-  std::vector<std::complex<double>> Windowed;
-  std::vector<std::complex<double>> Transform;
+  std::vector<double> Re, Im;
 };
+
+TWelchSum::TWelchSum(std::uint32_t n, std::uint64_t first, unsigned threads, const std::atomic<bool>* cancel,
+                     std::uint64_t parts)
+    : m_N(n),
+      m_First(first),
+      m_PartSegments(SpectrumPartSegments(n)),
+      m_Cancel(cancel),
+      m_Shares(std::min({sigmetra::parallel::SharesFor(UINT64_MAX, 1, threads),
+                         std::max<std::size_t>(1, SCRATCH_BUDGET / ScratchBytes(n)),
+                         static_cast<std::size_t>(std::clamp<std::uint64_t>(parts, 1, SIZE_MAX))})),
+      m_BatchParts(static_cast<std::size_t>(std::min<std::uint64_t>(
+          std::clamp<std::size_t>(PART_SUMS_BUDGET / (n / 2 + 1), m_Shares, MAX_BATCH_PARTS),
+          std::max<std::uint64_t>(parts, 1)))),
+      m_Window(n),
+      m_Transform(SpectrumKernelVariants().Chosen().MakeSplitTransform(n)),
+      m_Scratch(m_Shares, TScratch(n)),
+      m_PartSums(m_BatchParts * (n / 2 + 1)),
+      m_Total(n / 2 + 1, 0.0) {
+  const double pi = std::acos(-1.0);
+  for (std::uint32_t i = 0; i < n; ++i) m_Window[i] = 0.5 - 0.5 * std::cos(2.0 * pi * i / n);
+}
+
+TWelchSum::~TWelchSum() = default;
 
 // Two real segments a and b go through one complex transform, of
 // z = a + ib: Z[k] = A[k] + iB[k], and as A and B are the transforms of real
 // values, |A[k]|^2 + |B[k]|^2 = (|Z[k]|^2 + |Z[N - k]|^2) / 2. That is all
 // the average needs, and one complex transform of N values costs less than
 // two real ones. A segment left alone goes through with b = 0.
-class TWelch {
- public:
-  TWelch(const TTraceValues& values, std::uint64_t first, std::uint32_t n, const std::atomic<bool>* cancel)
-      : m_Values(values),
-        m_First(first),
-        m_N(n),
-        m_Cancel(cancel),
-        m_Window(n),
-        m_Transform(sigmetra::analysis::SpectrumKernelVariants().Chosen().MakeTransform(n)) {
-    const double pi = std::acos(-1.0);
-    for (std::uint32_t i = 0; i < n; ++i) m_Window[i] = 0.5 - 0.5 * std::cos(2.0 * pi * i / n);
-  }
-
-  // Adds 2 |X[k]|^2 of segments from ... to - 1 to sums (N/2 + 1 of them);
-  // false when cancelled.
-  bool AddSegments(std::uint64_t from, std::uint64_t to, double* sums, TScratch& scratch) const noexcept {
-    const std::uint32_t n = m_N;
-    const std::uint32_t half = n / 2;
-    std::int32_t* const values = scratch.Values.data();
-    std::complex<double>* const windowed = scratch.Windowed.data();
-    std::complex<double>* const transform = scratch.Transform.data();
-    for (std::uint64_t s = from; s < to; s += 2) {
-      if (m_Cancel != nullptr && m_Cancel->load(std::memory_order_relaxed)) return false;
-      const bool pair = s + 1 < to;
-      // values[0, N) is segment s, values[N/2, 3N/2) segment s + 1; the
-      // next pair's first half is this pair's last.
-      const std::uint64_t start = m_First + s * half;
-      if (s == from) {
-        m_Values.Read(start, pair ? n + half : n, values);
-      } else {
-        std::memcpy(values, values + n, half * sizeof *values);
-        m_Values.Read(start + half, pair ? n : half, values + half);
-      }
-      if (pair) {
-        for (std::uint32_t i = 0; i < n; ++i)
-          windowed[i] = std::complex<double>(values[i] * m_Window[i], values[half + i] * m_Window[i]);
-      } else {
-        for (std::uint32_t i = 0; i < n; ++i) windowed[i] = values[i] * m_Window[i];
-      }
-      m_Transform->Forward(windowed, transform);
-      sums[0] += 2 * std::norm(transform[0]);
-      for (std::uint32_t k = 1; k <= half; ++k)
-        sums[k] += std::norm(transform[k]) + std::norm(transform[n - k]);
+bool TWelchSum::AddSegments(const TSpectrumValueReader& read, std::uint64_t from, std::uint64_t to,
+                            double* sums, TScratch& scratch) const noexcept {
+  const std::uint32_t n = m_N;
+  const std::uint32_t half = n / 2;
+  std::int32_t* const values = scratch.Values.data();
+  double* const re = scratch.Re.data();
+  double* const im = scratch.Im.data();
+  const double* const window = m_Window.data();
+  const std::uint32_t* const positions = m_Transform->Positions();
+  for (std::uint64_t s = from; s < to; s += 2) {
+    if (m_Cancel != nullptr && m_Cancel->load(std::memory_order_relaxed)) return false;
+    const bool pair = s + 1 < to;
+    // values[0, N) is segment s, values[N/2, 3N/2) segment s + 1; the
+    // next pair's first half is this pair's last.
+    const std::uint64_t start = m_First + s * half;
+    if (s == from) {
+      read(start, pair ? n + half : n, values);
+    } else {
+      std::memcpy(values, values + n, half * sizeof *values);
+      read(start + half, pair ? n : half, values + half);
     }
-    return true;
+    for (std::uint32_t i = 0; i < n; ++i) re[i] = values[i] * window[i];
+    if (pair) {
+      for (std::uint32_t i = 0; i < n; ++i) im[i] = values[half + i] * window[i];
+    } else {
+      std::fill(im, im + n, 0.0);
+    }
+    m_Transform->Forward(re, im);
+    // |Z|^2 in place, then read in order of k through the positions.
+    for (std::uint32_t i = 0; i < n; ++i) re[i] = re[i] * re[i] + im[i] * im[i];
+    sums[0] += 2 * re[positions[0]];
+    for (std::uint32_t k = 1; k <= half; ++k) sums[k] += re[positions[k]] + re[positions[n - k]];
   }
+  return true;
+}
 
- private:
-  const TTraceValues& m_Values;
-  std::uint64_t m_First;
-  std::uint32_t m_N;
-  const std::atomic<bool>* m_Cancel;
-  std::vector<double> m_Window;
-  std::unique_ptr<sigmetra::analysis::TSpectrumTransform> m_Transform;
-};
+bool TWelchSum::AddParts(const TSpectrumValueReader& read, std::uint64_t firstPart, std::uint64_t lastPart,
+                         std::uint64_t segments) noexcept {
+  const std::size_t bins = m_N / 2 + 1;
+  for (std::uint64_t batch = firstPart; batch < lastPart; batch += m_BatchParts) {
+    const auto parts = static_cast<std::size_t>(std::min<std::uint64_t>(lastPart - batch, m_BatchParts));
+    std::fill(m_PartSums.begin(), m_PartSums.begin() + static_cast<std::ptrdiff_t>(parts * bins), 0.0);
+    // Threads take the next part that is left, which keeps them all busy
+    // on a loaded machine.
+    std::atomic<std::size_t> nextPart{0};
+    std::atomic<bool> cancelled{false};
+    sigmetra::parallel::RunShares(std::min(parts, m_Shares), [&](std::size_t share) noexcept {
+      for (std::size_t part = nextPart++; part < parts; part = nextPart++) {
+        const std::uint64_t from = (batch + part) * m_PartSegments;
+        const std::uint64_t to = std::min(segments, from + m_PartSegments);
+        if (!AddSegments(read, from, to, m_PartSums.data() + part * bins, m_Scratch[share])) {
+          cancelled = true;
+          return;
+        }
+      }
+    });
+    if (cancelled) return false;
+    for (std::size_t part = 0; part < parts; ++part) {
+      const double* const partSums = m_PartSums.data() + part * bins;
+      for (std::size_t k = 0; k < bins; ++k) m_Total[k] += partSums[k];
+    }
+  }
+  return true;
+}
 
-}  // namespace
+TSpectrum TWelchSum::Spectrum(std::uint64_t segments) const {
+  TSpectrum spectrum;
+  spectrum.Segment = m_N;
+  spectrum.Segments = segments;
+  spectrum.Power = m_Total;
+  for (double& p : spectrum.Power) p /= 2 * static_cast<double>(segments);
+  return spectrum;
+}
+
+}  // namespace sigmetra::analysis
 
 TSpectrum ComputeSpectrum(const TTraceValues& values, std::uint64_t first, std::uint64_t last,
                           std::uint32_t segment, unsigned threads, const std::atomic<bool>* cancel) {
@@ -105,38 +152,16 @@ TSpectrum ComputeSpectrum(const TTraceValues& values, std::uint64_t first, std::
   const std::uint64_t segments = SpectrumSegmentCount(first, last, segment);
   if (segments == 0) return spectrum;
 
-  const std::size_t bins = segment / 2 + 1;
-  const std::size_t parts = static_cast<std::size_t>(
-      std::clamp<std::uint64_t>(segments / MIN_PART_SEGMENTS, 1,
-                                std::max<std::size_t>(1, std::min(MAX_PARTS, PART_SUMS_BUDGET / bins))));
-  const std::size_t shares = std::min(parts, sigmetra::parallel::SharesFor(parts, 1, threads));
-  const TWelch welch(values, first, segment, cancel);
-  std::vector<double> sums(parts * bins, 0.0);
-  std::vector<TScratch> scratch(shares, TScratch(segment));
-  std::atomic<std::size_t> nextPart{0};
-  std::atomic<bool> cancelled{false};
-  auto partStart = [&](std::size_t part) { return segments * part / parts; };
-  sigmetra::parallel::RunShares(shares, [&](std::size_t share) noexcept {
-    for (std::size_t part = nextPart++; part < parts; part = nextPart++) {
-      if (!welch.AddSegments(partStart(part), partStart(part + 1), sums.data() + part * bins,
-                             scratch[share])) {
-        cancelled = true;
-        return;
-      }
-    }
-  });
-  if (cancelled) {
+  sigmetra::analysis::TWelchSum sum(
+      segment, first, threads, cancel,
+      (segments + SpectrumPartSegments(segment) - 1) / SpectrumPartSegments(segment));
+  const sigmetra::analysis::TSpectrumValueReader read =
+      [&values](std::uint64_t from, std::size_t count, std::int32_t* out) { values.Read(from, count, out); };
+  if (!sum.AddParts(read, 0, sum.PartsOf(segments), segments)) {
     spectrum.Cancelled = true;
     return spectrum;
   }
-  spectrum.Segments = segments;
-  spectrum.Power.assign(sums.begin(), sums.begin() + static_cast<std::ptrdiff_t>(bins));
-  for (std::size_t part = 1; part < parts; ++part) {
-    const double* const partSums = sums.data() + part * bins;
-    for (std::size_t k = 0; k < bins; ++k) spectrum.Power[k] += partSums[k];
-  }
-  for (double& p : spectrum.Power) p /= 2 * static_cast<double>(segments);
-  return spectrum;
+  return sum.Spectrum(segments);
 }
 
 double SpectrumLevel(double power, std::uint32_t segment) {

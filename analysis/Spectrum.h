@@ -32,6 +32,13 @@ constexpr std::uint64_t SpectrumSegmentCount(std::uint64_t first, std::uint64_t 
              : 0;
 }
 
+// The segments of one part of the spectrum's sum (even, and a function of
+// the segment length alone, so that a range handed piece by piece is cut
+// as one in memory is): each part reads about 2^17 samples.
+constexpr std::uint64_t SpectrumPartSegments(std::uint32_t segment) {
+  return segment >= 2 && (std::uint64_t{1} << 18) / segment > 8 ? (std::uint64_t{1} << 18) / segment : 8;
+}
+
 struct TSpectrum {
   std::uint32_t Segment = 0;   // N
   std::uint64_t Segments = 0;  // the segments averaged; 0: no spectrum

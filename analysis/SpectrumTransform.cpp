@@ -1,8 +1,15 @@
+#include <cmath>
+#include <cstdint>
 #include <kissfft.hh>
+#include <memory>
+#include <vector>
 
 #include "analysis/SpectrumTransform_p.h"
 
 namespace sigmetra::analysis {
+namespace portable {
+#include "analysis/SplitTransform_p.h"
+}  // namespace portable
 namespace {
 
 class TPortableTransform final : public TSpectrumTransform {
@@ -16,9 +23,9 @@ class TPortableTransform final : public TSpectrumTransform {
   kissfft<double> m_Plan;
 };
 
-constexpr TSpectrumKernelSet PORTABLE_KERNELS = {MakePortableSpectrumTransform};
+constexpr TSpectrumKernelSet PORTABLE_KERNELS = {MakePortableSpectrumTransform, MakePortableSplitTransform};
 #if SIGMETRA_HAVE_AVX2_SPECTRUM
-constexpr TSpectrumKernelSet AVX2_KERNELS = {MakeAvx2SpectrumTransform};
+constexpr TSpectrumKernelSet AVX2_KERNELS = {MakeAvx2SpectrumTransform, MakeAvx2SplitTransform};
 #endif
 
 constexpr kernels::KernelVariant<TSpectrumKernelSet> VARIANTS[] = {
@@ -38,6 +45,10 @@ const kernels::CKernelFamily<TSpectrumKernelSet>& SpectrumKernelVariants() { ret
 
 std::unique_ptr<TSpectrumTransform> MakePortableSpectrumTransform(std::uint32_t n) {
   return std::make_unique<TPortableTransform>(n);
+}
+
+std::unique_ptr<TSpectrumSplitTransform> MakePortableSplitTransform(std::uint32_t n) {
+  return std::make_unique<portable::TSplitTransformOf>(n);
 }
 
 }  // namespace sigmetra::analysis

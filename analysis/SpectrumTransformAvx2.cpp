@@ -8,7 +8,10 @@
 
 #if SIGMETRA_HAVE_AVX2_SPECTRUM
 
+#include <cmath>
 #include <complex>
+#include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,8 @@
 #pragma GCC target("avx2")
 namespace sigmetra::analysis::avx2 {
 #include <kissfft.hh>
+
+#include "analysis/SplitTransform_p.h"
 }  // namespace sigmetra::analysis::avx2
 #pragma GCC pop_options
 
@@ -37,6 +42,10 @@ class TAvx2Transform final : public TSpectrumTransform {
 
 std::unique_ptr<TSpectrumTransform> MakeAvx2SpectrumTransform(std::uint32_t n) {
   return std::make_unique<TAvx2Transform>(n);
+}
+
+std::unique_ptr<TSpectrumSplitTransform> MakeAvx2SplitTransform(std::uint32_t n) {
+  return std::make_unique<avx2::TSplitTransformOf>(n);
 }
 
 }  // namespace sigmetra::analysis

@@ -13,6 +13,7 @@
 #include "analysis/FilterResponse.h"
 #include "analysis/Spectrum.h"
 #include "analysis/StreamedExcursions.h"
+#include "analysis/StreamedSpectrum.h"
 #include "analysis/StreamedStatistics.h"
 #include "analysis/TraceColumns.h"
 #include "analysis/TraceStatistics.h"
@@ -266,9 +267,10 @@ std::size_t StreamedPieceSamples() {
 // piece by piece, in bounded memory whatever its length and with no limit
 // on the samples; false with the report made when it cannot be read whole
 // (what the consumer made of the pieces handed before is then to be
-// dropped). The notes of the reading are warnings.
+// dropped). The notes of the reading are warnings; a sound file's own rate
+// goes to *sampleRate (0 for none) where it is asked for.
 bool StreamSignal(const TCommandLine& line, const std::string& name, const TSignalPieceConsumer& consumer,
-                  const TReporter& report, int& status) {
+                  const TReporter& report, int& status, std::uint32_t* sampleRate = nullptr) {
   const TSignalLayout layout = ReadLayout(line);
   TSignalSamples samples(consumer, StreamedPieceSamples());
   TInputReading reading;
@@ -276,6 +278,7 @@ bool StreamSignal(const TCommandLine& line, const std::string& name, const TSign
     if (ReadSignalInput(name, layout, samples, reading)) {
       samples.Flush();
       for (const std::string& note : reading.Notes) report.Fail(0, "warning: " + note);
+      if (sampleRate != nullptr) *sampleRate = reading.SampleRate;
       return true;
     }
   } catch (const std::bad_alloc&) {
@@ -465,19 +468,28 @@ int RunSpectrum(const TCommandLine& line, TOutput& output, const TReporter& repo
   const std::string& name = line.File();
 
   int status = 0;
-  TLoadedSignal loaded;
-  if (!LoadSignal(line, name, loaded, report, status)) return status;
-  if (rate == 0) rate = loaded.SampleRate();
-  const TTraceValues values(loaded.TraceSignal(), trace);
-  const std::uint64_t length = values.Length();
+  TStreamedSpectrum streamed(trace, from, to, segment);
+  if (streamed.History() > TSignalPiece::MaxHistory)
+    throw std::logic_error("a trace reads more samples before a piece than the reader keeps");
+  const TSignalPieceConsumer consumer = [&](const TSignalPiece* pieces, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
+      const TSamplePiece taken{pieces[i].First, pieces[i].Samples, pieces[i].Count, pieces[i].History};
+      streamed.Take(&taken, 1);
+    }
+  };
+  std::uint32_t fileRate = 0;
+  if (!StreamSignal(line, name, consumer, report, status, &fileRate)) return status;
+  if (rate == 0) rate = fileRate;
+  const std::uint64_t samples = streamed.Samples();
+  const std::uint64_t length = streamed.Length();
   to = std::min(to, length);
-  if (from >= to) return ReportEmptyRange(report, name, loaded.Length(), length, values.Shift(), from, to);
+  if (from >= to) return ReportEmptyRange(report, name, samples, length, streamed.Shift(), from, to);
   if (to - from < segment) {
     return report.EmptyRange("from " + std::to_string(from) + " to " + std::to_string(to) + " holds " +
                              std::to_string(to - from) + " samples, fewer than a segment of " +
                              std::to_string(segment));
   }
-  const TSpectrum spectrum = ComputeSpectrum(values, from, to, segment);
+  const TSpectrum spectrum = streamed.Spectrum();
   std::string text;
   for (std::uint32_t k = 0; k < spectrum.Power.size(); ++k) {
     const double f = rate > 0 ? k * rate / segment : static_cast<double>(k) / segment;

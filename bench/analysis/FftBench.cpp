@@ -11,7 +11,8 @@
 // how the spectrum uses KISS FFT: two real segments as the real and the
 // imaginary part of one complex transform of N values (per pair of
 // transforms, so its time is that of two), in the portable build and in
-// the spectrum's AVX2 build of the same class.
+// the spectrum's AVX2 build of the same class; and the spectrum's own
+// transform, on the same pairs.
 
 #include <benchmark/benchmark.h>
 #include <kiss_fftr.h>
@@ -20,6 +21,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <kissfft.hh>
+#include <string>
 #include <unsupported/Eigen/FFT>
 #include <vector>
 
@@ -105,6 +107,42 @@ void BM_KissFftHhAvx2_Double_PairOfReals(benchmark::State& state) {
 }
 BENCHMARK(BM_KissFftHhAvx2_Double_PairOfReals)->ArgName("N")->RangeMultiplier(2)->Range(256, 65536);
 #endif
+
+// The spectrum's own transform in place on real and imaginary parts apart
+// (two real segments as the two), in each variant this processor runs;
+// the input is written anew before each transform, as the spectrum does.
+void BM_SplitTransform_PairOfReals(benchmark::State& state, const char* name) {
+  const auto& variants = sigmetra::analysis::SpectrumKernelVariants();
+  const sigmetra::analysis::TSpectrumKernelSet* set = nullptr;
+  for (const auto& variant : variants)
+    if (std::string(variant.name) == name && variants.Runs(variant)) set = variant.set;
+  if (set == nullptr) {
+    state.SkipWithError("this variant does not run here");
+    return;
+  }
+  const auto n = static_cast<std::size_t>(state.range(0));
+  const std::vector<double> a = RealInput<double>(n);
+  std::vector<double> re(n), im(n);
+  const auto plan = set->MakeSplitTransform(static_cast<std::uint32_t>(n));
+  for (auto _ : state) {
+    for (std::size_t i = 0; i < n; ++i) {
+      re[i] = a[i];
+      im[i] = a[n - 1 - i];
+    }
+    plan->Forward(re.data(), im.data());
+    benchmark::DoNotOptimize(re.data());
+    benchmark::ClobberMemory();
+  }
+  Transforms(state, 2 * n);
+}
+BENCHMARK_CAPTURE(BM_SplitTransform_PairOfReals, portable, "portable")
+    ->ArgName("N")
+    ->RangeMultiplier(2)
+    ->Range(256, 65536);
+BENCHMARK_CAPTURE(BM_SplitTransform_PairOfReals, avx2, "avx2")
+    ->ArgName("N")
+    ->RangeMultiplier(2)
+    ->Range(256, 65536);
 
 void BM_EigenFft_Double(benchmark::State& state) {
   const auto n = static_cast<std::size_t>(state.range(0));

@@ -5,10 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "ReferenceMeasureSignal.h"
@@ -271,6 +273,50 @@ TEST(Spectrum, TheThreadsDoNotChangeABit) {
       const TSpectrum several = ComputeSpectrum(values, 17, values.Length(), row.n, threads);
       EXPECT_EQ(several.Segments, one.Segments);
       EXPECT_EQ(several.Power, one.Power);
+    }
+  }
+}
+
+// The transform under the spectrum is the DFT, in every variant this
+// processor runs, at lengths that take each of its paths (a last step of
+// 8, blocks above the cached size taken one and two steps at a time).
+TEST(Spectrum, TheSplitTransformIsTheDft) {
+  const auto& variants = sigmetra::analysis::SpectrumKernelVariants();
+  for (const std::uint32_t n : {256u, 512u, 2048u, 4096u, 8192u}) {
+    const std::vector<std::int16_t> samples = RandomSamples(2 * n, n);
+    const long double pi = std::acos(-1.0L);
+    std::vector<long double> cosines(n), sines(n);
+    for (std::uint32_t j = 0; j < n; ++j) {
+      cosines[j] = std::cos(2 * pi * j / n);
+      sines[j] = std::sin(2 * pi * j / n);
+    }
+    std::vector<long double> dftRe(n, 0), dftIm(n, 0);
+    long double largest = 0;
+    for (std::uint32_t k = 0; k < n; ++k) {
+      for (std::uint32_t j = 0; j < n; ++j) {
+        const std::size_t t = (std::uint64_t{j} * k) % n;
+        const long double re = samples[2 * j], im = samples[2 * j + 1];
+        dftRe[k] += re * cosines[t] + im * sines[t];
+        dftIm[k] += im * cosines[t] - re * sines[t];
+      }
+      largest = std::max(largest, std::hypot(dftRe[k], dftIm[k]));
+    }
+    for (const auto& variant : variants) {
+      if (!variants.Runs(variant)) continue;
+      SCOPED_TRACE(std::string(variant.name) + " N = " + std::to_string(n));
+      const auto plan = variant.set->MakeSplitTransform(n);
+      std::vector<double> re(n), im(n);
+      for (std::uint32_t j = 0; j < n; ++j) {
+        re[j] = samples[2 * j];
+        im[j] = samples[2 * j + 1];
+      }
+      plan->Forward(re.data(), im.data());
+      long double worst = 0;
+      for (std::uint32_t k = 0; k < n; ++k) {
+        const std::uint32_t p = plan->Positions()[k];
+        worst = std::max(worst, std::hypot(re[p] - dftRe[k], im[p] - dftIm[k]));
+      }
+      EXPECT_LT(static_cast<double>(worst / largest), 1e-13);
     }
   }
 }
