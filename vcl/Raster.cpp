@@ -133,35 +133,32 @@ vcl::LinePen::LinePen(QImage& image, int penWidth, QRgb rgb, const TRect* clip)
     : surface_(image, clip), penWidth_(penWidth), rgb_(rgb) {}
 
 vcl::LinePen::~LinePen() {
-  // Rows of the image per band: enough runs share a band's pages of memory.
-  constexpr long long kBand = 16;
-  constexpr std::size_t kFewRuns = 64;
   if (runs_.size() < kFewRuns) {
     for (const Run& run : runs_) surface_.FillDevice(run.left, run.top, run.right, run.bottom, rgb_);
     return;
   }
   // The runs in the order of the band they start in (a counting sort), so
   // that each band visits only the runs that reach into it: those that
-  // start there and those still open from the bands above.
-  const long long bands = (surface_.DeviceHeight() + kBand - 1) / kBand;
-  std::vector<std::size_t> starts(static_cast<std::size_t>(bands) + 1, 0);
-  for (const Run& run : runs_) ++starts[static_cast<std::size_t>(run.top / kBand) + 1];
-  for (std::size_t b = 1; b < starts.size(); ++b) starts[b] += starts[b - 1];
-  std::vector<const Run*> byBand(runs_.size());
-  std::vector<std::size_t> next(starts.begin(), starts.end() - 1);
-  for (const Run& run : runs_) byBand[next[static_cast<std::size_t>(run.top / kBand)]++] = &run;
-  std::vector<const Run*> open;
-  for (long long band = 0; band < bands; ++band) {
-    const long long top = band * kBand, end = top + kBand;
-    const auto b = static_cast<std::size_t>(band);
-    open.insert(open.end(), byBand.begin() + static_cast<std::ptrdiff_t>(starts[b]),
-                byBand.begin() + static_cast<std::ptrdiff_t>(starts[b + 1]));
+  // start there and those still open from the bands above. AddRun made the
+  // room, so nothing here allocates.
+  const auto bands = static_cast<std::size_t>(Bands());
+  starts_.assign(bands + 1, 0);
+  for (const Run& run : runs_) ++starts_[static_cast<std::size_t>(run.top / kBand) + 1];
+  for (std::size_t b = 1; b <= bands; ++b) starts_[b] += starts_[b - 1];
+  next_.assign(starts_.begin(), starts_.end() - 1);
+  byBand_.resize(runs_.size());
+  for (const Run& run : runs_) byBand_[next_[static_cast<std::size_t>(run.top / kBand)]++] = &run;
+  open_.clear();
+  for (std::size_t b = 0; b < bands; ++b) {
+    const long long top = static_cast<long long>(b) * kBand, end = top + kBand;
+    open_.insert(open_.end(), byBand_.begin() + static_cast<std::ptrdiff_t>(starts_[b]),
+                 byBand_.begin() + static_cast<std::ptrdiff_t>(starts_[b + 1]));
     std::size_t kept = 0;
-    for (const Run* run : open) {
+    for (const Run* run : open_) {
       surface_.FillDevice(run->left, std::max(run->top, top), run->right, std::min(run->bottom, end), rgb_);
-      if (run->bottom > end) open[kept++] = run;
+      if (run->bottom > end) open_[kept++] = run;
     }
-    open.resize(kept);
+    open_.resize(kept);
   }
 }
 
@@ -182,6 +179,14 @@ void vcl::LinePen::AddRun(long long left, long long top, long long right, long l
     }
   }
   runs_.push_back(Run{left, top, right, bottom});
+  // The room the destructor orders many runs in, made here, where running
+  // out of memory can still be reported.
+  if (runs_.size() >= kFewRuns && byBand_.capacity() < runs_.size()) {
+    byBand_.reserve(runs_.capacity());
+    open_.reserve(runs_.capacity());
+    starts_.reserve(static_cast<std::size_t>(Bands()) + 1);
+    next_.reserve(static_cast<std::size_t>(Bands()));
+  }
 }
 
 // Above a ratio of 1 a slanted line is stepped in device pixels with a

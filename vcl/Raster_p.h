@@ -71,12 +71,21 @@ class LinePen {
   struct Run {
     long long left, top, right, bottom;  // device pixels, right and bottom excluded
   };
+  // Rows of the image per band: enough runs share a band's pages of memory.
+  static constexpr long long kBand = 16;
+  // Fewer runs than this are filled one after the other.
+  static constexpr std::size_t kFewRuns = 64;
+
   void AddRun(long long left, long long top, long long right, long long bottom);
+  long long Bands() const { return (surface_.DeviceHeight() + kBand - 1) / kBand; }
 
   Surface surface_;
   int penWidth_;
   QRgb rgb_;
   std::vector<Run> runs_;
+  // The destructor's room for ordering many runs by band.
+  std::vector<std::size_t> starts_, next_;
+  std::vector<const Run*> byBand_, open_;
 };
 
 }  // namespace vcl
