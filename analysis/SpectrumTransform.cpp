@@ -1,6 +1,5 @@
 #include <cmath>
 #include <cstdint>
-#include <kissfft.hh>
 #include <memory>
 #include <vector>
 
@@ -12,20 +11,9 @@ namespace portable {
 }  // namespace portable
 namespace {
 
-class TPortableTransform final : public TSpectrumTransform {
- public:
-  explicit TPortableTransform(std::uint32_t n) : m_Plan(n, false) {}
-  void Forward(const std::complex<double>* in, std::complex<double>* out) const noexcept override {
-    m_Plan.transform(in, out);
-  }
-
- private:
-  kissfft<double> m_Plan;
-};
-
-constexpr TSpectrumKernelSet PORTABLE_KERNELS = {MakePortableSpectrumTransform, MakePortableSplitTransform};
+constexpr TSpectrumKernelSet PORTABLE_KERNELS = {MakePortableSplitTransform};
 #if SIGMETRA_HAVE_AVX2_SPECTRUM
-constexpr TSpectrumKernelSet AVX2_KERNELS = {MakeAvx2SpectrumTransform, MakeAvx2SplitTransform};
+constexpr TSpectrumKernelSet AVX2_KERNELS = {MakeAvx2SplitTransform};
 #endif
 
 constexpr kernels::KernelVariant<TSpectrumKernelSet> VARIANTS[] = {
@@ -42,10 +30,6 @@ const kernels::CKernelFamily<TSpectrumKernelSet> FAMILY(VARIANTS);
 }  // namespace
 
 const kernels::CKernelFamily<TSpectrumKernelSet>& SpectrumKernelVariants() { return FAMILY; }
-
-std::unique_ptr<TSpectrumTransform> MakePortableSpectrumTransform(std::uint32_t n) {
-  return std::make_unique<TPortableTransform>(n);
-}
 
 std::unique_ptr<TSpectrumSplitTransform> MakePortableSplitTransform(std::uint32_t n) {
   return std::make_unique<portable::TSplitTransformOf>(n);

@@ -1,13 +1,12 @@
 #pragma once
-// The complex transforms under the spectrum, in a portable and an AVX2
-// variant chosen at the first call (engine/KernelVariants.h): KISS FFT's
-// C++ class in double precision, and the transform in place of values held
-// as real and imaginary parts apart (SplitTransform_p.h), which the
-// spectrum runs, about twice as fast at N = 4096. The AVX2 variant is the
-// same code compiled for AVX2, which GCC vectorises wider; clang's builds
-// (the sanitizers', the fuzzers') have the portable one only.
+// The complex transform under the spectrum, in a portable and an AVX2
+// variant chosen at the first call (engine/KernelVariants.h): the
+// transform in place of values held as real and imaginary parts apart
+// (SplitTransform_p.h), which measured twice as fast as KISS FFT's C++
+// class in double precision (bench_fft). The AVX2 variant is the same code
+// compiled for AVX2, which GCC vectorises wider; clang's builds (the
+// sanitizers', the fuzzers') have the portable one only.
 
-#include <complex>
 #include <cstdint>
 #include <memory>
 
@@ -20,15 +19,6 @@
 #endif
 
 namespace sigmetra::analysis {
-
-// A plan for the DFT of n complex values.
-class TSpectrumTransform {
- public:
-  virtual ~TSpectrumTransform() = default;
-  // out[k] = sum over j of in[j] e^(-2 pi i j k / n), k = 0 ... n - 1.
-  // Allocates nothing, and may run on several threads at once.
-  virtual void Forward(const std::complex<double>* in, std::complex<double>* out) const noexcept = 0;
-};
 
 // A plan for the DFT of n complex values (n a power of two, at least 4)
 // held as re[j] + i im[j], in place and in bit-reversed order: afterwards
@@ -44,17 +34,14 @@ class TSpectrumSplitTransform {
 // One variant: how it makes a plan for n values (std::bad_alloc when
 // memory runs out).
 struct TSpectrumKernelSet {
-  std::unique_ptr<TSpectrumTransform> (*MakeTransform)(std::uint32_t n);
   std::unique_ptr<TSpectrumSplitTransform> (*MakeSplitTransform)(std::uint32_t n);
 };
 
 // The variants: portable, and AVX2 where this build has it.
 const kernels::CKernelFamily<TSpectrumKernelSet>& SpectrumKernelVariants();
 
-std::unique_ptr<TSpectrumTransform> MakePortableSpectrumTransform(std::uint32_t n);
 std::unique_ptr<TSpectrumSplitTransform> MakePortableSplitTransform(std::uint32_t n);
 #if SIGMETRA_HAVE_AVX2_SPECTRUM
-std::unique_ptr<TSpectrumTransform> MakeAvx2SpectrumTransform(std::uint32_t n);
 std::unique_ptr<TSpectrumSplitTransform> MakeAvx2SplitTransform(std::uint32_t n);
 #endif
 

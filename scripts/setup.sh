@@ -16,7 +16,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libgl-dev fonts-morisawa-bizud-gothic
   # saving the picture as SVG; reading sound files (and quietening their MPEG decoder)
   qt6-svg-dev libsndfile1-dev libmpg123-dev
-  # spectra: KISS FFT (BSD-3-Clause), its header-only C++ class in the program
+  # the FFT libraries bench_fft measures beside the spectrum's own transform
   libkissfft-dev
   # a virtual display, input and screenshots for the desktop check
   xvfb xauth x11-apps xdotool imagemagick

@@ -7,12 +7,11 @@
 //     package), in double precision;
 //   - Eigen's FFT module (unsupported/Eigen/FFT, MPL-2.0, header-only), in
 //     double precision, on its own KISS FFT back end.
-// Each runs one plan, made before the timing, on one thread. The last is
-// how the spectrum uses KISS FFT: two real segments as the real and the
-// imaginary part of one complex transform of N values (per pair of
-// transforms, so its time is that of two), in the portable build and in
-// the spectrum's AVX2 build of the same class; and the spectrum's own
-// transform, on the same pairs.
+// Each runs one plan, made before the timing, on one thread. Then two real
+// segments as the real and the imaginary part of one complex transform of
+// N values (per pair of transforms, so its time is that of two), as the
+// spectrum transforms them: through KISS FFT's class, and through the
+// spectrum's own transform in each of its variants, which it runs.
 
 #include <benchmark/benchmark.h>
 #include <kiss_fftr.h>
@@ -86,27 +85,6 @@ void BM_KissFftHh_Double_PairOfReals(benchmark::State& state) {
   }
   Transforms(state, 2 * n);
 }
-
-#if SIGMETRA_HAVE_AVX2_SPECTRUM
-void BM_KissFftHhAvx2_Double_PairOfReals(benchmark::State& state) {
-  if (!sigmetra::kernels::ProcessorHas(sigmetra::kernels::EProcessorFeature::Avx2)) {
-    state.SkipWithError("no AVX2 on this processor");
-    return;
-  }
-  const auto n = static_cast<std::size_t>(state.range(0));
-  const std::vector<double> a = RealInput<double>(n);
-  std::vector<std::complex<double>> input(n), output(n);
-  for (std::size_t i = 0; i < n; ++i) input[i] = {a[i], a[n - 1 - i]};
-  const auto plan = sigmetra::analysis::MakeAvx2SpectrumTransform(static_cast<std::uint32_t>(n));
-  for (auto _ : state) {
-    plan->Forward(input.data(), output.data());
-    benchmark::DoNotOptimize(output.data());
-    benchmark::ClobberMemory();
-  }
-  Transforms(state, 2 * n);
-}
-BENCHMARK(BM_KissFftHhAvx2_Double_PairOfReals)->ArgName("N")->RangeMultiplier(2)->Range(256, 65536);
-#endif
 
 // The spectrum's own transform in place on real and imaginary parts apart
 // (two real segments as the two), in each variant this processor runs;
