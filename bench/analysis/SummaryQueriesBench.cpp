@@ -1,21 +1,24 @@
 // The queries on the exact summaries over long signals: the true extremes of
 // the 1920 columns of a redraw for the three frames' traces, the overview
 // of the whole signal at 1920 columns, the search for an excursion over the
-// whole signal, and the building of the summaries that `sigmetra find`
-// does after its reading. The signals hold 10^8 and 2^31 - 1 samples
+// whole signal, and the streamed search that `sigmetra find` runs on the
+// pieces it reads. The signals hold 10^8 and 2^31 - 1 samples
 // (4.3 GB) of noise within +-1000 with a few excursions; one is held at a
 // time.
 //   build-summaries/bench/analysis/bench_summary_queries --benchmark_filter=TrueColumns
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "analysis/ExcursionSearch.h"
+#include "analysis/StreamedExcursions.h"
 #include "analysis/TrueExtremes.h"
 #include "parallel/Cores.h"
+#include "signalfile/SignalFile.h"
 
 namespace {
 
@@ -131,27 +134,31 @@ BENCHMARK(BM_FindExcursion)
     ->ArgsProduct({{SMALL, LARGE}, {0, 1, 2}})
     ->Unit(benchmark::kMillisecond);
 
-// args: samples, differences. What `sigmetra find` does after its reading:
-// the summaries of the stream its trace reads built on the cores, then every run of the
-// signal above 5000 found and counted.
+// args: samples, differences. What `sigmetra find` does as it reads: the
+// signal handed to the streamed search in the reader's pieces, every run
+// above 5000 found and counted.
 void BM_FindCommandAfterReading(benchmark::State& state) {
   TBenchSignal& signal = SignalOf(static_cast<std::uint64_t>(state.range(0)));
   const bool differences = state.range(1) != 0;
   const TTrace trace =
       differences ? TTrace::OfDifference(DIFFERENCE_RAW_TYPE_A) : TTrace::Filtered(FILTER_TYPE_B);
-  const TTraceValues values(signal.Signal(), trace);
   const TExcursionBounds bounds{false, 0, true, 5000};
   std::size_t runs = 0;
   for (auto _ : state) {
-    TExactSummaries summaries;
-    summaries.Build(signal.Signal(), trace);
     runs = 0;
-    for (std::uint64_t start = 0;;) {
-      const TExcursion found = FindExcursion(values, summaries, bounds, start, TSearchDirection::Forward);
-      if (!found.Found) break;
+    TStreamedExcursions search(trace, bounds, 0, UINT64_MAX, UINT64_MAX, [&](const TExcursionRun&) {
       ++runs;
-      start = found.Last + 1;
+      return true;
+    });
+    for (std::uint64_t first = 0; first < signal.Length; first += TSignalSamples::DefaultPieceSamples) {
+      const TSamplePiece piece{
+          first, signal.Samples.get() + first,
+          static_cast<std::size_t>(
+              std::min<std::uint64_t>(TSignalSamples::DefaultPieceSamples, signal.Length - first)),
+          static_cast<std::size_t>(std::min<std::uint64_t>(first, TSignalPiece::MaxHistory))};
+      search.Take(&piece, 1);
     }
+    search.Finish();
   }
   state.counters["runs"] = static_cast<double>(runs);
 }
