@@ -1,6 +1,7 @@
 #include "analysis/StreamedExcursions.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <stdexcept>
 #include <utility>
@@ -18,6 +19,7 @@ constexpr std::size_t CHUNK = 4096;
 using sigmetra::analysis::VALUE_MARGIN;
 // The fewest values worth a thread of their own.
 constexpr std::uint64_t MIN_SHARE = std::uint64_t{1} << 16;
+constexpr std::size_t SHARES_PER_THREAD = 4;
 
 }  // namespace
 
@@ -175,7 +177,11 @@ void TStreamedExcursions::TakeBatch(const TSamplePiece* pieces, std::size_t coun
   const std::uint64_t begin = std::max(m_From, m_Pieces[0].Begin);
   const std::uint64_t end = std::min(m_To, measured);
   if (begin < end) {
-    const std::size_t shares = sigmetra::parallel::SharesFor(end - begin, MIN_SHARE);
+    // More shares than threads, each thread taking the next share left, so
+    // that a thread the machine holds up leaves its work to the others.
+    const std::size_t threads = sigmetra::parallel::SharesFor(end - begin, MIN_SHARE);
+    const std::size_t shares =
+        threads == 1 ? 1 : sigmetra::parallel::SharesFor(end - begin, MIN_SHARE, SHARES_PER_THREAD * threads);
     if (m_Shares.size() < shares) {
       m_Room.resize(shares * ShareRuns);
       m_Shares.resize(shares);
@@ -188,9 +194,12 @@ void TStreamedExcursions::TakeBatch(const TSamplePiece* pieces, std::size_t coun
       m_Shares[k].Count = 0;
     }
     if (shares > 1) {
-      sigmetra::parallel::RunShares(shares, [&](std::size_t k) {
-        TShare& share = m_Shares[k];
-        share.Next = Search(share.Next, share.End, share);
+      std::atomic<std::size_t> next{0};
+      sigmetra::parallel::RunShares(threads, [&](std::size_t) {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+          TShare& share = m_Shares[k];
+          share.Next = Search(share.Next, share.End, share);
+        }
       });
     } else {
       m_Shares[0].Next = Search(m_Shares[0].Next, m_Shares[0].End, m_Shares[0]);
