@@ -1,19 +1,25 @@
 #include "analysis/StreamedExcursions.h"
 
 #include <algorithm>
+#include <atomic>
+#include <limits>
 #include <stdexcept>
 #include <utility>
 
 #include "analysis/TraceValues.h"
+#include "analysis/ValueExtremes_p.h"
 #include "parallel/Cores.h"
 
 namespace {
 
-// Values read at a time; a chunk wholly inside the band is passed over
-// after one pass for its extremes.
+// Values searched at a time: a chunk's extremes are computed from the
+// samples without storing its values, and only a chunk with a value
+// outside the band (or that continues a run) is read value by value.
 constexpr std::size_t CHUNK = 4096;
+using sigmetra::analysis::VALUE_MARGIN;
 // The fewest values worth a thread of their own.
 constexpr std::uint64_t MIN_SHARE = std::uint64_t{1} << 16;
+constexpr std::size_t SHARES_PER_THREAD = 4;
 
 }  // namespace
 
@@ -59,6 +65,30 @@ TStreamedExcursions::TStreamedExcursions(const TTrace& trace, const TExcursionBo
 
 TStreamedExcursions::~TStreamedExcursions() = default;
 
+void TStreamedExcursions::Extremes(const TPieceValues& piece, std::uint64_t n, std::size_t count,
+                                   std::int32_t& min, std::int32_t& max) const noexcept {
+  // A filter's value at n is its output whose newest input is sample n + d;
+  // a difference's loop takes the samples its values belong to.
+  const TTraceSignal& signal = piece.Values.Signal();
+  const std::uint64_t first = n + (m_Trace.IsDifference() ? 0 : m_Shift) - piece.Base;
+  const auto c = static_cast<std::uint32_t>(count);
+  const std::uint16_t selector = m_Trace.IsDifference() ? m_Trace.Difference : m_Trace.Filter;
+  if (first >= VALUE_MARGIN && first + c + VALUE_MARGIN <= signal.Length) {
+    sigmetra::analysis::WidenValueExtremes(m_Trace.IsDifference(), selector, signal.Data + first, c, min,
+                                           max);
+    return;
+  }
+  // At the piece's bounds: the samples before the signal's start are 0, and
+  // those the values do not read (the loops' margin) are laid out as 0 too.
+  std::int16_t scratch[CHUNK + 2 * VALUE_MARGIN];
+  for (std::uint32_t j = 0; j < c + 2 * VALUE_MARGIN; ++j) {
+    const std::uint64_t position = first + j - VALUE_MARGIN;  // wraps below 0
+    scratch[j] = position < signal.Length ? signal.Data[position] : 0;
+  }
+  sigmetra::analysis::WidenValueExtremes(m_Trace.IsDifference(), selector, scratch + VALUE_MARGIN, c, min,
+                                         max);
+}
+
 void TStreamedExcursions::Widen(std::int32_t& extreme, std::int32_t value) const {
   const std::int64_t d = std::max(m_Low - value, value - m_High);
   const std::int64_t e = std::max(m_Low - extreme, extreme - m_High);
@@ -75,18 +105,16 @@ std::uint64_t TStreamedExcursions::Search(std::uint64_t n, std::uint64_t end, TS
     const TPieceValues& piece = m_Pieces[p];
     const std::uint64_t stop = std::min({end, piece.End, n + CHUNK});
     const auto count = static_cast<std::size_t>(stop - n);
-    piece.Values.Read(n - piece.Base, count, values);
     if (!inRun) {
-      std::int32_t low = values[0], high = values[0];
-      for (std::size_t i = 1; i < count; ++i) {
-        low = std::min(low, values[i]);
-        high = std::max(high, values[i]);
-      }
+      std::int32_t low = std::numeric_limits<std::int32_t>::max();
+      std::int32_t high = std::numeric_limits<std::int32_t>::min();
+      Extremes(piece, n, count, low, high);
       if ((!m_Bounds.HasBelow || low >= m_Bounds.Below) && (!m_Bounds.HasAbove || high <= m_Bounds.Above)) {
         n = stop;
         continue;
       }
     }
+    piece.Values.Read(n - piece.Base, count, values);
     for (std::size_t i = 0; i < count; ++i) {
       const std::int32_t value = values[i];
       if (m_Bounds.Outside(value)) {
@@ -149,7 +177,11 @@ void TStreamedExcursions::TakeBatch(const TSamplePiece* pieces, std::size_t coun
   const std::uint64_t begin = std::max(m_From, m_Pieces[0].Begin);
   const std::uint64_t end = std::min(m_To, measured);
   if (begin < end) {
-    const std::size_t shares = sigmetra::parallel::SharesFor(end - begin, MIN_SHARE);
+    // More shares than threads, each thread taking the next share left, so
+    // that a thread the machine holds up leaves its work to the others.
+    const std::size_t threads = sigmetra::parallel::SharesFor(end - begin, MIN_SHARE);
+    const std::size_t shares =
+        threads == 1 ? 1 : sigmetra::parallel::SharesFor(end - begin, MIN_SHARE, SHARES_PER_THREAD * threads);
     if (m_Shares.size() < shares) {
       m_Room.resize(shares * ShareRuns);
       m_Shares.resize(shares);
@@ -162,9 +194,12 @@ void TStreamedExcursions::TakeBatch(const TSamplePiece* pieces, std::size_t coun
       m_Shares[k].Count = 0;
     }
     if (shares > 1) {
-      sigmetra::parallel::RunShares(shares, [&](std::size_t k) {
-        TShare& share = m_Shares[k];
-        share.Next = Search(share.Next, share.End, share);
+      std::atomic<std::size_t> next{0};
+      sigmetra::parallel::RunShares(threads, [&](std::size_t) {
+        for (std::size_t k; (k = next.fetch_add(1, std::memory_order_relaxed)) < shares;) {
+          TShare& share = m_Shares[k];
+          share.Next = Search(share.Next, share.End, share);
+        }
       });
     } else {
       m_Shares[0].Next = Search(m_Shares[0].Next, m_Shares[0].End, m_Shares[0]);

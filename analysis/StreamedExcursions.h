@@ -83,6 +83,10 @@ class TStreamedExcursions {
   // Searches the values at n ... end - 1 of the batch's pieces into share's
   // room until it is full; where the search stopped (end when done).
   std::uint64_t Search(std::uint64_t n, std::uint64_t end, TShare& share) const noexcept;
+  // Lowers min and raises max to the extremes of the values at n ... n +
+  // count - 1 of piece, count <= CHUNK, without reading them one by one.
+  void Extremes(const TPieceValues& piece, std::uint64_t n, std::size_t count, std::int32_t& min,
+                std::int32_t& max) const noexcept;
   // Joins a run found after every run joined before.
   void Join(const TExcursionRun& run);
   void Report(const TExcursionRun& run);

@@ -6,28 +6,14 @@
 #include <string>
 #include <tuple>
 
-#include "engine/DifferenceKernels.h"
+#include "analysis/ValueExtremes_p.h"
 #include "engine/MeasureDifference.h"
 #include "engine/SampleKernels.h"
 
 namespace {
 
-// Samples laid out on either side of a run: at least the longest filter's
-// older inputs and the differences' margin.
-constexpr std::uint32_t MARGIN = 16;
-static_assert(MARGIN >= CHighCutFilterTypeB::OLDER && MARGIN >= sigmetra::kernels::DIFFERENCE_MARGIN,
-              "every read of a run inside its margin");
+using sigmetra::analysis::VALUE_MARGIN;
 constexpr std::uint32_t CHUNK = 4096;
-
-using DifferenceKernel =
-    sigmetra::kernels::DifferenceExtremesFunction sigmetra::kernels::DifferenceKernelSet::*;
-constexpr DifferenceKernel DIFFERENCE_KERNELS[] = {
-    &sigmetra::kernels::DifferenceKernelSet::rawTypeA,
-    &sigmetra::kernels::DifferenceKernelSet::rawTypeB,
-    &sigmetra::kernels::DifferenceKernelSet::typeATypeB,
-};
-static_assert(sizeof DIFFERENCE_KERNELS / sizeof DIFFERENCE_KERNELS[0] == DIFFERENCE_ROW_COUNT,
-              "a loop for every difference");
 
 // A trace's values at sample s of a measurement from the signal's start,
 // with x the cyclic material (the buffer, or one period of the demo):
@@ -69,47 +55,29 @@ TModel ModelOf(const TTraceSignal& signal, const TExactSummaries& summaries, con
   return model;
 }
 
-// The outputs of filter at x[0 .. count), reading x[-OLDER .. count).
-void FilterExtremes(std::uint16_t filter, const std::int16_t* x, std::uint32_t count, std::int16_t& min,
-                    std::int16_t& max) {
-  ForEachFilterRow([&](auto row) {
-    if (FILTERS[row].Selector == filter) {
-      std::tuple_element_t<decltype(row)::value, FilterClasses>::OutputExtremes(x, count, min, max);
-    }
-  });
-}
-
 // The values of x[0 .. count), reading the margin on either side.
 void WidenRun(const TModel& model, const std::int16_t* x, std::uint32_t count, std::int32_t& min,
               std::int32_t& max) {
-  if (model.Difference) {
-    (sigmetra::kernels::DifferenceKernels().*DIFFERENCE_KERNELS[model.Selector])(x, count, min, max);
-    return;
-  }
-  std::int16_t low = std::numeric_limits<std::int16_t>::max();
-  std::int16_t high = std::numeric_limits<std::int16_t>::min();
-  FilterExtremes(model.Selector, x, count, low, high);
-  min = std::min<std::int32_t>(min, low);
-  max = std::max<std::int32_t>(max, high);
+  sigmetra::analysis::WidenValueExtremes(model.Difference, model.Selector, x, count, min, max);
 }
 
 // The values at s ... s + count - 1 from the samples: x(j) is the material
 // at j mod n, or 0 for j < 0 when zerosBefore (a measurement's start).
 void Direct(const TModel& model, std::int64_t s, std::uint64_t count, bool zerosBefore, std::int32_t& min,
             std::int32_t& max) {
-  std::int16_t scratch[CHUNK + 2 * MARGIN];
+  std::int16_t scratch[CHUNK + 2 * VALUE_MARGIN];
   const std::int64_t n = model.N;
   while (count > 0) {
     const auto c = static_cast<std::uint32_t>(std::min<std::uint64_t>(count, CHUNK));
     const std::int16_t* x;
-    if (s >= MARGIN && s + c + MARGIN <= n) {
+    if (s >= VALUE_MARGIN && s + c + VALUE_MARGIN <= n) {
       x = model.Data + s;
     } else {
-      for (std::uint32_t j = 0; j < c + 2 * MARGIN; ++j) {
-        const std::int64_t position = s - MARGIN + j;
+      for (std::uint32_t j = 0; j < c + 2 * VALUE_MARGIN; ++j) {
+        const std::int64_t position = s - VALUE_MARGIN + j;
         scratch[j] = zerosBefore && position < 0 ? 0 : model.Data[((position % n) + n) % n];
       }
-      x = scratch + MARGIN;
+      x = scratch + VALUE_MARGIN;
     }
     WidenRun(model, x, c, min, max);
     s += c;

@@ -94,21 +94,31 @@ std::vector<TExcursionRun> Expected(const std::vector<std::int16_t>& samples, co
 }
 
 // The runs of samples handed in pieces of pieceSamples, group pieces to a
-// Take, each with the history the signal's reader gives.
+// Take, each with the history the signal's reader gives, or with
+// leastHistory only the History() the search asks for, each piece a copy
+// between samples of the loudest value that no value may read.
 std::vector<TExcursionRun> Streamed(const std::vector<std::int16_t>& samples, const TTrace& trace,
                                     const TExcursionBounds& bounds, std::uint64_t from, std::uint64_t to,
                                     std::size_t pieceSamples, std::size_t group,
-                                    std::uint64_t most = UINT64_MAX) {
+                                    std::uint64_t most = UINT64_MAX, bool leastHistory = false) {
   std::vector<TExcursionRun> runs;
   TStreamedExcursions streamed(trace, bounds, from, to, most, [&](const TExcursionRun& run) {
     runs.push_back(run);
     return true;
   });
   std::vector<TSamplePiece> pieces;
+  std::vector<std::vector<std::int16_t>> copies;
+  constexpr std::size_t FENCE = 32;
   for (std::size_t first = 0; first < samples.size(); first += pieceSamples) {
-    pieces.push_back(TSamplePiece{first, samples.data() + first,
-                                  std::min(pieceSamples, samples.size() - first),
-                                  std::min<std::size_t>(first, 32)});
+    const std::size_t count = std::min(pieceSamples, samples.size() - first);
+    const std::size_t history = std::min<std::size_t>(first, leastHistory ? streamed.History() : 32);
+    const std::int16_t* at = samples.data() + first;
+    if (leastHistory) {
+      std::vector<std::int16_t>& copy = copies.emplace_back(FENCE + history + count + FENCE, INT16_MAX);
+      std::copy(at - history, at + count, copy.begin() + FENCE);
+      at = copy.data() + FENCE + history;
+    }
+    pieces.push_back(TSamplePiece{first, at, count, history});
   }
   for (std::size_t i = 0; i < pieces.size(); i += group)
     streamed.Take(pieces.data() + i, std::min(group, pieces.size() - i));
@@ -145,6 +155,22 @@ TEST(StreamedExcursions, EqualRepeatedFindExcursionOverPiecesOfAnySize) {
                            expected);
           }
         }
+      }
+    }
+  }
+}
+
+// Pieces that bring no more samples before them than the search asks for:
+// the values next to a piece's start read its first samples.
+TEST(StreamedExcursions, EqualRepeatedFindExcursionOverPiecesWithTheLeastHistory) {
+  const std::vector<std::int16_t> samples = Excursions(20000, 3);
+  for (const TTrace& trace : TRACES) {
+    for (const TBoundsRow& row : BOUNDS) {
+      const std::vector<TExcursionRun> expected = Expected(samples, trace, row.bounds, 0, UINT64_MAX);
+      for (const std::size_t pieceSamples : {1, 5, 16, 17, 4096, 4111, 20000}) {
+        SCOPED_TRACE(Name(trace) + ", " + row.name + ", pieces of " + std::to_string(pieceSamples));
+        ExpectSameRuns(Streamed(samples, trace, row.bounds, 0, UINT64_MAX, pieceSamples, 2, UINT64_MAX, true),
+                       expected);
       }
     }
   }
