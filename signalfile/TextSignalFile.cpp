@@ -725,9 +725,14 @@ bool ReadOnThreads(int fd, std::uint64_t size, std::uint64_t start, const TConve
 }
 
 // The bytes of text each thread converts in a window of a reading in
-// pieces; each thread keeps room for as many samples (a line has at least
-// one byte), so the window's memory is bounded whatever the file's length.
-constexpr size_t PieceRangeBytes = 1 << 20;
+// pieces: the window's text shared among the threads, each range between
+// the two bounds. Each thread keeps room for as many samples (a line has
+// at least one byte), so the window's memory is bounded whatever the
+// file's length and the number of cores; and the window is large enough
+// that starting the threads for it costs little beside converting it.
+constexpr size_t PieceWindowBytes = 64 << 20;
+constexpr size_t MinPieceRangeBytes = 1 << 20;
+constexpr size_t MaxPieceRangeBytes = 4 << 20;
 
 // One thread's range of a window and what its conversion found.
 struct TPieceRange {
@@ -751,8 +756,10 @@ bool ReadPiecesOnThreads(int fd, std::uint64_t size, std::uint64_t start, const 
                          size_t threads, TSignalSamples& samples, const TSignalFileOptions& options,
                          std::uint64_t& rest) noexcept {
   rest = start;
-  const size_t rangeBytes =
-      Seams::SignalPieceRangeBytes() > 0 ? Seams::SignalPieceRangeBytes() : PieceRangeBytes;
+  const size_t rangeBytes = Seams::SignalPieceRangeBytes() > 0
+                                ? Seams::SignalPieceRangeBytes()
+                                : std::clamp(PieceWindowBytes / std::max<size_t>(threads, 1),
+                                             MinPieceRangeBytes, MaxPieceRangeBytes);
   const size_t chunkSize = std::min<size_t>(ClampedChunkSize(options), rangeBytes);
   const size_t stride = BufferFront + TConvert::CarryRoom + chunkSize;
   const size_t runStride = TSignalPiece::MaxHistory + rangeBytes;
@@ -769,7 +776,7 @@ bool ReadPiecesOnThreads(int fd, std::uint64_t size, std::uint64_t start, const 
   std::array<TPieceRange, TSignalFileOptions::MaxThreads> ranges;
   std::uint64_t position = start;
   while (position < size) {
-    // The window's ranges, each of about PieceRangeBytes, moved on to line starts.
+    // The window's ranges, each of about rangeBytes, moved on to line starts.
     std::uint64_t first = position;
     size_t count = 0;
     for (; count < threads && first < size; ++count) {
