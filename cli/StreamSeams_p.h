@@ -6,6 +6,7 @@
 #include <cstddef>
 
 namespace Seams {
-// The samples of a piece that `stats` reads at a time (0: its own).
+// The samples of a piece that `stats`, `find` and `spectrum` read at a time
+// (0: their own).
 std::size_t& StreamedPieceSamples();
 }  // namespace Seams

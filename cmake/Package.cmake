@@ -28,9 +28,10 @@ Type A, ten lines at a time.
 
 sigmetra is the window's command-line twin for scripts: it reads the same
 files (text, delimited columns, raw samples of any common format, sound
-files) and prints the columns a trace draws, exact statistics of a range of
-samples in bounded memory, the runs of samples outside a band, Welch's
-power spectrum of a trace and the filters' magnitude response.]=])
+files) and prints the columns a trace draws, and, reading a file of any
+length in bounded memory, exact statistics of a range of samples, the runs
+of samples outside a band and Welch's power spectrum of a trace; and the
+filters' magnitude response.]=])
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SIGMETRA_MAINTAINER}")
