@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "analysis/ExcursionSearch.h"
-#include "analysis/StreamedStatistics.h"
+#include "analysis/SamplePiece.h"
 #include "analysis/Trace.h"
 
 // A run of consecutive values outside the band: First ... Last, and the

@@ -13,14 +13,9 @@ TStreamedSpectrum::TStreamedSpectrum(const TTrace& trace, std::uint64_t from, st
     : m_Trace(trace), m_From(from), m_To(std::max(from, to)), m_Segment(segment), m_CarryFirst(from) {
   if (!IsSpectrumSegment(segment))
     throw std::invalid_argument("no spectrum has segments of " + std::to_string(segment) + " samples");
-  const TTraceValues values(TTraceSignal(), trace);  // refuses a selector without a row
-  m_Shift = values.Shift();
-  // The value at n reads the samples n + d - older ... n + d of each
-  // operand; the first value a piece measures is at First - Shift().
-  std::uint32_t older = 0;
-  for (std::size_t k = 0; k < (trace.IsDifference() ? 2 : 1); ++k)
-    older = std::max(older, FilterOlderInputs(values.Operand(k).Filter));
-  m_History = m_Shift + older;
+  const TPieceReach reach = PieceReachOf(trace);
+  m_Shift = reach.Shift;
+  m_History = reach.History;
   m_Sum = std::make_unique<sigmetra::analysis::TWelchSum>(segment, from, threads, nullptr);
   // The values of a part not yet summed are fewer than the part reads.
   m_Carry.reserve(static_cast<std::size_t>(m_Sum->PartEnd(0) - from));
@@ -30,13 +25,7 @@ TStreamedSpectrum::~TStreamedSpectrum() = default;
 
 void TStreamedSpectrum::Take(const TSamplePiece* pieces, std::size_t count) {
   if (m_Ended) throw std::logic_error("a piece of the signal after its spectrum");
-  std::uint64_t next = m_Samples;
-  for (std::size_t i = 0; i < count; ++i) {
-    const TSamplePiece& piece = pieces[i];
-    if (piece.First != next || piece.History < std::min<std::uint64_t>(piece.First, m_History))
-      throw std::logic_error("a piece of the signal out of order or without the samples before it");
-    next += piece.Count;
-  }
+  ContinuedBy(m_Samples, pieces, count, m_History);  // checks them all before taking any
   for (std::size_t i = 0; i < count; ++i) TakePiece(pieces[i]);
 }
 

@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
+#include "analysis/SamplePiece.h"
 #include "analysis/Spectrum.h"
-#include "analysis/StreamedStatistics.h"
 #include "analysis/Trace.h"
 
 namespace sigmetra::analysis {

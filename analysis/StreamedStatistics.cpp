@@ -9,14 +9,9 @@
 
 TStreamedTraceStatistics::TStreamedTraceStatistics(const TTrace& trace, std::uint64_t from, std::uint64_t to)
     : m_Trace(trace), m_From(from), m_To(to) {
-  const TTraceValues values(TTraceSignal(), trace);  // refuses a selector without a row
-  m_Shift = values.Shift();
-  // The value at n reads the samples n + d - older ... n + d of each
-  // operand; the first value a piece measures is at First - Shift().
-  std::uint32_t older = 0;
-  for (std::size_t k = 0; k < (trace.IsDifference() ? 2 : 1); ++k)
-    older = std::max(older, FilterOlderInputs(values.Operand(k).Filter));
-  m_History = m_Shift + older;
+  const TPieceReach reach = PieceReachOf(trace);
+  m_Shift = reach.Shift;
+  m_History = reach.History;
 }
 
 TTraceStatistics TStreamedTraceStatistics::OfPiece(const TSamplePiece& piece,
@@ -39,13 +34,7 @@ TTraceStatistics TStreamedTraceStatistics::OfPiece(const TSamplePiece& piece,
 }
 
 void TStreamedTraceStatistics::Take(const TSamplePiece* pieces, std::size_t count) {
-  std::uint64_t next = m_Samples;
-  for (std::size_t i = 0; i < count; ++i) {
-    const TSamplePiece& piece = pieces[i];
-    if (piece.First != next || piece.History < std::min<std::uint64_t>(piece.First, m_History))
-      throw std::logic_error("a piece of the signal out of order or without the samples before it");
-    next += piece.Count;
-  }
+  const std::uint64_t next = ContinuedBy(m_Samples, pieces, count, m_History);
   if (count == 1) {
     m_Statistics.Append(OfPiece(pieces[0], 0));
   } else {

@@ -10,17 +10,9 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "analysis/SamplePiece.h"
 #include "analysis/Trace.h"
 #include "analysis/TraceStatistics.h"
-
-// A run of consecutive samples of the signal: Samples[0] is sample First,
-// and Samples[-History] ... Samples[-1] are the samples before it.
-struct TSamplePiece {
-  std::uint64_t First = 0;
-  const std::int16_t* Samples = nullptr;
-  std::size_t Count = 0;
-  std::size_t History = 0;
-};
 
 class TStreamedTraceStatistics {
  public:

@@ -10,29 +10,13 @@
 #include <vector>
 
 #include "analysis/ExcursionSearch.h"
+#include "tests/support/EveryTrace.h"
 #include "tests/support/ExcursionReference.h"
 #include "tests/support/RandomSamples.h"
 
 namespace {
 
 using excursion_reference::AllValues;
-
-const TTrace TRACES[] = {
-    TTrace::Filtered(FILTER_NONE),
-    TTrace::Filtered(FILTER_TYPE_A),
-    TTrace::Filtered(FILTER_TYPE_B),
-    TTrace::Filtered(FILTER_TYPE_A, true),
-    TTrace::Filtered(FILTER_TYPE_B, true),
-    TTrace::OfDifference(DIFFERENCE_RAW_TYPE_A),
-    TTrace::OfDifference(DIFFERENCE_RAW_TYPE_B),
-    TTrace::OfDifference(DIFFERENCE_TYPE_A_TYPE_B),
-};
-
-std::string Name(const TTrace& trace) {
-  return trace.IsDifference()
-             ? DIFFERENCES[trace.Difference].Name
-             : std::string(FILTERS[trace.Filter].Name) + (trace.CorrectDelay ? "+delay" : "");
-}
 
 std::string Describe(const TExcursion& e) {
   if (!e.Found) return e.Cancelled ? "cancelled" : "none";
@@ -76,7 +60,7 @@ const TBoundsRow BOUNDS[] = {
 
 void ExpectPlainScan(const TTraceSignal& signal, const TExactSummaries& summaries,
                      const std::vector<std::uint64_t>& starts) {
-  for (const TTrace& trace : TRACES) {
+  for (const TTrace& trace : EVERY_TRACE) {
     const TTraceValues values(signal, trace);
     const std::vector<std::int32_t> all = AllValues(values);
     for (const TBoundsRow& row : BOUNDS) {
@@ -86,7 +70,7 @@ void ExpectPlainScan(const TTraceSignal& signal, const TExactSummaries& summarie
             std::uint64_t from, to;
           };
           for (const Range range : {Range{0, UINT64_MAX}, Range{4093, 400001}, Range{start / 2, start + 7}}) {
-            SCOPED_TRACE(Name(trace) + ", " + row.name + ", from " + std::to_string(start) +
+            SCOPED_TRACE(TraceName(trace) + ", " + row.name + ", from " + std::to_string(start) +
                          (direction == TSearchDirection::Forward ? " forward" : " backward") + " in " +
                          std::to_string(range.from) + ".." + std::to_string(range.to));
             const TExcursion expected =
@@ -119,8 +103,8 @@ TEST(FindExcursion, ThroughSummariesAsPlainScan) {
 TEST(FindExcursion, ThroughOneTracesSummariesAsPlainScan) {
   const std::vector<std::int16_t> samples = Excursions(700000, 5);
   const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
-  for (const TTrace& trace : TRACES) {
-    SCOPED_TRACE(Name(trace));
+  for (const TTrace& trace : EVERY_TRACE) {
+    SCOPED_TRACE(TraceName(trace));
     TExactSummaries summaries;
     ASSERT_TRUE(summaries.Build(signal, trace));
     const TTraceValues values(signal, trace);
@@ -156,8 +140,8 @@ TEST(FindExcursion, FiltersStartEmptyUnlikeTheBlocks) {
   TExactSummaries summaries;
   ASSERT_TRUE(summaries.Build(signal, true, true));
   const TExcursionBounds below{true, 5000, false, 0};
-  for (const TTrace& trace : TRACES) {
-    SCOPED_TRACE(Name(trace));
+  for (const TTrace& trace : EVERY_TRACE) {
+    SCOPED_TRACE(TraceName(trace));
     const TTraceValues values(signal, trace);
     const std::vector<std::int32_t> all = AllValues(values);
     for (const TSearchDirection direction : {TSearchDirection::Forward, TSearchDirection::Backward}) {
@@ -185,9 +169,9 @@ TEST(FindExcursion, ShortBuffers) {
 // a run that never ends is cut at the range's end.
 TEST(FindExcursion, DemoSine) {
   const TTraceSignal demo = TTraceSignal::DemoSine();
-  for (const TTrace& trace : TRACES) {
+  for (const TTrace& trace : EVERY_TRACE) {
     const TTraceValues values(demo, trace);
-    SCOPED_TRACE(Name(trace));
+    SCOPED_TRACE(TraceName(trace));
     const std::vector<std::int32_t> head = [&] {
       std::vector<std::int32_t> v(200000);
       values.Read(0, v.size(), v.data());

@@ -13,26 +13,10 @@
 
 #include "analysis/ExcursionSearch.h"
 #include "analysis/StreamedExcursions.h"
+#include "tests/support/EveryTrace.h"
 #include "tests/support/RandomSamples.h"
 
 namespace {
-
-const TTrace TRACES[] = {
-    TTrace::Filtered(FILTER_NONE),
-    TTrace::Filtered(FILTER_TYPE_A),
-    TTrace::Filtered(FILTER_TYPE_B),
-    TTrace::Filtered(FILTER_TYPE_A, true),
-    TTrace::Filtered(FILTER_TYPE_B, true),
-    TTrace::OfDifference(DIFFERENCE_RAW_TYPE_A),
-    TTrace::OfDifference(DIFFERENCE_RAW_TYPE_B),
-    TTrace::OfDifference(DIFFERENCE_TYPE_A_TYPE_B),
-};
-
-std::string Name(const TTrace& trace) {
-  return trace.IsDifference()
-             ? DIFFERENCES[trace.Difference].Name
-             : std::string(FILTERS[trace.Filter].Name) + (trace.CorrectDelay ? "+delay" : "");
-}
 
 struct TBoundsRow {
   const char* name;
@@ -141,14 +125,14 @@ TEST(StreamedExcursions, EqualRepeatedFindExcursionOverPiecesOfAnySize) {
     std::uint64_t from, to;
   };
   const TRange ranges[] = {{0, UINT64_MAX}, {7, 4000}, {63, 65}, {4990, UINT64_MAX}, {4999, 99999}};
-  for (const TTrace& trace : TRACES) {
+  for (const TTrace& trace : EVERY_TRACE) {
     for (const TBoundsRow& row : BOUNDS) {
       for (const TRange& range : ranges) {
         const std::vector<TExcursionRun> expected =
             Expected(samples, trace, row.bounds, range.from, range.to);
         for (const std::size_t pieceSamples : {1, 2, 7, 64, 1000, 5000}) {
           for (const std::size_t group : {1, 3}) {
-            SCOPED_TRACE(Name(trace) + ", " + row.name + ", " + std::to_string(range.from) + ".." +
+            SCOPED_TRACE(TraceName(trace) + ", " + row.name + ", " + std::to_string(range.from) + ".." +
                          std::to_string(range.to) + ", pieces of " + std::to_string(pieceSamples) + " by " +
                          std::to_string(group));
             ExpectSameRuns(Streamed(samples, trace, row.bounds, range.from, range.to, pieceSamples, group),
@@ -164,11 +148,11 @@ TEST(StreamedExcursions, EqualRepeatedFindExcursionOverPiecesOfAnySize) {
 // the values next to a piece's start read its first samples.
 TEST(StreamedExcursions, EqualRepeatedFindExcursionOverPiecesWithTheLeastHistory) {
   const std::vector<std::int16_t> samples = Excursions(20000, 3);
-  for (const TTrace& trace : TRACES) {
+  for (const TTrace& trace : EVERY_TRACE) {
     for (const TBoundsRow& row : BOUNDS) {
       const std::vector<TExcursionRun> expected = Expected(samples, trace, row.bounds, 0, UINT64_MAX);
       for (const std::size_t pieceSamples : {1, 5, 16, 17, 4096, 4111, 20000}) {
-        SCOPED_TRACE(Name(trace) + ", " + row.name + ", pieces of " + std::to_string(pieceSamples));
+        SCOPED_TRACE(TraceName(trace) + ", " + row.name + ", pieces of " + std::to_string(pieceSamples));
         ExpectSameRuns(Streamed(samples, trace, row.bounds, 0, UINT64_MAX, pieceSamples, 2, UINT64_MAX, true),
                        expected);
       }
@@ -179,9 +163,9 @@ TEST(StreamedExcursions, EqualRepeatedFindExcursionOverPiecesWithTheLeastHistory
 // Pieces long enough to be shared among the cores, whose shares cut runs.
 TEST(StreamedExcursions, EqualRepeatedFindExcursionOverSharedPieces) {
   const std::vector<std::int16_t> samples = Excursions(1 << 20, 2);
-  for (const TTrace& trace : TRACES) {
+  for (const TTrace& trace : EVERY_TRACE) {
     for (const TBoundsRow& row : BOUNDS) {
-      SCOPED_TRACE(Name(trace) + ", " + row.name);
+      SCOPED_TRACE(TraceName(trace) + ", " + row.name);
       const std::vector<TExcursionRun> expected = Expected(samples, trace, row.bounds, 0, UINT64_MAX);
       ExpectSameRuns(Streamed(samples, trace, row.bounds, 0, UINT64_MAX, samples.size(), 1), expected);
       ExpectSameRuns(Streamed(samples, trace, row.bounds, 0, UINT64_MAX, 300007, 4), expected);
@@ -198,7 +182,7 @@ TEST(StreamedExcursions, ARunAtEveryOtherSample) {
   // Raw: 0 and 20000; less Type A: about -10000 and 10000.
   const TExcursionBounds above{false, 0, true, 5000};
   for (const TTrace& trace : {TTrace::Filtered(FILTER_NONE), TTrace::OfDifference(DIFFERENCE_RAW_TYPE_A)}) {
-    SCOPED_TRACE(Name(trace));
+    SCOPED_TRACE(TraceName(trace));
     const std::vector<TExcursionRun> expected = Expected(samples, trace, above, 3, UINT64_MAX);
     ASSERT_GT(expected.size(), 64 * TStreamedExcursions::ShareRuns);
     ExpectSameRuns(Streamed(samples, trace, above, 3, UINT64_MAX, samples.size(), 1), expected);

@@ -13,6 +13,7 @@
 
 #include "analysis/TrueExtremes.h"
 #include "engine/MeasureDifference.h"
+#include "tests/support/EveryTrace.h"
 #include "tests/support/RandomSamples.h"
 
 namespace {
@@ -70,23 +71,6 @@ class TSampleBySample {
   CMeasureDifference m_Difference;
 };
 
-std::string Name(const TTrace& trace) {
-  return trace.IsDifference()
-             ? DIFFERENCES[trace.Difference].Name
-             : std::string(FILTERS[trace.Filter].Name) + (trace.CorrectDelay ? "+delay" : "");
-}
-
-const TTrace TRACES[] = {
-    TTrace::Filtered(FILTER_NONE),
-    TTrace::Filtered(FILTER_TYPE_A),
-    TTrace::Filtered(FILTER_TYPE_B),
-    TTrace::Filtered(FILTER_TYPE_A, true),
-    TTrace::Filtered(FILTER_TYPE_B, true),
-    TTrace::OfDifference(DIFFERENCE_RAW_TYPE_A),
-    TTrace::OfDifference(DIFFERENCE_RAW_TYPE_B),
-    TTrace::OfDifference(DIFFERENCE_TYPE_A_TYPE_B),
-};
-
 struct TViewRow {
   const char* name;
   std::uint64_t first;
@@ -114,11 +98,11 @@ std::vector<TViewRow> ViewsOf(std::uint64_t length) {
 
 void ExpectSampleBySample(const TTraceSignal& signal, const TExactSummaries& summaries,
                           const std::vector<TViewRow>& views) {
-  for (const TTrace& trace : TRACES) {
+  for (const TTrace& trace : EVERY_TRACE) {
     TSampleBySample reference(signal, trace);
     const std::uint64_t dropped = !trace.IsDifference() && trace.CorrectDelay ? FilterDelay(trace.Filter) : 0;
     for (const TViewRow& view : views) {
-      SCOPED_TRACE(Name(trace) + " " + view.name);
+      SCOPED_TRACE(TraceName(trace) + " " + view.name);
       std::vector<TTrueRange> columns(view.columns);
       TrueColumnExtremes(signal, summaries, trace, view.first, view.resolution, view.columns, columns.data());
       for (std::size_t c = 0; c < view.columns; ++c) {
@@ -144,8 +128,8 @@ TEST(TrueColumnExtremes, LongBufferFromItsSummariesAsSampleBySample) {
 TEST(TrueColumnExtremes, OneTracesSummariesAsSampleBySample) {
   const std::vector<std::int16_t> samples = RandomSamples(300007, 13);
   const TTraceSignal signal = TTraceSignal::Buffer(samples.data(), samples.size());
-  for (const TTrace& trace : TRACES) {
-    SCOPED_TRACE(Name(trace));
+  for (const TTrace& trace : EVERY_TRACE) {
+    SCOPED_TRACE(TraceName(trace));
     TExactSummaries summaries;
     ASSERT_TRUE(summaries.Build(signal, trace));
     TSampleBySample reference(signal, trace);

@@ -4,11 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "ChildProcess.h"
+#include "InProcessRun.h"
 #include "cli/Commands.h"
 #include "signalfile/SignalFileSeams_p.h"
 #include "tests/support/TestFolder.h"
@@ -130,24 +130,11 @@ TEST(ReadOptions, MoreSamplesThanASignalHoldsIsExitStatusOneForColumnsOnly) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.command);
     Seams::SignalSampleLimit() = 3;
-    std::FILE* out = std::tmpfile();
-    std::FILE* errors = std::tmpfile();
-    std::vector<std::string> arguments = {"sigmetra", row.command, path};
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    const int status = RunSigmetra(static_cast<int>(argv.size()), argv.data(), out, errors);
+    const TInProcessRun run = RunInProcess({row.command, path});
     Seams::SignalSampleLimit() = 0;
-    auto contents = [](std::FILE* file) {
-      std::string text;
-      std::rewind(file);
-      for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-      std::fclose(file);
-      return text;
-    };
-    EXPECT_EQ(status, row.status);
-    const std::string text = contents(out);
-    EXPECT_EQ(text.rfind(row.outStart, 0), 0u) << text;
-    EXPECT_EQ(contents(errors), row.errors);
+    EXPECT_EQ(run.Status, row.status);
+    EXPECT_EQ(run.Out.rfind(row.outStart, 0), 0u) << run.Out;
+    EXPECT_EQ(run.Err, row.errors);
   }
 }
 

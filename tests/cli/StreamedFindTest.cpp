@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "InProcessRun.h"
 #include "analysis/ExcursionSearch.h"
 #include "cli/Commands.h"
 #include "cli/StreamSeams_p.h"
@@ -23,34 +24,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Contents(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-  std::fclose(file);
-  return text;
-}
-
-TRun InProcess(std::vector<std::string> arguments, std::size_t pieceSamples) {
-  arguments.insert(arguments.begin(), "sigmetra");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  std::FILE* out = std::tmpfile();
-  std::FILE* errors = std::tmpfile();
-  TRun run;
-  Seams::StreamedPieceSamples() = pieceSamples;
-  run.Status = RunSigmetra(static_cast<int>(argv.size()), argv.data(), out, errors);
-  Seams::StreamedPieceSamples() = 0;
-  run.Out = Contents(out);
-  run.Err = Contents(errors);
-  return run;
-}
 
 // The lines of the runs FindExcursion finds one after another, at most most.
 std::string Expected(const std::vector<std::int16_t>& samples, const TTrace& trace,
@@ -137,7 +110,7 @@ TEST(StreamedFind, PrintsTheRunsOfTheWholeSignalOverPiecesOfAnySize) {
               arguments.insert(arguments.end(), options->begin(), options->end());
             arguments.push_back(path);
             SCOPED_TRACE(testing::PrintToString(arguments) + " pieces of " + std::to_string(pieceSamples));
-            const TRun run = InProcess(arguments, pieceSamples);
+            const TInProcessRun run = RunInProcess(arguments, pieceSamples);
             EXPECT_EQ(run.Status, 0) << run.Err;
             EXPECT_EQ(run.Err, "");
             EXPECT_EQ(run.Out, expected);
@@ -160,7 +133,7 @@ TEST(StreamedFind, PrintsARunAtEveryOtherSample) {
   ASSERT_EQ(std::count(expected.begin(), expected.end(), '\n'), 10000);
   for (std::size_t pieceSamples : {1, 7, 4096, 0}) {
     SCOPED_TRACE("pieces of " + std::to_string(pieceSamples));
-    const TRun run = InProcess({"find", "--below", "-30000", "--above", "0", path}, pieceSamples);
+    const TInProcessRun run = RunInProcess({"find", "--below", "-30000", "--above", "0", path}, pieceSamples);
     EXPECT_EQ(run.Status, 0) << run.Err;
     EXPECT_TRUE(run.Out == expected) << run.Out.substr(0, 200);
   }
@@ -186,7 +159,7 @@ TEST(StreamedFind, EmptyRangesAreToldAsOfTheWholeSignal) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(testing::PrintToString(row.arguments));
-    const TRun run = InProcess(row.arguments, 1);
+    const TInProcessRun run = RunInProcess(row.arguments, 1);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, row.message);

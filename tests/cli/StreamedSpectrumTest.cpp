@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "InProcessRun.h"
 #include "analysis/Spectrum.h"
 #include "cli/Commands.h"
 #include "cli/StreamSeams_p.h"
@@ -21,34 +22,6 @@
 #include "tests/support/WavHeader.h"
 
 namespace {
-
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Contents(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-  std::fclose(file);
-  return text;
-}
-
-TRun InProcess(std::vector<std::string> arguments, std::size_t pieceSamples) {
-  arguments.insert(arguments.begin(), "sigmetra");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  std::FILE* out = std::tmpfile();
-  std::FILE* errors = std::tmpfile();
-  TRun run;
-  Seams::StreamedPieceSamples() = pieceSamples;
-  run.Status = RunSigmetra(static_cast<int>(argv.size()), argv.data(), out, errors);
-  Seams::StreamedPieceSamples() = 0;
-  run.Out = Contents(out);
-  run.Err = Contents(errors);
-  return run;
-}
 
 // The lines of the spectrum of the whole signal in memory.
 std::string Expected(const std::vector<std::int16_t>& signal, const TTrace& trace, std::uint64_t from,
@@ -122,7 +95,7 @@ TEST(StreamedSpectrum, EqualsTheSpectrumOfTheWholeSignal) {
         std::vector<std::string> arguments = {"spectrum"};
         arguments.insert(arguments.end(), row.options.begin(), row.options.end());
         arguments.push_back(path);
-        const TRun run = InProcess(arguments, pieceSamples);
+        const TInProcessRun run = RunInProcess(arguments, pieceSamples);
         EXPECT_EQ(run.Status, 0) << run.Err;
         EXPECT_EQ(run.Err, "");
         EXPECT_EQ(run.Out, expected);
@@ -153,7 +126,7 @@ TEST(StreamedSpectrum, EmptyRangesAreToldAsOfTheWholeSignal) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments.back());
-    const TRun run = InProcess(row.arguments, 1);
+    const TInProcessRun run = RunInProcess(row.arguments, 1);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, row.message);
@@ -174,7 +147,7 @@ TEST(StreamedSpectrum, MeasuresPastTheSamplesASignalHolds) {
   ASSERT_EQ(ftruncate(fd, static_cast<off_t>(count)), 0);
   close(fd);
   const std::uint64_t from = count - 65536;
-  const TRun run = InProcess(
+  const TInProcessRun run = RunInProcess(
       {"spectrum", "--format", "s8", "--segment", "65536", "--from", std::to_string(from), path}, 0);
   std::remove(path.c_str());
   std::vector<std::int16_t> segment(65536, 0);

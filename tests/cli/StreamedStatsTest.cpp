@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "ChildProcess.h"
+#include "InProcessRun.h"
 #include "analysis/TraceStatistics.h"
 #include "cli/Commands.h"
 #include "cli/StreamSeams_p.h"
@@ -24,32 +25,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-struct TRun {
-  int Status = -1;
-  std::string Out, Err;
-};
-
-std::string Contents(std::FILE* file) {
-  std::string text;
-  std::rewind(file);
-  for (int c; (c = std::fgetc(file)) != EOF;) text += static_cast<char>(c);
-  std::fclose(file);
-  return text;
-}
-
-TRun InProcess(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), "sigmetra");
-  std::vector<char*> argv;
-  for (std::string& argument : arguments) argv.push_back(argument.data());
-  std::FILE* out = std::tmpfile();
-  std::FILE* errors = std::tmpfile();
-  TRun run;
-  run.Status = RunSigmetra(static_cast<int>(argv.size()), argv.data(), out, errors);
-  run.Out = Contents(out);
-  run.Err = Contents(errors);
-  return run;
-}
 
 std::string Expected(const TTraceStatistics& s) {
   return "samples " + std::to_string(s.Count) + "\nmin " + std::to_string(s.Min) + " at " +
@@ -106,9 +81,7 @@ TEST(StreamedStats, EqualsTheStatisticsOfTheWholeSignal) {
             arguments.insert(arguments.end(), trace.options.begin(), trace.options.end());
             arguments.insert(arguments.end(), file.options.begin(), file.options.end());
             arguments.push_back(path);
-            Seams::StreamedPieceSamples() = pieceSamples;
-            const TRun run = InProcess(arguments);
-            Seams::StreamedPieceSamples() = 0;
+            const TInProcessRun run = RunInProcess(arguments, pieceSamples);
             EXPECT_EQ(run.Status, 0) << run.Err;
             EXPECT_EQ(run.Out, Expected(ComputeTraceStatistics(values, from, to)));
           }
@@ -135,9 +108,7 @@ TEST(StreamedStats, EmptyRangesAreToldAsOfTheWholeSignal) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.arguments.back());
-    Seams::StreamedPieceSamples() = 1;
-    const TRun run = InProcess(row.arguments);
-    Seams::StreamedPieceSamples() = 0;
+    const TInProcessRun run = RunInProcess(row.arguments, 1);
     EXPECT_EQ(run.Status, 2);
     EXPECT_EQ(run.Out, "");
     EXPECT_EQ(run.Err, row.message);
